@@ -238,19 +238,8 @@ bool MixByteRows(const RowSettings& settings, const ByteRowChannel* channels, si
     if ((!copyBase && settings.baseCode != 1) || (copyBase && source.channels < 3) ||
         settings.productionMode != 0)
         return false;
-    switch (settings.finishCode) {
-    case 2:
-    case 3:
-    case 6:
-    case 7:
-    case 11:
-    case 12:
-    case 17:
-    case 18:
+    if (FinishHasItsOwnFormat(settings.finishCode))
         return false;
-    default:
-        break;
-    }
     // The ink limit's products and sums on 16-bit lanes.
     if (settings.supportDensity > 255u || settings.maxInk > 32767u)
         return false;

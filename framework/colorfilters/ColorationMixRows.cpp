@@ -906,19 +906,8 @@ bool InRegistersOf(const RowSettings& settings, const Plan& plan, const Prepared
     const Kind kind = settings.baseCode == 7 ? Kind::RGB : settings.baseCode == 8 ? Kind::CMYK : Kind::Lab;
     if (settings.baseCode < 7 || settings.baseCode > 9)
         return false;
-    switch (settings.finishCode) {
-    case 2:
-    case 3:
-    case 6:
-    case 7:
-    case 11:
-    case 12:
-    case 17:
-    case 18:
+    if (FinishHasItsOwnFormat(settings.finishCode))
         return false;
-    default:
-        break;
-    }
     if (settings.supportDensity > 65535u)
         return false;
     reach = 0;

@@ -46,6 +46,25 @@ struct RowSettings
     uint32_t darkPredominance = 0;
 };
 
+// The finishes that work in a format of their own (8 or 16 bits, three or four
+// channels); the register and byte rows leave them to the run arrays.
+inline bool FinishHasItsOwnFormat(int32_t code)
+{
+    switch (code) {
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+    case 11:
+    case 12:
+    case 17:
+    case 18:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The ways of running the rows: plain C++ and, where the processor has them, wider
 // instructions chosen at run time. Every way gives the same bytes.
 enum class RowWay { Plain, Avx2 };
