@@ -136,10 +136,20 @@ void Host::SaveDocument(int32_t id, const std::string& path)
     else if (ext == ".psd" || ext.empty())
         DocumentFile::SaveAsPSD(*hd->doc, path);
     else
-        // A PSD under a name another program reads as its own format would be a failure
-        // reported as a save: nothing is written.
-        throw NotSupportedError("\"" + path + "\" not written: no loaded plug-in writes \"" + ext +
-                                "\" files (the host itself writes .psd, .psb, .tif, .tiff and .png)");
+        CheckSaveTarget(path);
+}
+
+void Host::CheckSaveTarget(const std::string& path) const
+{
+    const std::string ext = Extension(path);
+    if (m_modules && m_modules->FindFormat(ext, true))
+        return;
+    if (ext == ".psb" || ext == ".tif" || ext == ".tiff" || ext == ".png" || ext == ".psd" || ext.empty())
+        return;
+    // A PSD under a name another program reads as its own format would be a failure
+    // reported as a save: nothing is written.
+    throw NotSupportedError("\"" + path + "\" not written: no loaded plug-in writes \"" + ext +
+                            "\" files (the host itself writes .psd, .psb, .tif, .tiff and .png)");
 }
 
 void Host::SaveDocumentInPlace(int32_t id)

@@ -137,6 +137,9 @@ public:
     // .tif/.tiff, .png, .psd or none (PSD); any other extension throws NotSupportedError
     // and writes nothing. The document takes the path unless it is a PNG export.
     void SaveDocument(int32_t id, const std::string& path);
+    // Throws SaveDocument's NotSupportedError where it would refuse the path's extension,
+    // so that a command can refuse its output before it does any work.
+    void CheckSaveTarget(const std::string& path) const;
     // Saves a document to the file it came from, in that file's format: a loaded format
     // module's when one writes the extension, the host's own for .psd, .psb, .tif/.tiff or
     // none; any other extension throws NotSupportedError and leaves the file as it was.

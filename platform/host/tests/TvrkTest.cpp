@@ -490,6 +490,26 @@ TEST_F(TvrkCommands, SavesOnlyInAFormatTheExtensionNames)
     }
 }
 
+// An output no loaded plug-in writes is refused before anything is read or run: the
+// document named here does not exist, so a check made after the work would report the
+// missing input instead (and a run would have done its work for nothing).
+TEST_F(TvrkCommands, AnOutputNothingWritesIsRefusedBeforeTheWork)
+{
+    const std::vector<std::vector<std::string>> commands = {
+        {"convert", P("none.psd"), P("b.pub")},
+        {"--plugins", kPlugins, "run", P("none.psd"), "--plugin", "Tvrk Probe", "--save", P("b.xyz")},
+        {"play", P("none.psd"), "--event", "Zzzz", "--save", P("b.grt")},
+    };
+    for (const auto& command : commands) {
+        const Outcome o = Tvrk(command);
+        EXPECT_EQ(o.status, 2) << command[0] << o.err;
+        EXPECT_NE(o.err.find("no loaded plug-in writes"), std::string::npos) << command[0] << o.err;
+        EXPECT_EQ(o.err.find("none.psd"), std::string::npos) << command[0] << o.err;
+    }
+    for (const char* name : {"b.pub", "b.xyz", "b.grt"})
+        EXPECT_FALSE(std::filesystem::exists(P(name))) << name;
+}
+
 // A plug-in dialog asked for without a display is refused before the document is read
 // (the document named here does not exist), whatever host dialogs were chosen.
 TEST_F(TvrkCommands, DialogsWithoutADisplayAreRefusedFirst)

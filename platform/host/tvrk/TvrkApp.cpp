@@ -573,8 +573,17 @@ private:
         }
     }
 
+    // An output nothing can write is refused before the document is read or the plug-in
+    // runs: the work would otherwise be done and then thrown away.
+    void CheckOutput(const std::string& path) const
+    {
+        if (!path.empty())
+            m_host->CheckSaveTarget(path);
+    }
+
     int RunPlugin()
     {
+        CheckOutput(m_o.saveTo);
         const int32_t id = Open(m_o.positional[0]);
         Target(id, m_o.layer);
         PluginModule& m = FindPlugin(m_o.pluginName, m_o.event, m_o.unique);
@@ -613,6 +622,7 @@ private:
 
     int PlayEvent()
     {
+        CheckOutput(m_o.saveTo);
         const int32_t id = Open(m_o.positional[0]);
         Target(id, m_o.layer);
         const DescriptorEventID event = EventOfText(m_o.event);
@@ -677,6 +687,7 @@ private:
 
     int Convert()
     {
+        CheckOutput(m_o.positional[1]);
         const int32_t id = Open(m_o.positional[0]);
         try {
             Save(id, m_o.positional[1]);
