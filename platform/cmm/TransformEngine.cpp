@@ -1,6 +1,7 @@
 #include "platform/cmm/TransformEngine.h"
 
 #include "platform/cmm/ColorMath.h"
+#include "platform/cmm/SampleForms.h"
 #include "platform/cmm/jovCMM.h"
 
 #include <lcms2.h>
@@ -123,101 +124,6 @@ bool SampleBySample(const PixelFormat* f)
     default:
         return false;
     }
-}
-
-// Between two such formats of one space the conversion maps each sample on its own
-// (the canonical values are copied across), so it is read from a table per channel
-// holding what the conversion gives for every sample value, made once by the
-// conversion itself: the same values, without the float arithmetic per sample.
-// The arithmetic of such a conversion for one channel of two 16-bit encodings, step by
-// step as Unpack and Pack make it (float to the canonical value, double back):
-//   x = float(v + inOffset) * inMul / inDiv + inAdd, then 1 - x when inInvert;
-//   y = (double(x) + outPre) * outScale + outPost, rounded half up and held to 0..hi,
-//   then hi - it when outInvert.
-struct SampleFormula
-{
-    int32_t inOffset = 0;
-    float inMul = 1.0f, inDiv = 1.0f, inAdd = 0.0f;
-    bool inInvert = false;
-    double outPre = 0.0, outScale = 1.0, outPost = 0.0;
-    int32_t hi = 65535;
-    bool outInvert = false;
-};
-
-bool operator==(const SampleFormula& a, const SampleFormula& b)
-{
-    return a.inOffset == b.inOffset && a.inMul == b.inMul && a.inDiv == b.inDiv && a.inAdd == b.inAdd &&
-           a.inInvert == b.inInvert && a.outPre == b.outPre && a.outScale == b.outScale &&
-           a.outPost == b.outPost && a.hi == b.hi && a.outInvert == b.outInvert;
-}
-
-// The formula of channel c between two 16-bit encodings; false for the others.
-bool FormulaOf(const PixelFormat* in, const PixelFormat* out, int c, bool hostStored, SampleFormula& f)
-{
-    f = SampleFormula{};
-    const bool lightness = c == 0;
-    switch (in->encoding) {
-    case Encoding::Unit16:
-        f.inDiv = 65535.0f;
-        break;
-    case Encoding::Host16:
-        f.inDiv = 32768.0f;
-        break;
-    case Encoding::HostInk16:
-        f.inDiv = 32768.0f;
-        f.inInvert = hostStored;
-        break;
-    case Encoding::Lab16:
-        f.inMul = lightness ? 100.0f : 1.0f;
-        f.inDiv = lightness ? 65535.0f : 257.0f;
-        f.inAdd = lightness ? 0.0f : -128.0f;
-        break;
-    case Encoding::LabHost16:
-        f.inMul = lightness ? 100.0f : 1.0f;
-        f.inDiv = lightness ? 32768.0f : 128.0f;
-        f.inOffset = lightness ? 0 : -16384;
-        break;
-    default:
-        return false;
-    }
-    switch (out->encoding) {
-    case Encoding::Unit16:
-        f.outScale = 65535.0;
-        break;
-    case Encoding::Host16:
-        f.outScale = 32768.0;
-        f.hi = 32768;
-        break;
-    case Encoding::HostInk16:
-        f.outScale = 32768.0;
-        f.hi = 32768;
-        f.outInvert = hostStored;
-        break;
-    case Encoding::Lab16:
-        f.outPre = lightness ? 0.0 : 128.0;
-        f.outScale = lightness ? 655.35 : 257.0;
-        break;
-    case Encoding::LabHost16:
-        f.outScale = lightness ? 327.68 : 128.0;
-        f.outPost = lightness ? 0.0 : 16384.0;
-        f.hi = 32768;
-        break;
-    default:
-        return false;
-    }
-    return in->sampleBytes == 2 && out->sampleBytes == 2;
-}
-
-// One sample by the formula: the steps of the scalar conversion, in its order.
-inline uint16_t FormulaSample(const SampleFormula& g, uint16_t v)
-{
-    float x = static_cast<float>(static_cast<int32_t>(v) + g.inOffset) * g.inMul / g.inDiv + g.inAdd;
-    x = g.inInvert ? 1.0f - x : x;
-    const double y = (static_cast<double>(x) + g.outPre) * g.outScale + g.outPost;
-    // Rounded half up, 0 for anything at or below 0, hi at most.
-    const double r = std::max(std::min(std::floor(y + 0.5), static_cast<double>(g.hi)), 0.0);
-    const auto w = static_cast<int32_t>(r);
-    return static_cast<uint16_t>(g.outInvert ? g.hi - w : w);
 }
 
 void ApplyFormulaPlain(const SampleFormula& f, const uint16_t* src, uint16_t* dst, size_t n)
@@ -478,6 +384,36 @@ void ApplyLanes(const LaneFormulas& lanes, const uint16_t* src, uint16_t* dst, s
 #endif
 }
 
+bool HasAvx512Bw()
+{
+#if defined(__x86_64__)
+    static const bool avx512bw = HasAvx512() && __builtin_cpu_supports("avx512bw") != 0;
+    return avx512bw;
+#else
+    return false;
+#endif
+}
+
+// The widest vector way this processor has for the integer forms, or the plain one.
+void ApplyInteger(const IntegerLanes& lanes, const uint16_t* src, uint16_t* dst, size_t n)
+{
+#if defined(__x86_64__)
+    if (HasAvx512Bw()) {
+        ApplyIntegerAvx512(lanes, src, dst, n);
+        return;
+    }
+    if (HasAvx2()) {
+        ApplyIntegerAvx2(lanes, src, dst, n);
+        return;
+    }
+#endif
+    ApplyIntegerPlain(lanes, src, dst, n);
+}
+
+// Between two such formats of one space the conversion maps each sample on its own
+// (the canonical values are copied across), so it is read from a table per channel
+// holding what the conversion gives for every sample value, made once by the
+// conversion itself: the same values, without the float arithmetic per sample.
 struct SampleTable
 {
     int inBytes = 0, outBytes = 0, channels = 0;
@@ -491,12 +427,40 @@ struct SampleTable
     // value: the samples side by side, each lane with its channel's constants.
     bool byLanes = false;
     LaneFormulas lanes;
+    // Where every channel's formula has an exact integer form (the host's forms from the
+    // library's, and most others between 16-bit encodings): that form, in 16-bit lanes,
+    // instead of the float steps.
+    bool byInteger = false;
+    IntegerLanes integer;
 };
 
 constexpr int kCodes = 55;
 // Below this many 16-bit pixels a call converts by arithmetic (a table costs 65,536
 // conversions to make).
 constexpr int kTableFrom = 256;
+
+// The integer forms of a pair's channels, each checked against its formula on every
+// sample: one set of lanes where all channels share one form, else one lane a channel.
+bool MakeIntegerForms(const PixelFormat* in, const PixelFormat* out, bool hostStored, SampleTable& table)
+{
+    const int channels = table.channels;
+    IntegerForm forms[4];
+    SampleFormula first, other;
+    if (!FormulaOf(in->encoding, out->encoding, 0, hostStored, first))
+        return false;
+    bool same = true;
+    for (int c = 1; same && c < channels; ++c)
+        same = FormulaOf(in->encoding, out->encoding, c, hostStored, other) && other == first;
+    if (same)
+        return FindIntegerForm(first, forms[0]) && MakeIntegerLanes(forms, 1, table.integer);
+    if (channels > 4)
+        return false;
+    for (int c = 0; c < channels; ++c)
+        if (!FormulaOf(in->encoding, out->encoding, c, hostStored, other) ||
+            !FindIntegerForm(other, forms[c]))
+            return false;
+    return MakeIntegerLanes(forms, channels, table.integer);
+}
 
 std::unique_ptr<SampleTable> MakeSampleTable(const PixelFormat* in, const PixelFormat* out, bool hostStored)
 {
@@ -529,11 +493,26 @@ std::unique_ptr<SampleTable> MakeSampleTable(const PixelFormat* in, const PixelF
                 std::memcpy(&sample, at, sizeof sample);
             table->values[c * entries + v] = sample;
         }
+    if (in->sampleBytes == 2 && out->sampleBytes == 2 && MakeIntegerForms(in, out, hostStored, *table)) {
+        // Every value of every channel at once, as the table was made from; the vector
+        // steps and the one-sample steps alike.
+        const size_t samples = entries * channels;
+        std::vector<uint16_t> every(samples), worked(samples), one(samples), made(samples);
+        std::memcpy(every.data(), pixels.data(), samples * sizeof(uint16_t));
+        std::memcpy(made.data(), converted.data(), samples * sizeof(uint16_t));
+        ApplyInteger(table->integer, every.data(), worked.data(), samples);
+        ApplyIntegerPlain(table->integer, every.data(), one.data(), samples);
+        table->byInteger = worked == made && one == made;
+        if (table->byInteger)
+            return table;
+    }
     SampleFormula first;
-    bool same = in->sampleBytes == 2 && out->sampleBytes == 2 && FormulaOf(in, out, 0, hostStored, first);
+    bool same = in->sampleBytes == 2 && out->sampleBytes == 2 &&
+                FormulaOf(in->encoding, out->encoding, 0, hostStored, first);
     for (size_t c = 1; same && c < channels; ++c) {
         SampleFormula other;
-        same = FormulaOf(in, out, static_cast<int>(c), hostStored, other) && other == first;
+        same =
+            FormulaOf(in->encoding, out->encoding, static_cast<int>(c), hostStored, other) && other == first;
     }
     if (same) {
         // Only where it gives every value of the table, channel by channel.
@@ -556,7 +535,7 @@ std::unique_ptr<SampleTable> MakeSampleTable(const PixelFormat* in, const PixelF
     bool each =
         !table->byFormula && HasAvx2() && in->sampleBytes == 2 && out->sampleBytes == 2 && channels <= 4;
     for (size_t c = 0; each && c < channels; ++c)
-        each = FormulaOf(in, out, static_cast<int>(c), hostStored, perChannel[c]);
+        each = FormulaOf(in->encoding, out->encoding, static_cast<int>(c), hostStored, perChannel[c]);
     if (each && MakeLaneFormulas(perChannel, table->channels, table->lanes)) {
         // Every value of every channel at once: pixel v holds v in each, as the table
         // was made from; the vector steps and the one-sample steps alike.
@@ -619,6 +598,12 @@ bool ConvertBySamples(const PixelFormat* in, const PixelFormat* out, const void*
     const SampleTable& table = *SampleTableFor(in, out, hostStored);
     const auto* src = static_cast<const unsigned char*>(source);
     auto* dst = static_cast<unsigned char*>(destination);
+    if (table.byInteger &&
+        (reinterpret_cast<uintptr_t>(src) | reinterpret_cast<uintptr_t>(dst)) % alignof(uint16_t) == 0) {
+        ApplyInteger(table.integer, reinterpret_cast<const uint16_t*>(src), reinterpret_cast<uint16_t*>(dst),
+                     static_cast<size_t>(count) * size_t(table.channels));
+        return true;
+    }
     if (table.byFormula) {
         // Sample for sample in place, or between separate buffers.
         const size_t samples = static_cast<size_t>(count) * size_t(table.channels);

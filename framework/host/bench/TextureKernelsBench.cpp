@@ -281,14 +281,16 @@ BENCHMARK(BM_ColorationTile16)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The host-form conversion alone, as the tile render makes it (16-bit RGB or Lab into the
-// host's form, one library call per row), beside LittleCMS converting the same pixels in
-// one call: its share of BM_ColorationTile16.
+// The host-form conversion alone, as the tile render makes it (16-bit RGB, Lab or CMYK
+// into the host's form, one library call per row), beside LittleCMS converting as many
+// 16-bit RGB pixels in one call: its share of BM_ColorationTile16.
 void BM_HostFormConversion16(benchmark::State& state)
 {
-    const bool lab = state.range(0) == kSpaceLab;
-    const int from = lab ? 27 : 9, to = lab ? 41 : 39;
-    std::vector<uint16_t> pixels(size_t(kTile) * kTile * 3), out(pixels.size());
+    const int32_t space = int32_t(state.range(0));
+    const int from = space == kSpaceLab ? 27 : space == kSpaceCMYK ? 12 : 9;
+    const int to = space == kSpaceLab ? 41 : space == kSpaceCMYK ? 40 : 39;
+    const size_t row = size_t(kTile) * (space == kSpaceCMYK ? 4 : 3);
+    std::vector<uint16_t> pixels(row * kTile), out(pixels.size());
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = uint16_t(i * 97);
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
@@ -296,7 +298,7 @@ void BM_HostFormConversion16(benchmark::State& state)
     tvrk::bench::SideBySide(
         state,
         [&] {
-            for (size_t i = 0; i < pixels.size(); i += size_t(kTile) * 3)
+            for (size_t i = 0; i < pixels.size(); i += row)
                 jovCMM_ConvertPS(&pixels[i], from, &out[i], to, kTile);
             benchmark::DoNotOptimize(out.data());
         },
@@ -311,6 +313,7 @@ void BM_HostFormConversion16(benchmark::State& state)
 BENCHMARK(BM_HostFormConversion16)
     ->Arg(kSpaceRGB)
     ->Arg(kSpaceLab)
+    ->Arg(kSpaceCMYK)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
