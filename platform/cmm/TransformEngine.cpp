@@ -432,6 +432,10 @@ struct SampleTable
     // instead of the float steps.
     bool byInteger = false;
     IntegerLanes integer;
+    // Between 8-bit encodings whose channels all share one table (the host's stored CMYK
+    // from the library's, and the like): one 256-byte table for every sample.
+    bool oneByteTable = false;
+    alignas(64) uint8_t bytes[256] = {};
 };
 
 constexpr int kCodes = 55;
@@ -493,6 +497,14 @@ std::unique_ptr<SampleTable> MakeSampleTable(const PixelFormat* in, const PixelF
                 std::memcpy(&sample, at, sizeof sample);
             table->values[c * entries + v] = sample;
         }
+    if (in->sampleBytes == 1 && out->sampleBytes == 1) {
+        table->oneByteTable = true;
+        for (size_t c = 1; table->oneByteTable && c < channels; ++c)
+            table->oneByteTable = std::equal(table->values.begin(), table->values.begin() + 256,
+                                             table->values.begin() + std::ptrdiff_t(c * entries));
+        for (size_t v = 0; v < 256; ++v)
+            table->bytes[v] = static_cast<uint8_t>(table->values[v]);
+    }
     if (in->sampleBytes == 2 && out->sampleBytes == 2 && MakeIntegerForms(in, out, hostStored, *table)) {
         // Every value of every channel at once, as the table was made from; the vector
         // steps and the one-sample steps alike.
@@ -582,6 +594,54 @@ void MapSamples(const SampleTable& table, const unsigned char* src, unsigned cha
         }
 }
 
+// n samples through one 256-byte table; the destination may be the source.
+void MapBytesPlain(const uint8_t* table, const uint8_t* src, uint8_t* dst, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = table[src[i]];
+}
+
+#if defined(__x86_64__)
+// Sixty-four samples a step: each byte picks its entry out of the table's four 64-byte
+// quarters by two two-register byte permutations (the low seven bits), its top bit
+// choosing between them.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
+MapBytesVbmi(const uint8_t* table, const uint8_t* src, uint8_t* dst, size_t n)
+{
+    const __m512i q0 = _mm512_load_si512(table), q1 = _mm512_load_si512(table + 64);
+    const __m512i q2 = _mm512_load_si512(table + 128), q3 = _mm512_load_si512(table + 192);
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m512i v = _mm512_loadu_si512(src + i);
+        const __m512i low = _mm512_permutex2var_epi8(q0, v, q1);
+        const __m512i high = _mm512_permutex2var_epi8(q2, v, q3);
+        _mm512_storeu_si512(dst + i, _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high));
+    }
+    MapBytesPlain(table, src + i, dst + i, n - i);
+}
+#endif
+
+bool HasVbmi()
+{
+#if defined(__x86_64__)
+    static const bool vbmi = HasAvx512Bw() && __builtin_cpu_supports("avx512vbmi") != 0;
+    return vbmi;
+#else
+    return false;
+#endif
+}
+
+void MapBytes(const uint8_t* table, const uint8_t* src, uint8_t* dst, size_t n)
+{
+#if defined(__x86_64__)
+    if (HasVbmi()) {
+        MapBytesVbmi(table, src, dst, n);
+        return;
+    }
+#endif
+    MapBytesPlain(table, src, dst, n);
+}
+
 // Converts through the pair's table when it has one; false to convert by arithmetic.
 bool ConvertBySamples(const PixelFormat* in, const PixelFormat* out, const void* source, void* destination,
                       int count, bool hostStored)
@@ -617,6 +677,10 @@ bool ConvertBySamples(const PixelFormat* in, const PixelFormat* out, const void*
         (reinterpret_cast<uintptr_t>(src) | reinterpret_cast<uintptr_t>(dst)) % alignof(uint16_t) == 0) {
         ApplyLanes(table.lanes, reinterpret_cast<const uint16_t*>(src), reinterpret_cast<uint16_t*>(dst),
                    static_cast<size_t>(count) * size_t(table.channels));
+        return true;
+    }
+    if (table.oneByteTable) {
+        MapBytes(table.bytes, src, dst, static_cast<size_t>(count) * size_t(table.channels));
         return true;
     }
     if (in->sampleBytes == 1)

@@ -6,7 +6,8 @@
 // - the coloration stage's tile render at 16 bits in RGB, Lab and CMYK over 512 x 512
 //   pixels: the coloration filter, then one colour-management call per row into the
 //   host's stored form, beside LittleCMS converting as many 16-bit RGB pixels.
-// BM_HostFormConversion16 times that conversion alone, so its share can be read.
+// BM_HostFormConversion16 times that conversion alone, so its share can be read;
+// BM_HostFormConversion8 the 8-bit CMYK one beside LittleCMS recoding the same pixels.
 
 #include "framework/colorfilters/ColorationMixKernels.h"
 #include "framework/colorfilters/NColorationFilter.h"
@@ -316,5 +317,39 @@ BENCHMARK(BM_HostFormConversion16)
     ->Arg(kSpaceCMYK)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The 8-bit CMYK host-form conversion (into the host's stored 255 - ink) as the tile render
+// makes it, one library call per row, beside LittleCMS recoding the same pixels into its
+// reversed CMYK layout in one call (a transform that only changes the layout).
+void BM_HostFormConversion8(benchmark::State& state)
+{
+    const size_t row = size_t(kTile) * 4;
+    std::vector<uint8_t> pixels(row * kTile), out(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t((i * 97) >> 3);
+    cmsHPROFILE link = cmsCreateInkLimitingDeviceLink(cmsSigCmykData, 400);
+    cmsHTRANSFORM transform = cmsCreateTransform(link, TYPE_CMYK_8, nullptr, TYPE_CMYK_8_REV,
+                                                 INTENT_PERCEPTUAL, cmsFLAGS_NULLTRANSFORM);
+    if (!transform) {
+        state.SkipWithError("LittleCMS made no transform");
+        cmsCloseProfile(link);
+        return;
+    }
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            for (size_t i = 0; i < pixels.size(); i += row)
+                jovCMM_ConvertPS(&pixels[i], 11, &out[i], 42, kTile);
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&] {
+            cmsDoTransform(transform, pixels.data(), out.data(), cmsUInt32Number(kTile * kTile));
+            benchmark::DoNotOptimize(out.data());
+        });
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(link);
+    PerPixel(state, double(kTile) * kTile);
+}
+BENCHMARK(BM_HostFormConversion8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
