@@ -413,10 +413,14 @@ __attribute__((target("avx2"), noinline)) void GatherWide(const T* table, const 
 // The colours of eight levels from a table's compact form: a block's bases (four
 // samples, eight bytes) in two gathers of four blocks, a level's deltas (a byte a sample)
 // in one of eight levels. A gather costs by the values it fetches, so the bases come
-// eight bytes a value and are sorted into samples after.
+// eight bytes a value and are sorted into samples after. Levels go to their places in
+// the table's order first (their 16 bits turned right by its rotation).
 template <int Stride>
 TVRK_GROUP_INLINE void CompactColours8(const CompactColorTable& compact, __m256i lv, __m256i (&colour)[4])
 {
+    const __m128i rotation = _mm_cvtsi32_si128(compact.Rotation());
+    lv = _mm256_and_si256(_mm256_srl_epi32(_mm256_or_si256(lv, _mm256_slli_epi32(lv, 16)), rotation),
+                          _mm256_set1_epi32(0xFFFF));
     const auto* bases = reinterpret_cast<const long long*>(compact.Bases());
     const auto* deltas = reinterpret_cast<const int*>(compact.Deltas());
     const __m256i low16 = _mm256_set1_epi32(0xFFFF);

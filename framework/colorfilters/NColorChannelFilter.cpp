@@ -227,13 +227,14 @@ int32_t NColorChannelFilter::SetupBody(const NColorationItem& item, NProfile* ch
                 values[i + k] /= kD50[k];
     }
     // The mixer by rows reads a 16-bit table of every level through its compact form
-    // when the table has one (the full table stays for every other reader).
+    // when the table has one (the full table stays for every other reader), its even
+    // levels first where it takes that order: the levels of samples from the host.
     if (m_tableDepth == 16 && m_tableChannels > 0) {
         const size_t samples = static_cast<size_t>(m_tableSize) / sizeof(uint16_t);
         const auto stride = static_cast<size_t>(m_tableChannels);
         if (samples % stride == 0)
             m_compact.Build(static_cast<const uint16_t*>(m_table.GetData()), samples / stride,
-                            m_tableChannels);
+                            m_tableChannels, colorationmix::CompactColorTable::Order::EvenThenOdd);
     }
     return 0;
 }

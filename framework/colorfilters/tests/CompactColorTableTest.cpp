@@ -10,6 +10,7 @@
 
 #include "framework/colorfilters/ColorationMixRows.h"
 #include "framework/colorfilters/CompactColorTable.h"
+#include "framework/colorfilters/HostSampleScale.h"
 #include "framework/colorfilters/NColorationFilter.h"
 #include "framework/colorfilters/tests/ColorationFixtures.h"
 
@@ -37,59 +38,99 @@ struct TableCase
     int stride;
     std::function<uint32_t(uint32_t, int)> sample;
     int shift; // of the blocks expected; 0: no compact form
+    // The same with the even levels first (their neighbours there two levels apart); 0:
+    // that order does not fit, so the levels' own order is built (or none).
+    int evenThenOddShift;
 };
+
+using Order = CompactColorTable::Order;
 
 // Ramps by their slope (a block of 2^s levels spreads (2^s - 1) x slope), jumps at and
 // inside block edges, noise within a byte of each aligned block, the full range.
 const std::vector<TableCase>& TableCases()
 {
     static const std::vector<TableCase> cases = {
-        {"a gentle ramp", 3, [](uint32_t v, int k) { return v / 4 + 1000u * k; }, 6},
-        {"a falling ramp", 4, [](uint32_t v, int k) { return 65535u - v / 2 - 7u * k; }, 6},
-        {"slope 4: 63 x 4 fits a byte", 3, [](uint32_t v, int) { return std::min(v * 4, 65535u); }, 6},
+        {"a gentle ramp", 3, [](uint32_t v, int k) { return v / 4 + 1000u * k; }, 6, 6},
+        {"a falling ramp", 4, [](uint32_t v, int k) { return 65535u - v / 2 - 7u * k; }, 6, 6},
+        {"slope 4: 63 x 4 fits a byte", 3, [](uint32_t v, int) { return std::min(v * 4, 65535u); }, 6, 5},
         {"slope 4 wrapping to 0 inside a block", 3, [](uint32_t v, int) { return (v * 4 + 40004) % 65536; },
-         0},
-        {"slope 8 within a window", 3, [](uint32_t v, int k) { return 1000u + (v % 4096) * 8 + k; }, 5},
-        {"slope 17: 15 x 17 is 255", 4, [](uint32_t v, int k) { return 3000u + (v % 2048) * 17 + k; }, 4},
-        {"slope 18 spreads 270 in 16 levels", 3, [](uint32_t v, int) { return (v % 2048) * 18; }, 0},
+         0, 0},
+        {"slope 8 within a window", 3, [](uint32_t v, int k) { return 1000u + (v % 4096) * 8 + k; }, 5, 4},
+        {"slope 17: 15 x 17 is 255", 4, [](uint32_t v, int k) { return 3000u + (v % 2048) * 17 + k; }, 4, 0},
+        {"slope 18 spreads 270 in 16 levels", 3, [](uint32_t v, int) { return (v % 2048) * 18; }, 0, 0},
         {"a jump of 256 across a 64-level edge", 3,
-         [](uint32_t v, int k) { return (v / 64) % 2 == 0 ? 100u + k : 356u + k; }, 6},
+         [](uint32_t v, int k) { return (v / 64) % 2 == 0 ? 100u + k : 356u + k; }, 6, 5},
         {"a jump of 256 inside a 16-level block", 4,
-         [](uint32_t v, int k) { return v % 16 < 7 ? 5000u : 5256u + k; }, 0},
+         [](uint32_t v, int k) { return v % 16 < 7 ? 5000u : 5256u + k; }, 0, 0},
         {"a single level off by 256 in the last block", 3,
-         [](uint32_t v, int k) { return v == 65535 && k == 2 ? 60256u : 60000u; }, 0},
+         [](uint32_t v, int k) { return v == 65535 && k == 2 ? 60256u : 60000u; }, 0, 0},
         {"noise of a byte over bases near the top", 4,
          [](uint32_t v, int k) {
              return 65280u + ((v * 2654435761u + static_cast<uint32_t>(k) * 40503u) >> 24);
          },
-         6},
+         6, 6},
         {"the values 0 and 65535 beside each other", 3,
-         [](uint32_t v, int) { return v % 2 == 0 ? 0u : 65535u; }, 0},
+         [](uint32_t v, int) { return v % 2 == 0 ? 0u : 65535u; }, 0, 6},
     };
     return cases;
 }
 
 TEST(CompactColorTable, EveryLevelReadsBackOrThereIsNoCompactForm)
 {
-    for (const TableCase& c : TableCases()) {
-        const std::vector<uint16_t> table = TableOf(c.stride, c.sample);
-        CompactColorTable compact;
-        const bool built = compact.Build(table.data(), kLevels, c.stride);
-        ASSERT_EQ(built, c.shift != 0) << c.what;
-        if (!built) {
-            EXPECT_TRUE(compact.Empty()) << c.what;
-            continue;
+    for (const TableCase& c : TableCases())
+        for (const Order asked : {Order::Levels, Order::EvenThenOdd}) {
+            const bool evenFirst = asked == Order::EvenThenOdd && c.evenThenOddShift != 0;
+            const int shift = evenFirst ? c.evenThenOddShift : c.shift;
+            const std::string what =
+                std::string(c.what) +
+                (asked == Order::Levels ? ", levels' order" : ", even levels first asked");
+            const std::vector<uint16_t> table = TableOf(c.stride, c.sample);
+            CompactColorTable compact;
+            const bool built = compact.Build(table.data(), kLevels, c.stride, asked);
+            ASSERT_EQ(built, shift != 0) << what;
+            if (!built) {
+                EXPECT_TRUE(compact.Empty()) << what;
+                continue;
+            }
+            EXPECT_EQ(compact.LevelOrder(), evenFirst ? Order::EvenThenOdd : Order::Levels) << what;
+            EXPECT_EQ(compact.BlockShift(), shift) << what;
+            EXPECT_EQ(compact.Levels(), kLevels) << what;
+            EXPECT_EQ(compact.Stride(), c.stride) << what;
+            EXPECT_LT(compact.Bytes(), table.size() * sizeof(uint16_t) / 2 + 40000) << what;
+            const size_t block = size_t{1} << compact.BlockShift();
+            for (size_t level = 0; level < kLevels; ++level) {
+                const size_t place =
+                    CompactColorTable::PlaceOf(static_cast<uint32_t>(level), compact.Rotation());
+                for (int k = 0; k < c.stride; ++k)
+                    ASSERT_EQ(compact.At(level, k), table[level * static_cast<size_t>(c.stride) + k])
+                        << what << ", level " << level << " (" << place % block << " into its block), sample "
+                        << k;
+            }
         }
-        EXPECT_EQ(compact.BlockShift(), c.shift) << c.what;
-        EXPECT_EQ(compact.Levels(), kLevels) << c.what;
-        EXPECT_EQ(compact.Stride(), c.stride) << c.what;
-        EXPECT_LT(compact.Bytes(), table.size() * sizeof(uint16_t) / 2 + 40000) << c.what;
-        const size_t block = size_t{1} << compact.BlockShift();
-        for (size_t level = 0; level < kLevels; ++level)
-            for (int k = 0; k < c.stride; ++k)
-                ASSERT_EQ(compact.At(level, k), table[level * static_cast<size_t>(c.stride) + k])
-                    << c.what << ", level " << level << " (" << level % block << " into its block), sample "
-                    << k;
+}
+
+// With the even levels first, the levels of a 16-bit sample from the host's scale
+// (0..32768 brought to 65535: even levels to 32768, odd above) stand in the table's
+// first and last quarters, every other level in the middle half.
+TEST(CompactColorTable, EvenLevelsFirstPutTheHostsLevelsInTheOuterQuarters)
+{
+    struct PlaceCase
+    {
+        uint32_t level;
+        uint32_t place;
+    };
+    const PlaceCase cases[] = {
+        {0, 0},     {2, 1},         {32768, 16384}, {32769, 49152}, {65535, 65535},
+        {1, 32768}, {32767, 49151}, {32770, 16385}, {65534, 32767},
+    };
+    for (const PlaceCase& c : cases) {
+        EXPECT_EQ(CompactColorTable::PlaceOf(c.level, 1), c.place) << c.level;
+        EXPECT_EQ(CompactColorTable::PlaceOf(c.level, 0), c.level) << c.level;
+    }
+    for (uint32_t v = 0; v <= 32768; ++v) {
+        const uint32_t level = FromHostScale(v);
+        const uint32_t place = CompactColorTable::PlaceOf(level, 1);
+        ASSERT_TRUE(place <= 16384 || place >= 49152) << "host sample " << v << ", level " << level;
     }
 }
 
@@ -158,12 +199,17 @@ TEST(CompactColorTable, TheRowsGiveTheTablesBytesThroughIt)
         compact.Build(table.data(), kLevels, c.stride);
         // Every level but full, as the table holds it.
         const std::vector<uint16_t> expected(table.begin(), table.end() - c.stride);
+        CompactColorTable evenFirst;
+        evenFirst.Build(table.data(), kLevels, c.stride, Order::EvenThenOdd);
         for (const colorationmix::RowWay way : ways)
             for (const CompactColorTable* form : {static_cast<const CompactColorTable*>(nullptr),
-                                                  static_cast<const CompactColorTable*>(&compact)})
+                                                  static_cast<const CompactColorTable*>(&compact),
+                                                  static_cast<const CompactColorTable*>(&evenFirst)})
                 EXPECT_EQ(MixEveryLevel(way, table, c.stride, form), expected)
                     << c.what << (way == colorationmix::RowWay::Avx2 ? ", AVX2" : ", plain")
-                    << (form != nullptr ? ", compact form passed" : ", full table");
+                    << (form == nullptr    ? ", full table"
+                        : form == &compact ? ", compact form passed"
+                                           : ", compact form with even levels first passed");
     }
 }
 
@@ -175,7 +221,9 @@ TEST(CompactColorTable, AFormOfAnotherShapeIsLeftAside)
     CompactColorTable other;
     ASSERT_TRUE(other.Build(four.data(), kLevels, 4));
     CompactColorTable shorter;
-    ASSERT_TRUE(shorter.Build(table.data(), 4096, 3));
+    // A shorter table keeps its levels' order, whatever is asked.
+    ASSERT_TRUE(shorter.Build(table.data(), 4096, 3, Order::EvenThenOdd));
+    EXPECT_EQ(shorter.LevelOrder(), Order::Levels);
     const std::vector<uint16_t> expected(table.begin(), table.end() - 3);
     for (const CompactColorTable* form :
          {static_cast<const CompactColorTable*>(&other), static_cast<const CompactColorTable*>(&shorter)})
@@ -202,6 +250,8 @@ TEST(CompactColorTable, PreparedItemsAtSixteenBitsCarryIt)
                     continue;
                 }
                 ASSERT_FALSE(compact.Empty()) << what;
+                // Gentle gradients: the order that suits the host's samples.
+                EXPECT_EQ(compact.LevelOrder(), Order::EvenThenOdd) << what;
                 const auto* table = static_cast<const uint16_t*>(cf->GetTable());
                 const int stride = cf->GetTableChannels();
                 ASSERT_EQ(compact.Stride(), stride) << what;
