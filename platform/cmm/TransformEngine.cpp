@@ -439,8 +439,8 @@ struct SampleTable
 };
 
 constexpr int kCodes = 55;
-// Below this many 16-bit pixels a call converts by arithmetic (a table costs 65,536
-// conversions to make).
+// Below this many 16-bit pixels a call converts by arithmetic until a longer call has
+// made the pair's table (a table costs 65,536 conversions to make).
 constexpr int kTableFrom = 256;
 
 // The integer forms of a pair's channels, each checked against its formula on every
@@ -562,8 +562,9 @@ std::unique_ptr<SampleTable> MakeSampleTable(const PixelFormat* in, const PixelF
     return table;
 }
 
-// The table of a pair of formats, made at its first use and kept for the process.
-const SampleTable* SampleTableFor(const PixelFormat* in, const PixelFormat* out, bool hostStored)
+// The table of a pair of formats, made at its first use and kept for the process; null
+// when it is not made yet and make is false.
+const SampleTable* SampleTableFor(const PixelFormat* in, const PixelFormat* out, bool hostStored, bool make)
 {
     static std::array<std::atomic<const SampleTable*>, size_t(kCodes) * kCodes * 2> tables{};
     static std::mutex making;
@@ -571,6 +572,8 @@ const SampleTable* SampleTableFor(const PixelFormat* in, const PixelFormat* out,
         tables[(size_t(in->code) * kCodes + size_t(out->code)) * 2 + (hostStored ? 1 : 0)];
     if (const SampleTable* table = slot.load(std::memory_order_acquire))
         return table;
+    if (!make)
+        return nullptr;
     std::lock_guard lock(making);
     if (const SampleTable* table = slot.load(std::memory_order_relaxed))
         return table;
@@ -646,8 +649,7 @@ void MapBytes(const uint8_t* table, const uint8_t* src, uint8_t* dst, size_t n)
 bool ConvertBySamples(const PixelFormat* in, const PixelFormat* out, const void* source, void* destination,
                       int count, bool hostStored)
 {
-    if (!(in->space == out->space) || !SampleBySample(in) || !SampleBySample(out) ||
-        (in->sampleBytes == 2 && count < kTableFrom))
+    if (!(in->space == out->space) || !SampleBySample(in) || !SampleBySample(out))
         return false;
     // In place sample by sample, or between separate buffers.
     const size_t inTotal = static_cast<size_t>(count) * size_t(in->pixelBytes);
@@ -655,7 +657,13 @@ bool ConvertBySamples(const PixelFormat* in, const PixelFormat* out, const void*
     if (Overlap(source, inTotal, destination, outTotal) &&
         !(source == destination && in->pixelBytes == out->pixelBytes))
         return false;
-    const SampleTable& table = *SampleTableFor(in, out, hostStored);
+    // A short 16-bit run (a tile's last column, say) takes the table once a longer one
+    // has made it: the same values the arithmetic gives.
+    const SampleTable* made =
+        SampleTableFor(in, out, hostStored, in->sampleBytes == 1 || count >= kTableFrom);
+    if (!made)
+        return false;
+    const SampleTable& table = *made;
     const auto* src = static_cast<const unsigned char*>(source);
     auto* dst = static_cast<unsigned char*>(destination);
     if (table.byInteger &&

@@ -282,34 +282,48 @@ BENCHMARK(BM_ColorationTile16)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The host-form conversion alone, as the tile render makes it (16-bit RGB, Lab or CMYK
-// into the host's form, one library call per row), beside LittleCMS converting as many
-// 16-bit RGB pixels in one call: its share of BM_ColorationTile16.
-void BM_HostFormConversion16(benchmark::State& state)
+// The host-form conversion alone, as the tile render makes it (16-bit samples into the
+// host's form, one library call per row of width pixels, as many rows as make 512 x 512
+// pixels, after a tile of whole rows), beside LittleCMS converting as many 16-bit RGB
+// pixels in one call: its share of BM_ColorationTile16.
+void HostFormRows(benchmark::State& state, int from, int to, size_t samples, size_t width)
 {
-    const int32_t space = int32_t(state.range(0));
-    const int from = space == kSpaceLab ? 27 : space == kSpaceCMYK ? 12 : 9;
-    const int to = space == kSpaceLab ? 41 : space == kSpaceCMYK ? 40 : 39;
-    const size_t row = size_t(kTile) * (space == kSpaceCMYK ? 4 : 3);
-    std::vector<uint16_t> pixels(row * kTile), out(pixels.size());
+    const size_t row = width * samples;
+    const size_t rows = size_t(kTile) * kTile / width;
+    std::vector<uint16_t> pixels(row * rows), out(pixels.size());
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = uint16_t(i * 97);
+    jovCMM_ConvertPS(pixels.data(), from, out.data(), to, kTile);
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHTRANSFORM transform = cmsCreateTransform(srgb, TYPE_RGB_16, srgb, TYPE_RGB_16, INTENT_PERCEPTUAL, 0);
     tvrk::bench::SideBySide(
         state,
         [&] {
             for (size_t i = 0; i < pixels.size(); i += row)
-                jovCMM_ConvertPS(&pixels[i], from, &out[i], to, kTile);
+                jovCMM_ConvertPS(&pixels[i], from, &out[i], to, int(width));
             benchmark::DoNotOptimize(out.data());
         },
         [&] {
-            cmsDoTransform(transform, pixels.data(), out.data(), cmsUInt32Number(kTile * kTile));
+            cmsDoTransform(transform, pixels.data(), out.data(), cmsUInt32Number(rows * width));
             benchmark::DoNotOptimize(out.data());
         });
     cmsDeleteTransform(transform);
     cmsCloseProfile(srgb);
-    PerPixel(state, double(kTile) * kTile);
+    PerPixel(state, double(rows * width));
+}
+
+// RGB, Lab or CMYK in rows of a whole tile.
+void BM_HostFormConversion16(benchmark::State& state)
+{
+    const int32_t space = int32_t(state.range(0));
+    HostFormRows(state,
+                 space == kSpaceLab    ? 27
+                 : space == kSpaceCMYK ? 12
+                                       : 9,
+                 space == kSpaceLab    ? 41
+                 : space == kSpaceCMYK ? 40
+                                       : 39,
+                 space == kSpaceCMYK ? 4 : 3, kTile);
 }
 BENCHMARK(BM_HostFormConversion16)
     ->Arg(kSpaceRGB)
@@ -317,6 +331,14 @@ BENCHMARK(BM_HostFormConversion16)
     ->Arg(kSpaceCMYK)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// CMYK in rows of 136 pixels, as a tile in a document's last column (5,000 pixels wide in
+// tiles of 256) hands them.
+void BM_HostFormConversion16Narrow(benchmark::State& state)
+{
+    HostFormRows(state, 12, 40, 4, 136);
+}
+BENCHMARK(BM_HostFormConversion16Narrow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The 8-bit CMYK host-form conversion (into the host's stored 255 - ink) as the tile render
 // makes it, one library call per row, beside LittleCMS recoding the same pixels into its

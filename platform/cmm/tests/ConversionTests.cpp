@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -423,6 +424,44 @@ TEST(ConvertPS, LongRunsGiveWhatEachPixelGivesAlone)
     ASSERT_EQ(0, jovCMM_ConvertColors(direct, rgb.data(), 9, run.data(), 39, 65536, nullptr));
     EXPECT_EQ(alone, run);
     jovCMM_CloseTransform(&direct, nullptr);
+}
+
+// A short run converts by the conversion's arithmetic until a long run has made the
+// pair's table, and through the table after: the same values either way, for every
+// sample value of every channel. (Each test runs in a process of its own, so the pairs
+// start without tables.)
+TEST(ConvertPS, ShortRunsGiveTheSameBeforeAndAfterALongRun)
+{
+    struct Pair
+    {
+        int from, to, channels;
+    };
+    const Pair pairs[] = {{9, 39, 3},  {39, 9, 3},  {27, 41, 3}, {41, 27, 3},
+                          {12, 40, 4}, {40, 12, 4}, {29, 41, 3}};
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(testing::Message() << p.from << " -> " << p.to);
+        const auto channels = size_t(p.channels);
+        std::vector<uint16_t> in(65536 * channels);
+        for (size_t v = 0; v < 65536; ++v)
+            for (size_t c = 0; c < channels; ++c)
+                in[v * channels + c] = static_cast<uint16_t>(v + c * 7919);
+        // Runs of 255, 17 and 1 pixels in turn over all of them.
+        auto shortRuns = [&] {
+            std::vector<uint16_t> out(in.size(), 0xABCD);
+            const size_t lengths[] = {255, 17, 1};
+            for (size_t at = 0, k = 0; at < 65536; ++k) {
+                const size_t n = std::min(lengths[k % 3], 65536 - at);
+                EXPECT_EQ(0, jovCMM_ConvertPS(&in[at * channels], p.from, &out[at * channels], p.to, int(n)));
+                at += n;
+            }
+            return out;
+        };
+        const std::vector<uint16_t> before = shortRuns();
+        std::vector<uint16_t> longRun(in.size());
+        ASSERT_EQ(0, jovCMM_ConvertPS(in.data(), p.from, longRun.data(), p.to, 65536));
+        EXPECT_EQ(before, longRun);
+        EXPECT_EQ(before, shortRuns());
+    }
 }
 
 TEST(ConvertLab2Lab, PackedLabOfVipsImagesTo8Bit)
