@@ -9,6 +9,7 @@
 #include "framework/colorfilters/ColorationMixBytes.h"
 #include "framework/colorfilters/ColorationMixKernels.h"
 #include "framework/colorfilters/CompactColorTable.h"
+#include "framework/colorfilters/HostSampleScale.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -128,6 +129,12 @@ bool BaseOf(int32_t code, Plan& plan)
     }
 }
 
+// The base codes that read no source samples.
+bool ConstantBase(int32_t code)
+{
+    return (code >= 1 && code <= 3) || (code >= 7 && code <= 9);
+}
+
 // The finish codes with a row form (those that do nothing included) and the working
 // format each needs (bytes 0: any).
 bool FinishOf(int32_t code, int& bytes, int& n)
@@ -235,6 +242,9 @@ TVRK_ROWS_INLINE void LevelRun(const RowChannel& g, const RowSettings& settings,
             level[i] = v;
         }
     }
+    if (SourceDepth == 16 && settings.sourceOnHostScale)
+        for (int i = 0; i < count; ++i)
+            level[i] = FromHostScale16(static_cast<uint16_t>(level[i]));
     if (g.lut != nullptr) {
         const int32_t* lut = g.lut;
         switch (g.readCode) {
@@ -735,22 +745,33 @@ GroupRead GroupReadOf(std::ptrdiff_t column, std::ptrdiff_t offset)
 // storing each step's values for the run: the same operations in the same order, each
 // pixel's on its own lane.
 
-TVRK_GROUP_INLINE __m256i GroupLevels(const GroupRead& read, const uint8_t* first, std::ptrdiff_t column,
-                                      std::ptrdiff_t offset)
+// FromHostScale16 on eight 16-bit lanes: 2v, less one above 16384; 65535 from 32768 on
+// (the lanes whose top bit is set).
+TVRK_GROUP_INLINE __m128i FromHostScale16x8(__m128i v)
 {
+    const __m128i above = _mm_cmpgt_epi16(v, _mm_set1_epi16(16384));
+    return _mm_or_si128(_mm_add_epi16(_mm_add_epi16(v, v), above), _mm_srai_epi16(v, 15));
+}
+
+TVRK_GROUP_INLINE __m256i GroupLevels(const GroupRead& read, const uint8_t* first, std::ptrdiff_t column,
+                                      std::ptrdiff_t offset, bool hostScale)
+{
+    __m128i words = _mm_setzero_si128();
     if (read.loads == 0) {
         const auto at = [&](int i) {
             uint16_t v;
             std::memcpy(&v, first + i * column + offset, sizeof v);
-            return static_cast<int>(v);
+            return static_cast<short>(v);
         };
-        return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+        words = _mm_setr_epi16(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+    } else {
+        for (int j = 0; j < read.loads; ++j)
+            words = _mm_or_si128(
+                words, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 16 * j)),
+                                        _mm_load_si128(reinterpret_cast<const __m128i*>(read.shuffle[j]))));
     }
-    __m128i words = _mm_setzero_si128();
-    for (int j = 0; j < read.loads; ++j)
-        words = _mm_or_si128(
-            words, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 16 * j)),
-                                    _mm_load_si128(reinterpret_cast<const __m128i*>(read.shuffle[j]))));
+    if (hostScale)
+        words = FromHostScale16x8(words);
     return _mm256_cvtepu16_epi32(words);
 }
 
@@ -838,6 +859,7 @@ RegisterGroups(const RowSettings& settings, const Prepared* channels, size_t cou
     const __m256i full = _mm256_set1_epi32(0xFFFF);
     const __m256i S = _mm256_set1_epi32(static_cast<int>(settings.supportDensity));
     const __m256i L = _mm256_set1_epi32(static_cast<int>(settings.maxInk));
+    const bool hostScale = settings.sourceOnHostScale;
     __m256i start[4];
     for (int k = 0; k < 4; ++k)
         start[k] = K == Kind::CMYK           ? _mm256_setzero_si256()
@@ -850,7 +872,7 @@ RegisterGroups(const RowSettings& settings, const Prepared* channels, size_t cou
         for (size_t c = 0; c < count; ++c) {
             const Prepared& p = channels[c];
             const RowChannel& g = *p.channel;
-            const __m256i lv = GroupLevels(p.read, first, sourceColumn, g.sourceOffset);
+            const __m256i lv = GroupLevels(p.read, first, sourceColumn, g.sourceOffset, hostScale);
             __m256i level = lv;
             if (g.inkCode == 8) {
                 const __m256i F = _mm256_set1_epi32(static_cast<int>(g.fullValue));
@@ -1197,6 +1219,10 @@ bool MixRowsBy(RowWay way, const RowSettings& settings, const RowChannel* channe
         prepared = onHeap.get();
     }
     if (!Prepare(settings, channels, count, source, destination, plan, prepared))
+        return false;
+    // Samples on the host's scale: the levels are brought over as they are read, so
+    // only a base of its own (no source samples) and a 16-bit source.
+    if (settings.sourceOnHostScale && (source.depth != 16 || !ConstantBase(settings.baseCode)))
         return false;
 #if defined(__x86_64__)
     if (way == RowWay::Avx2) {

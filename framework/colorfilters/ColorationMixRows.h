@@ -44,6 +44,9 @@ struct RowSettings
     uint32_t maxInk = 0;
     uint32_t supportDensity = 0;
     uint32_t darkPredominance = 0;
+    // The 16-bit source's samples on the host's scale (0..32768): the rows bring each
+    // level read to the full scale; only calls whose base reads no source samples.
+    bool sourceOnHostScale = false;
 };
 
 // The finishes that work in a format of their own (8 or 16 bits, three or four

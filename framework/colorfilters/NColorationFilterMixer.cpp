@@ -7,6 +7,7 @@
 
 #include "framework/colorfilters/ColorationMixKernels.h"
 #include "framework/colorfilters/ColorationMixRows.h"
+#include "framework/colorfilters/HostSampleScale.h"
 #include "framework/colorfilters/NColorationFilter.h"
 #include "libs/utilities/Boundary.h"
 
@@ -213,6 +214,7 @@ bool MixByRows(const NColorationFilter& filter, const std::vector<Gathered>& cha
     settings.maxInk = static_cast<uint32_t>(filter.GetMaxInk());
     settings.supportDensity = static_cast<uint32_t>(filter.GetSupportDensity());
     settings.darkPredominance = static_cast<uint32_t>(filter.GetDarkPredominance());
+    settings.sourceOnHostScale = source.onHostScale;
     if (way < 0)
         return colorationmix::MixRows(settings, rows.data(), rows.size(), source, destination);
     const auto rowWay = way == static_cast<int32_t>(NColorationFilter::MixWay::RowsAvx2)
@@ -288,8 +290,20 @@ int32_t NColorationFilter::MixRectAt(const NColorationFilter& filter, int32_t ch
             g.hue = cf->GetMixState().hue;
             channels.push_back(g);
         }
-        if (way != static_cast<int32_t>(MixWay::PerPixel) &&
-            MixByRows(filter, channels, way, *source, *destination)) {
+        const bool rowsMay = way != static_cast<int32_t>(MixWay::PerPixel);
+        // Samples on the host's scale are read as they stand by the rows that can; for
+        // any other way they come to the full scale in place first (the caller's copy).
+        if (source->onHostScale) {
+            if (rowsMay && source->depth == 16 && MixByRows(filter, channels, way, *source, *destination)) {
+                if (byRows != nullptr)
+                    *byRows = true;
+                return 0;
+            }
+            if (source->depth == 16)
+                SamplesToFullScale(*source);
+            source->onHostScale = false;
+        }
+        if (rowsMay && MixByRows(filter, channels, way, *source, *destination)) {
             if (byRows != nullptr)
                 *byRows = true;
             return 0;

@@ -389,6 +389,21 @@ int32_t NColorationFilter::Apply(NImageDesc& source, NImageDesc& destination) co
             cur = add(CopyRect, cur, nullptr, &stripDestination);
         }
         stages.back().output = &stripDestination;
+        // A source on the host's scale goes to the mixer as it stands when the mixer is
+        // the only stage that reads it; for any other reader it is brought to the full
+        // scale first (the caller's own copy).
+        if (source.onHostScale) {
+            const bool mixerAlone = std::all_of(stages.begin(), stages.end(), [&](const Stage& stage) {
+                return stage.second != &stripSource &&
+                       (stage.input != &stripSource || stage.special == Special::Mix);
+            });
+            if (!mixerAlone || source.depth != 16) {
+                if (source.depth == 16)
+                    SamplesToFullScale(source);
+                source.onHostScale = false;
+                stripSource.onHostScale = false;
+            }
+        }
 
         // The stages run a strip of rows at a time, each strip through the whole list,
         // so that what one stage hands the next is still in the cache and the stage

@@ -30,4 +30,8 @@ struct NImageDesc
     int16_t channelOffset = 0;
     // The colour-management library's pixel format.
     int32_t format = 0;
+    // 16-bit samples of a plain buffer (kind 1 or 2) on the host's scale, 0..32768 (32768
+    // and above full), in the caller's own copy: the coloration's mixer reads them as
+    // they stand where it can, and brings them to the full scale in place where not.
+    bool onHostScale = false;
 };

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/colorfilters/HostSampleScale.h"
 #include "framework/colorfilters/NColorationFilter.h"
 #include "framework/colorfilters/tests/ColorationFixtures.h"
 #include "libs/color/NInkLevels.h"
@@ -672,6 +673,62 @@ TEST(NColorationFilterApply, WideBandsGoInStripsWithTheBytesOfRowByRowCalls)
             ASSERT_EQ(filter.Apply(one, out), 0) << row.what << ", row " << r;
         }
         EXPECT_EQ(whole.bytes, byRows.bytes) << row.what;
+    }
+}
+
+// A 16-bit band on the host's scale, flagged so, in strips: the bytes of the same band
+// brought to the full scale before the call, where the mixer alone reads the source and
+// where a copy of its colours reads it too (then it is on the full scale first).
+TEST(NColorationFilterApply, SourcesOnTheHostsScaleGiveTheBytesOfTheirSamplesOnTheFullScale)
+{
+    struct Row
+    {
+        const char* what;
+        int32_t space;
+        const char* copySource;
+        int32_t firstInk;
+    };
+    const Row rows[] = {
+        {"inks alone, mixed from the source", kSpaceCMYK, "N", 0},
+        {"inks alone in Lab", kSpaceLab, "N", 0},
+        {"the source's colours copied beside the inks", kSpaceRGB, "Y", 3},
+    };
+    constexpr int32_t kWidth = 3000;
+    constexpr int32_t kHeight = 40;
+    constexpr int16_t kChannels = 6;
+    colorcmm::OwnedProfile proPhoto(jovCMM_LoadProfileFromFile("@ProPhotoRGB"));
+    for (const Row& row : rows) {
+        auto coloration = Coloration(row.space, {{"CopySource", row.copySource},
+                                                 {"UseSourceProfile", "N"},
+                                                 {"SimulationType", "Methods"},
+                                                 {"MaxInk", "400"}});
+        for (int i = 0; i < 3; ++i)
+            coloration->AddItem(Item(row.firstInk + i, "Multiply", {static_cast<uint8_t>(80 * i), 200, 120}),
+                                false);
+        NColorationFilter filter;
+        ASSERT_EQ(filter.Setup(*coloration, nullptr, row.space, 16, 0, kAll), 0) << row.what;
+        Image host(kWidth, kHeight, kChannels, 16);
+        Image full(kWidth, kHeight, kChannels, 16);
+        for (int32_t r = 0; r < kHeight; ++r)
+            for (int32_t c = 0; c < kWidth; ++c)
+                for (int32_t k = 0; k < kChannels; ++k) {
+                    const uint32_t v =
+                        ((static_cast<uint32_t>(r * kWidth + c) * 7 + k) * 2654435761u >> 9) % 33000;
+                    host.Set(r, c, k, v);
+                    full.Set(r, c, k, FromHostScale(v));
+                }
+        for (Image* image : {&host, &full}) {
+            image->desc.kind = 2;
+            image->desc.space = 0;
+            image->desc.profile = proPhoto.Get();
+        }
+        host.desc.onHostScale = true;
+        const auto outChannels = static_cast<int16_t>(filter.GetWorkChannels());
+        Image expected(kWidth, kHeight, outChannels, 16, 0);
+        Image out(kWidth, kHeight, outChannels, 16, 0);
+        ASSERT_EQ(filter.Apply(full.desc, expected.desc), 0) << row.what;
+        ASSERT_EQ(filter.Apply(host.desc, out.desc), 0) << row.what;
+        EXPECT_EQ(out.bytes, expected.bytes) << row.what;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/colorfilters/ColorationMixRows.h"
+#include "framework/colorfilters/HostSampleScale.h"
 #include "framework/colorfilters/NColorationFilter.h"
 #include "framework/colorfilters/tests/ColorationFixtures.h"
 #include "libs/color/NColorCurve.h"
@@ -351,4 +352,89 @@ TEST(ColorationMixRows, WhatTheRowsDoNotCoverIsMixedPixelByPixel)
               0);
     EXPECT_FALSE(byRows) << "a source the destination overlaps";
     EXPECT_EQ(pixels, copy);
+}
+
+// A 16-bit source on the host's scale (0..32768, 32768 and above full), flagged so,
+// gives by every way the bytes of its samples brought to the full scale first: the rows
+// read its levels as they stand (in registers, and in the run arrays after a row's last
+// whole group), the per-pixel mixer and the calls the rows leave (a curve, a base that
+// copies the source) get the samples on the full scale in place.
+TEST(ColorationMixRows, SourcesOnTheHostsScaleGiveTheBytesOfTheirSamplesOnTheFullScale)
+{
+    struct Case
+    {
+        int32_t space;
+        const char* maxInk;
+        int32_t width;
+        bool curve;
+        bool copySource;
+    };
+    std::vector<Case> cases;
+    for (const int32_t space : {kSpaceRGB, kSpaceLab, kSpaceCMYK})
+        for (const char* maxInk : {"100", "2295"})
+            for (const int32_t width : {150, 16, 5})
+                cases.push_back({space, maxInk, width, false, false});
+    cases.push_back({kSpaceRGB, "2295", 150, true, false});
+    cases.push_back({kSpaceLab, "100", 150, true, false});
+    cases.push_back({kSpaceCMYK, "2295", 150, false, true});
+    cases.push_back({kSpaceRGB, "100", 16, false, true});
+    // Every step of the host's scale and its edges, and samples above it.
+    const uint32_t picks[] = {0, 1, 2, 16383, 16384, 16385, 32766, 32767, 32768, 32769, 40000, 65535};
+    for (const Case& c : cases) {
+        const std::string what = "space " + std::to_string(c.space) + ", max ink " + c.maxInk + ", width " +
+                                 std::to_string(c.width) + (c.curve ? ", curve" : "") +
+                                 (c.copySource ? ", copied source" : "");
+        auto coloration = Coloration(c.space, {{"SimulationType", "Methods"},
+                                               {"MaxInk", c.maxInk},
+                                               {"CopySource", c.copySource ? "Y" : "N"},
+                                               {"UseSourceProfile", "N"}});
+        const int32_t colours = c.copySource ? 4 : 0;
+        for (int i = 0; i < 3; ++i)
+            coloration->AddItem(
+                MakeItem({i, "Multiply", {static_cast<uint8_t>(70 * i), 200, 90}, nullptr, i == 1, false},
+                         colours),
+                false);
+        if (c.curve)
+            coloration->SetCurve(CurveOf("<Curve>0,0;100,160;255,230</Curve>"));
+        NColorationFilter filter;
+        ASSERT_EQ(filter.Setup(*coloration, nullptr, c.space, 16, 0, 0x7), 0) << what;
+        const int32_t channels = colours + 3;
+        const size_t samples = static_cast<size_t>(c.width) * kHeight * channels;
+        std::vector<uint16_t> host(samples), full(samples);
+        std::mt19937 random(5);
+        for (size_t i = 0; i < samples; ++i) {
+            const uint32_t r = random();
+            host[i] =
+                static_cast<uint16_t>((r & 1) == 0 ? (r >> 8) % 32769 : picks[(r >> 1) % std::size(picks)]);
+            full[i] = static_cast<uint16_t>(FromHostScale(host[i]));
+        }
+        const int32_t workChannels = filter.GetWorkChannels();
+        const size_t outBytes = static_cast<size_t>(c.width) * kHeight * workChannels * 2;
+        std::vector<uint8_t> expected(outBytes, 0xA5);
+        NImageDesc fullSource = Interleaved(full.data(), channels, 16, c.width);
+        NImageDesc destination = Interleaved(expected.data(), workChannels, 16, c.width);
+        ASSERT_EQ(NColorationFilter::MixRectBy(filter, NColorationFilter::MixWay::PerPixel, &fullSource,
+                                               &destination, nullptr),
+                  0)
+            << what;
+        for (const int way : {0, 1, 2, 3}) {
+            const char* ways[] = {"per pixel", "plain rows", "AVX2 rows", "default way"};
+            std::vector<uint16_t> copy = host;
+            NImageDesc source = Interleaved(copy.data(), channels, 16, c.width);
+            source.onHostScale = true;
+            std::vector<uint8_t> out(outBytes, 0xA5);
+            destination.data = out.data();
+            const int32_t status =
+                way == 3 ? NColorationFilter::MixRect(filter, &source, nullptr, &destination)
+                         : NColorationFilter::MixRectBy(filter,
+                                                        way == 0   ? NColorationFilter::MixWay::PerPixel
+                                                        : way == 1 ? NColorationFilter::MixWay::Rows
+                                                                   : NColorationFilter::MixWay::RowsAvx2,
+                                                        &source, &destination, nullptr);
+            ASSERT_EQ(status, 0) << what << ", " << ways[way];
+            EXPECT_EQ(out, expected) << what << ", " << ways[way];
+            // Whatever way read them, the samples are those of the host or of the full scale.
+            EXPECT_TRUE(copy == host || copy == full) << what << ", " << ways[way];
+        }
+    }
 }

@@ -4,7 +4,6 @@
 #include "framework/cms/CMMLibrary.h"
 #include "framework/cms/CMMSpaces.h"
 #include "framework/colorfilters/CFillColorIF.h"
-#include "framework/colorfilters/HostSampleScale.h"
 #include "framework/colorfilters/NColorationFilter.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
@@ -181,36 +180,6 @@ template <typename T> void ConvertToHostForm(const NImageDesc& image, int32_t sa
                 std::memcpy(pixel + ptrdiff_t(k) * image.sampleStep,
                             &out[size_t(x) * size_t(samples) + size_t(k)], sizeof(T));
         }
-    }
-}
-
-// The tile's 16-bit samples, read on the host's scale, on the full scale the coloration
-// filter counts on (the tile is the transfer's own copy of the source).
-void SourceToFullScale(const NImageDesc& image)
-{
-    // Rows of packed pixels are one run of samples each, scaled in one plain loop.
-    const bool packed = image.sampleStep == 2 && image.columnStep == 2 * image.channels;
-    for (int32_t y = 0; y < image.height; ++y) {
-        uint8_t* row = static_cast<uint8_t*>(image.data) + ptrdiff_t(y) * image.rowStep;
-        if (packed) {
-            const size_t samples =
-                size_t(std::max(image.width, 0)) * size_t(std::max<int32_t>(image.channels, 0));
-            for (size_t i = 0; i < samples; ++i) {
-                uint16_t v;
-                std::memcpy(&v, row + 2 * i, sizeof v);
-                v = FromHostScale16(v);
-                std::memcpy(row + 2 * i, &v, sizeof v);
-            }
-            continue;
-        }
-        for (int32_t x = 0; x < image.width; ++x)
-            for (int32_t k = 0; k < image.channels; ++k) {
-                uint8_t* at = row + ptrdiff_t(x) * image.columnStep + ptrdiff_t(k) * image.sampleStep;
-                uint16_t v;
-                std::memcpy(&v, at, sizeof v);
-                v = static_cast<uint16_t>(FromHostScale(v));
-                std::memcpy(at, &v, sizeof v);
-            }
     }
 }
 
@@ -565,8 +534,9 @@ int32_t CPILayerNColoration::RenderTile(const TImageRect* source, const TImageRe
     from.profile = context->profile;
     from.channelOffset = static_cast<int16_t>(context->preProfile);
     NImageDesc to = Describe(*destination, 1);
-    if (from.depth == 16)
-        SourceToFullScale(from);
+    // The tile is the transfer's own copy of the source: the coloration reads its 16-bit
+    // samples on the host's scale, or brings them to the full scale in place.
+    from.onHostScale = from.depth == 16;
     const int32_t result = context->filter->Apply(from, to);
     int32_t samples = 0;
     int fromFormat = 0, toFormat = 0;
