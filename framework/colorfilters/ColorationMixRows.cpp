@@ -869,44 +869,61 @@ RegisterGroups(const RowSettings& settings, const Prepared* channels, size_t cou
         const uint8_t* first = sourceRow + x * sourceColumn;
         __m256i out[4] = {start[0], start[1], start[2], start[3]};
         __m256i sum = _mm256_setzero_si256();
-        for (size_t c = 0; c < count; ++c) {
-            const Prepared& p = channels[c];
-            const RowChannel& g = *p.channel;
-            const __m256i lv = GroupLevels(p.read, first, sourceColumn, g.sourceOffset, hostScale);
-            __m256i level = lv;
-            if (g.inkCode == 8) {
-                const __m256i F = _mm256_set1_epi32(static_cast<int>(g.fullValue));
-                const __m256i light = _mm256_srli_epi32(
-                    _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(full, lv), F), full), 16);
-                const __m256i amount =
-                    _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(S, light), full), 16);
-                const __m256i q = _mm256_min_epu32(_mm256_sub_epi32(L, sum), amount);
-                const __m256i none = _mm256_cmpeq_epi32(lv, full);
-                level = _mm256_blendv_epi8(_mm256_sub_epi32(full, q), lv, none);
-                sum = _mm256_blendv_epi8(_mm256_add_epi32(sum, q), sum, none);
+        // Up to four channel filters at a time: their levels and the gathers of their
+        // colours first, then their methods in order, so that the gathers of one
+        // filter do not wait on the arithmetic of the one before (each pixel still sees
+        // its filters' steps in their order).
+        for (size_t c0 = 0; c0 < count; c0 += 4) {
+            const size_t c1 = std::min(count, c0 + 4);
+            __m256i cols[4][4];
+            __m256i nones[4];
+            bool colours[4];
+            for (size_t c = c0; c < c1; ++c) {
+                const Prepared& p = channels[c];
+                const RowChannel& g = *p.channel;
+                const __m256i lv = GroupLevels(p.read, first, sourceColumn, g.sourceOffset, hostScale);
+                __m256i level = lv;
+                if (g.inkCode == 8) {
+                    const __m256i F = _mm256_set1_epi32(static_cast<int>(g.fullValue));
+                    const __m256i light = _mm256_srli_epi32(
+                        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(full, lv), F), full), 16);
+                    const __m256i amount =
+                        _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(S, light), full), 16);
+                    const __m256i q = _mm256_min_epu32(_mm256_sub_epi32(L, sum), amount);
+                    const __m256i none = _mm256_cmpeq_epi32(lv, full);
+                    level = _mm256_blendv_epi8(_mm256_sub_epi32(full, q), lv, none);
+                    sum = _mm256_blendv_epi8(_mm256_add_epi32(sum, q), sum, none);
+                }
+                level = _mm256_min_epu32(level, _mm256_set1_epi32(static_cast<int>(g.fullValue)));
+                colours[c - c0] = p.method.colours;
+                if (!p.method.colours)
+                    continue;
+                GroupColours<K == Kind::CMYK ? 4 : 3>(p, level, cols[c - c0]);
+                nones[c - c0] = _mm256_cmpeq_epi32(level, full);
             }
-            level = _mm256_min_epu32(level, _mm256_set1_epi32(static_cast<int>(g.fullValue)));
-            if (!p.method.colours)
-                continue;
-            __m256i colour[4];
-            GroupColours<K == Kind::CMYK ? 4 : 3>(p, level, colour);
-            const __m256i none = _mm256_cmpeq_epi32(level, full);
-            __m256i v[4];
-            if constexpr (K == Kind::CMYK) {
-                for (int k = 0; k < 4; ++k)
-                    v[k] = _mm256_sub_epi32(full, GroupMultiply(_mm256_sub_epi32(full, colour[k]),
-                                                                _mm256_sub_epi32(full, out[k])));
-            } else if constexpr (K == Kind::Lab) {
-                v[0] = GroupMultiply(out[0], colour[0]);
-                v[1] = GroupLabChroma(out[1], colour[1]);
-                v[2] = GroupLabChroma(out[2], colour[2]);
-            } else {
-                for (int k = 0; k < 3; ++k)
-                    v[k] = GroupMultiply(out[k], colour[k]);
+            for (size_t c = c0; c < c1; ++c) {
+                if (!colours[c - c0])
+                    continue;
+                const __m256i(&colour)[4] = cols[c - c0];
+                const __m256i none = nones[c - c0];
+                __m256i v[4];
+                if constexpr (K == Kind::CMYK) {
+                    for (int k = 0; k < 4; ++k)
+                        v[k] = _mm256_sub_epi32(full, GroupMultiply(_mm256_sub_epi32(full, colour[k]),
+                                                                    _mm256_sub_epi32(full, out[k])));
+                } else if constexpr (K == Kind::Lab) {
+                    v[0] = GroupMultiply(out[0], colour[0]);
+                    v[1] = GroupLabChroma(out[1], colour[1]);
+                    v[2] = GroupLabChroma(out[2], colour[2]);
+                } else {
+                    for (int k = 0; k < 3; ++k)
+                        v[k] = GroupMultiply(out[k], colour[k]);
+                }
+                for (int k = 0; k < N; ++k)
+                    out[k] = _mm256_blendv_epi8(v[k], out[k], none);
             }
-            for (int k = 0; k < N; ++k)
-                out[k] = _mm256_blendv_epi8(v[k], out[k], none);
         }
+
         uint8_t* pixel = destinationRow + x * destinationColumn;
         if (packed) {
             GroupStorePacked<N>(pixel, out);
