@@ -849,13 +849,99 @@ template <int N> TVRK_GROUP_INLINE void GroupStorePacked(uint8_t* pixel, const _
     }
 }
 
-// Pixels [0, end) of a row, eight at a time, end a multiple of eight.
+// The levels, ink steps and colour gathers of channel filters [c0, c1) (at most four)
+// for the eight pixels from first.
+template <int Stride>
+TVRK_GROUP_INLINE void GroupGathers(const Prepared* channels, size_t c0, size_t c1, const uint8_t* first,
+                                    std::ptrdiff_t sourceColumn, bool hostScale, __m256i S, __m256i L,
+                                    __m256i& sum, __m256i (&cols)[4][4], __m256i (&nones)[4],
+                                    bool (&colours)[4])
+{
+    const __m256i full = _mm256_set1_epi32(0xFFFF);
+    for (size_t c = c0; c < c1; ++c) {
+        const Prepared& p = channels[c];
+        const RowChannel& g = *p.channel;
+        const __m256i lv = GroupLevels(p.read, first, sourceColumn, g.sourceOffset, hostScale);
+        __m256i level = lv;
+        if (g.inkCode == 8) {
+            const __m256i F = _mm256_set1_epi32(static_cast<int>(g.fullValue));
+            const __m256i light = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(full, lv), F), full), 16);
+            const __m256i amount =
+                _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(S, light), full), 16);
+            const __m256i q = _mm256_min_epu32(_mm256_sub_epi32(L, sum), amount);
+            const __m256i none = _mm256_cmpeq_epi32(lv, full);
+            level = _mm256_blendv_epi8(_mm256_sub_epi32(full, q), lv, none);
+            sum = _mm256_blendv_epi8(_mm256_add_epi32(sum, q), sum, none);
+        }
+        level = _mm256_min_epu32(level, _mm256_set1_epi32(static_cast<int>(g.fullValue)));
+        colours[c - c0] = p.method.colours;
+        if (!p.method.colours)
+            continue;
+        GroupColours<Stride>(p, level, cols[c - c0]);
+        nones[c - c0] = _mm256_cmpeq_epi32(level, full);
+    }
+}
+
+// The methods of channel filters [c0, c1) in order over the gathered colours.
+template <int N, Kind K>
+TVRK_GROUP_INLINE void GroupMethods(size_t c0, size_t c1, const __m256i (&cols)[4][4],
+                                    const __m256i (&nones)[4], const bool (&colours)[4], __m256i (&out)[4])
+{
+    const __m256i full = _mm256_set1_epi32(0xFFFF);
+    for (size_t c = c0; c < c1; ++c) {
+        if (!colours[c - c0])
+            continue;
+        const __m256i(&colour)[4] = cols[c - c0];
+        const __m256i none = nones[c - c0];
+        __m256i v[4];
+        if constexpr (K == Kind::CMYK) {
+            for (int k = 0; k < 4; ++k)
+                v[k] = _mm256_sub_epi32(
+                    full, GroupMultiply(_mm256_sub_epi32(full, colour[k]), _mm256_sub_epi32(full, out[k])));
+        } else if constexpr (K == Kind::Lab) {
+            v[0] = GroupMultiply(out[0], colour[0]);
+            v[1] = GroupLabChroma(out[1], colour[1]);
+            v[2] = GroupLabChroma(out[2], colour[2]);
+        } else {
+            for (int k = 0; k < 3; ++k)
+                v[k] = GroupMultiply(out[k], colour[k]);
+        }
+        for (int k = 0; k < N; ++k)
+            out[k] = _mm256_blendv_epi8(v[k], out[k], none);
+    }
+}
+
+template <int N>
+TVRK_GROUP_INLINE void GroupStore(uint8_t* pixel, std::ptrdiff_t destinationColumn, int32_t step, bool packed,
+                                  const __m256i (&out)[4])
+{
+    if (packed) {
+        GroupStorePacked<N>(pixel, out);
+        return;
+    }
+    alignas(32) uint32_t lanes[4][8];
+    for (int k = 0; k < N; ++k)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[k]), out[k]);
+    for (int i = 0; i < 8; ++i) {
+        const Pixel<uint16_t> px{pixel + i * destinationColumn, step};
+        for (int k = 0; k < N; ++k)
+            px.Set(k, static_cast<uint16_t>(lanes[k][i]));
+    }
+}
+
+// Pixels [0, end) of a row, eight at a time, end a multiple of eight. Up to four channel
+// filters at a time: their levels and the gathers of their colours first, then their
+// methods in order, so that the gathers of one filter do not wait on the arithmetic of
+// the one before (each pixel still sees its filters' steps in their order); with four
+// or fewer, the next group's gathers go out before this group's methods.
 template <int N, Kind K>
 __attribute__((target("avx2"), noinline)) void
 RegisterGroups(const RowSettings& settings, const Prepared* channels, size_t count, const uint8_t* sourceRow,
                std::ptrdiff_t sourceColumn, uint8_t* destinationRow, std::ptrdiff_t destinationColumn,
                int32_t step, bool packed, int32_t end)
 {
+    constexpr int stride = K == Kind::CMYK ? 4 : 3;
     const __m256i full = _mm256_set1_epi32(0xFFFF);
     const __m256i S = _mm256_set1_epi32(static_cast<int>(settings.supportDensity));
     const __m256i L = _mm256_set1_epi32(static_cast<int>(settings.maxInk));
@@ -865,78 +951,40 @@ RegisterGroups(const RowSettings& settings, const Prepared* channels, size_t cou
         start[k] = K == Kind::CMYK           ? _mm256_setzero_si256()
                    : K == Kind::Lab && k > 0 ? _mm256_set1_epi32(static_cast<int>(Neutral<uint16_t>()))
                                              : full;
+    if (count <= 4) {
+        __m256i cols[2][4][4];
+        __m256i nones[2][4];
+        bool colours[2][4];
+        __m256i sum = _mm256_setzero_si256();
+        GroupGathers<stride>(channels, 0, count, sourceRow, sourceColumn, hostScale, S, L, sum, cols[0],
+                             nones[0], colours[0]);
+        for (int32_t x = 0; x < end; x += 8) {
+            const int now = (x >> 3) & 1;
+            if (x + 8 < end) {
+                __m256i next = _mm256_setzero_si256();
+                GroupGathers<stride>(channels, 0, count, sourceRow + (x + 8) * sourceColumn, sourceColumn,
+                                     hostScale, S, L, next, cols[now ^ 1], nones[now ^ 1], colours[now ^ 1]);
+            }
+            __m256i out[4] = {start[0], start[1], start[2], start[3]};
+            GroupMethods<N, K>(0, count, cols[now], nones[now], colours[now], out);
+            GroupStore<N>(destinationRow + x * destinationColumn, destinationColumn, step, packed, out);
+        }
+        return;
+    }
     for (int32_t x = 0; x < end; x += 8) {
         const uint8_t* first = sourceRow + x * sourceColumn;
         __m256i out[4] = {start[0], start[1], start[2], start[3]};
         __m256i sum = _mm256_setzero_si256();
-        // Up to four channel filters at a time: their levels and the gathers of their
-        // colours first, then their methods in order, so that the gathers of one
-        // filter do not wait on the arithmetic of the one before (each pixel still sees
-        // its filters' steps in their order).
         for (size_t c0 = 0; c0 < count; c0 += 4) {
             const size_t c1 = std::min(count, c0 + 4);
             __m256i cols[4][4];
             __m256i nones[4];
             bool colours[4];
-            for (size_t c = c0; c < c1; ++c) {
-                const Prepared& p = channels[c];
-                const RowChannel& g = *p.channel;
-                const __m256i lv = GroupLevels(p.read, first, sourceColumn, g.sourceOffset, hostScale);
-                __m256i level = lv;
-                if (g.inkCode == 8) {
-                    const __m256i F = _mm256_set1_epi32(static_cast<int>(g.fullValue));
-                    const __m256i light = _mm256_srli_epi32(
-                        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(full, lv), F), full), 16);
-                    const __m256i amount =
-                        _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(S, light), full), 16);
-                    const __m256i q = _mm256_min_epu32(_mm256_sub_epi32(L, sum), amount);
-                    const __m256i none = _mm256_cmpeq_epi32(lv, full);
-                    level = _mm256_blendv_epi8(_mm256_sub_epi32(full, q), lv, none);
-                    sum = _mm256_blendv_epi8(_mm256_add_epi32(sum, q), sum, none);
-                }
-                level = _mm256_min_epu32(level, _mm256_set1_epi32(static_cast<int>(g.fullValue)));
-                colours[c - c0] = p.method.colours;
-                if (!p.method.colours)
-                    continue;
-                GroupColours<K == Kind::CMYK ? 4 : 3>(p, level, cols[c - c0]);
-                nones[c - c0] = _mm256_cmpeq_epi32(level, full);
-            }
-            for (size_t c = c0; c < c1; ++c) {
-                if (!colours[c - c0])
-                    continue;
-                const __m256i(&colour)[4] = cols[c - c0];
-                const __m256i none = nones[c - c0];
-                __m256i v[4];
-                if constexpr (K == Kind::CMYK) {
-                    for (int k = 0; k < 4; ++k)
-                        v[k] = _mm256_sub_epi32(full, GroupMultiply(_mm256_sub_epi32(full, colour[k]),
-                                                                    _mm256_sub_epi32(full, out[k])));
-                } else if constexpr (K == Kind::Lab) {
-                    v[0] = GroupMultiply(out[0], colour[0]);
-                    v[1] = GroupLabChroma(out[1], colour[1]);
-                    v[2] = GroupLabChroma(out[2], colour[2]);
-                } else {
-                    for (int k = 0; k < 3; ++k)
-                        v[k] = GroupMultiply(out[k], colour[k]);
-                }
-                for (int k = 0; k < N; ++k)
-                    out[k] = _mm256_blendv_epi8(v[k], out[k], none);
-            }
+            GroupGathers<stride>(channels, c0, c1, first, sourceColumn, hostScale, S, L, sum, cols, nones,
+                                 colours);
+            GroupMethods<N, K>(c0, c1, cols, nones, colours, out);
         }
-
-        uint8_t* pixel = destinationRow + x * destinationColumn;
-        if (packed) {
-            GroupStorePacked<N>(pixel, out);
-        } else {
-            alignas(32) uint32_t lanes[4][8];
-            for (int k = 0; k < N; ++k)
-                _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[k]), out[k]);
-            for (int i = 0; i < 8; ++i) {
-                const Pixel<uint16_t> px{pixel + i * destinationColumn, step};
-                for (int k = 0; k < N; ++k)
-                    px.Set(k, static_cast<uint16_t>(lanes[k][i]));
-            }
-        }
+        GroupStore<N>(destinationRow + x * destinationColumn, destinationColumn, step, packed, out);
     }
 }
 
