@@ -252,6 +252,10 @@ int32_t NColorationFilter::MixRectAt(const NColorationFilter& filter, int32_t ch
             return -102;
         if (source->depth != 8 && source->depth != 16)
             return kErrDepth;
+        // Every way of mixing writes each sample of the work space: a destination with
+        // fewer channels would be written past its pixels.
+        if (destination->channels < filter.GetWorkChannels())
+            return kErrSpace;
         // A copied source without its colour channels (a stage before that delivered
         // fewer) would be read past its pixels.
         if (static_cast<uint32_t>(filter.GetBaseOpCode()) <= 16 &&

@@ -732,6 +732,29 @@ TEST(NColorationFilterApply, SourcesOnTheHostsScaleGiveTheBytesOfTheirSamplesOnT
     }
 }
 
+// A destination with fewer channels than the coloration's work space is refused with
+// nothing written: the mix writes every sample of its space and would run past the
+// pixels (and past the buffer at its last row).
+TEST(NColorationFilterApply, DestinationsTooNarrowForTheWorkSpaceAreRefused)
+{
+    for (const int32_t space : {kSpaceRGB, kSpaceLab, kSpaceCMYK})
+        for (const int16_t depth : {int16_t{8}, int16_t{16}}) {
+            auto coloration = Coloration(space);
+            for (int i = 0; i < 3; ++i)
+                coloration->AddItem(Item(i, "Multiply", {static_cast<uint8_t>(70 * i), 120, 200}), false);
+            NColorationFilter filter;
+            ASSERT_EQ(filter.Setup(*coloration, nullptr, space, depth, 0, kAll), 0) << space;
+            const auto work = static_cast<int16_t>(filter.GetWorkChannels());
+            Image inks = InkImage(40, 6, depth);
+            Image narrow(40, 6, static_cast<int16_t>(work - 1), depth);
+            const std::vector<uint8_t> before = narrow.bytes;
+            EXPECT_NE(filter.Apply(inks.desc, narrow.desc), 0) << space << " " << depth;
+            EXPECT_EQ(narrow.bytes, before) << space << " " << depth;
+            Image wide(40, 6, work, depth);
+            EXPECT_EQ(filter.Apply(inks.desc, wide.desc), 0) << space << " " << depth;
+        }
+}
+
 TEST(NColorationFilterApply, ConvertedColoursAloneAreTheSameInWhateverDestination)
 {
     // Without items the converted colours go straight into a destination of just them,
