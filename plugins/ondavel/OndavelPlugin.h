@@ -19,7 +19,7 @@
 #include "framework/host/docport/PSDocumentProperties.h"
 #include "framework/host/docport/PSLayerProperties.h"
 #include "framework/host/helpers/AutoRapport.h"
-#include "framework/host/services/PluginServices.h"
+#include "framework/services/PluginServices.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/psapi/ChannelSelection.h"

@@ -6,7 +6,7 @@
 // play information alone says whether the main dialog is shown.
 
 #include "framework/host/AutomationWXPlugin.h"
-#include "framework/host/services/PluginServices.h"
+#include "framework/services/PluginServices.h"
 
 #include <cstdint>
 #include <memory>

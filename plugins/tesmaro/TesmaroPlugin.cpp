@@ -9,7 +9,7 @@
 #include "framework/host/helpers/HelperRequest.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/host/module/SampleUtilities.h"
-#include "framework/host/services/PluginServices.h"
+#include "framework/services/PluginServices.h"
 #include "libs/utilities/NLog.h"
 #include "plugins/repeatfamily/HistoryRun.h"
 

@@ -3,7 +3,7 @@
 // parameter blocks and drop as document resources; writing takes them back, shows the
 // GRT options dialog and writes the file from the document's columns.
 
-#include "framework/host/format/FormatWXMain.h"
+#include "framework/formatshell/FormatWXMain.h"
 #include "platform/base/FileFormatError.h"
 #include "platform/psapi/PSCodes.h"
 #include "plugins/storkgrt/GrtFile.h"

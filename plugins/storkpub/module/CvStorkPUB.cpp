@@ -4,7 +4,7 @@
 // the host turns the image. Reading keeps the header as 'Hpub', the drop as 'Rapp' and
 // the output block as 'Hout'; writing takes them back and shows the options dialog.
 
-#include "framework/host/format/FormatWXMain.h"
+#include "framework/formatshell/FormatWXMain.h"
 #include "libs/rapport/Rapport.h"
 #include "libs/rapport/RepeatRecords.h"
 #include "platform/psapi/PSCodes.h"

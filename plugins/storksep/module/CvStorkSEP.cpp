@@ -4,7 +4,7 @@
 // preview. Reading keeps the header as 'Hsep' and the drop as 'Rapp'; writing takes
 // them back and shows the SEP options dialog first.
 
-#include "framework/host/format/FormatWXMain.h"
+#include "framework/formatshell/FormatWXMain.h"
 #include "platform/psapi/PSCodes.h"
 #include "plugins/storkcommon/SepLines.h"
 #include "plugins/storkcommon/StorkClamp.h"

@@ -5,7 +5,7 @@
 
 #include "plugins/tesmaro/TesmaroPlugin.h"
 
-#include "framework/host/services/PluginServices.h"
+#include "framework/services/PluginServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/host/services/PluginServices.h"
+#include "framework/services/PluginServices.h"
 
 #include "framework/cms/CPSCMMConvertColor.h"
 #include "framework/cms/CPSCMMDraw.h"

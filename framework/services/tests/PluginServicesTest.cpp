@@ -3,7 +3,7 @@
 // a set running between start and stop, the former preferences copied once and kept, and
 // another plug-in's preference read without making its file.
 
-#include "framework/host/services/PluginServices.h"
+#include "framework/services/PluginServices.h"
 
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/extensions/ExtensionsStartup.h"

@@ -14,7 +14,7 @@
 // one process build nothing twice. Without a display no window is made: dialogs are not
 // available and alerts go to the standard error.
 
-#include "framework/host/format/FormatServices.h"
+#include "framework/formatshell/FormatServices.h"
 
 #include <cstdint>
 #include <string>

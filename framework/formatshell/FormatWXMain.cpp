@@ -1,4 +1,4 @@
-#include "framework/host/format/FormatWXMain.h"
+#include "framework/formatshell/FormatWXMain.h"
 
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/module/ADMSuiteObjects.h"

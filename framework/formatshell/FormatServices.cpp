@@ -1,7 +1,7 @@
-#include "framework/host/format/FormatServices.h"
+#include "framework/formatshell/FormatServices.h"
 
 #include "framework/extensions/records/PSImageResources.h"
-#include "framework/host/format/FormatWXMain.h"
+#include "framework/formatshell/FormatWXMain.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <unistd.h>
