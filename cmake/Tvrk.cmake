@@ -365,10 +365,12 @@ endif()
 # Writes every target of the tree with the sources it compiles and the project targets
 # it links, for the checks of cmake/CheckCompiledOnce.cmake and cmake/CheckLayers.cmake:
 #   T <target> <folder> <type>   S <target> <source>   L <target> <linked target> <folder>   B <target>
+#   V <variant target> <target> same|differ
 # Folders and sources are relative to the tree's root; generated sources are left out.
 # A target whose property TVRK_VARIANT_OF names another is a second build of that one
 # (two test modules of one source with different definitions): its sources count as
-# that target's. A target whose property TVRK_BUNDLE is set links on behalf of those that
+# that target's, and a V row says whether its definitions differ from that target's
+# (a variant compiled as its base is a copy: CheckCompiledOnce.cmake refuses it). A target whose property TVRK_BUNDLE is set links on behalf of those that
 # link it (the plug-in shell, which brings every library of the plug-in framework): it gets
 # a B row, and its links are not held to its own includes.
 function(tvrk_write_build_graph file)
@@ -395,6 +397,15 @@ function(tvrk_write_build_graph file)
       set(name ${variant})
     endif()
     list(APPEND lines "T\t${name}\t${rel}\t${type}")
+    if(variant)
+      get_target_property(own_defs ${t} COMPILE_DEFINITIONS)
+      get_target_property(base_defs ${variant} COMPILE_DEFINITIONS)
+      if("${own_defs}" STREQUAL "${base_defs}")
+        list(APPEND lines "V\t${t}\t${variant}\tsame")
+      else()
+        list(APPEND lines "V\t${t}\t${variant}\tdiffer")
+      endif()
+    endif()
     get_target_property(bundle ${t} TVRK_BUNDLE)
     if(bundle)
       list(APPEND lines "B\t${name}")

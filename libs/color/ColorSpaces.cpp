@@ -1,6 +1,6 @@
 #include "libs/color/ColorSpaces.h"
 
-#include "platform/cmm/jovCMM.h"
+#include "libs/color/ColorCMM.h"
 
 #include <Poco/String.h>
 

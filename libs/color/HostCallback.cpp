@@ -1,6 +1,6 @@
 #include "libs/color/HostCallback.h"
 
-#include "platform/cmm/jovCMM.h"
+#include "libs/color/ColorCMM.h"
 
 #include <cstring>
 
