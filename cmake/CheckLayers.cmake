@@ -35,17 +35,32 @@ foreach(row IN LISTS rows)
   set("allowed_${c}" ${allowed} "${c}")
 endforeach()
 
-# The listed component that holds <path> (longest prefix), or "" when none does.
+# The listed component that holds <path> (longest prefix), or "" when none does; the
+# answer is kept for the folder of <path> (<path> itself when it ends in a slash), which
+# most includes share.
 function(owner_of path out)
+  string(REGEX REPLACE "/[^/]*$" "" dir "${path}")
+  set(keep FALSE)
+  if(dir MATCHES "^[A-Za-z0-9_./+-]+$") # what a variable's name may hold
+    set(keep TRUE)
+    if(DEFINED "owner_of_dir_${dir}")
+      set(${out} "${owner_of_dir_${dir}}" PARENT_SCOPE)
+      return()
+    endif()
+  endif()
   set(best "")
   set(best_len 0)
   foreach(c IN LISTS components)
     string(LENGTH "${c}" len)
-    if(path MATCHES "^${c}/" AND len GREATER best_len)
+    string(FIND "${dir}/" "${c}/" at)
+    if(at EQUAL 0 AND len GREATER best_len)
       set(best "${c}")
       set(best_len ${len})
     endif()
   endforeach()
+  if(keep)
+    set("owner_of_dir_${dir}" "${best}" PARENT_SCOPE)
+  endif()
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
