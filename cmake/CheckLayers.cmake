@@ -47,38 +47,15 @@ foreach(row IN LISTS rows)
     set("addon_${c}" TRUE)
   endif()
 endforeach()
-# The rows around each row (those whose folders hold its folder): a nested component
-# never includes them, but an add-on may include its parent, the nearest of them.
-foreach(c IN LISTS components)
-  set(parent "")
-  set("around_${c}" "")
-  foreach(p IN LISTS components)
-    string(FIND "${c}" "${p}/" at)
-    if(at EQUAL 0)
-      list(APPEND "around_${c}" "${p}")
-      string(LENGTH "${p}" len)
-      string(LENGTH "${parent}" parent_len)
-      if(len GREATER parent_len)
-        set(parent "${p}")
-      endif()
-    endif()
-  endforeach()
-  if(addon_${c})
-    if(parent STREQUAL "")
-      message(FATAL_ERROR "${TABLE}: ${c} is marked (add-on), but no row's folder holds it")
-    endif()
-    list(REMOVE_ITEM "around_${c}" "${parent}")
-    if(NOT parent IN_LIST "edges_${c}" AND NOT parent IN_LIST "tests_allowed_${c}")
-      message(FATAL_ERROR "${TABLE}: ${c} is marked (add-on), but neither its row nor its test row allows ${parent}")
-    endif()
-  endif()
-endforeach()
-
-# The listed component that holds <path> (longest prefix), or "" when none does; the
-# answer is kept for the folder of <path> (<path> itself when it ends in a slash), which
-# most includes share.
+# The listed component that holds <path> (longest prefix), or "" when none does: of a
+# file, its component; of a component's folder, the row around it; of a path ending in a
+# slash, the folder's own. The answer is kept for the folder <path> lies in, which most
+# includes share.
 function(owner_of path out)
-  string(REGEX REPLACE "/[^/]*$" "" dir "${path}")
+  set(dir "")
+  if(path MATCHES "/")
+    string(REGEX REPLACE "/[^/]*$" "" dir "${path}")
+  endif()
   set(keep FALSE)
   if(dir MATCHES "^[A-Za-z0-9_./+-]+$") # what a variable's name may hold
     set(keep TRUE)
@@ -102,6 +79,27 @@ function(owner_of path out)
   endif()
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
+
+# The rows around each row (those whose folders hold its folder, nearest first): a
+# nested component never includes them, but an add-on may include its parent, the first.
+foreach(c IN LISTS components)
+  owner_of("${c}" parent)
+  set("around_${c}" "")
+  set(p "${parent}")
+  while(NOT p STREQUAL "")
+    list(APPEND "around_${c}" "${p}")
+    owner_of("${p}" p)
+  endwhile()
+  if(addon_${c})
+    if(parent STREQUAL "")
+      message(FATAL_ERROR "${TABLE}: ${c} is marked (add-on), but no row's folder holds it")
+    endif()
+    list(REMOVE_ITEM "around_${c}" "${parent}")
+    if(NOT parent IN_LIST "edges_${c}" AND NOT parent IN_LIST "tests_allowed_${c}")
+      message(FATAL_ERROR "${TABLE}: ${c} is marked (add-on), but neither its row nor its test row allows ${parent}")
+    endif()
+  endif()
+endforeach()
 
 set(failures 0)
 # Faults are errors; while proving itself on a fixture the check only lists them.
