@@ -1,0 +1,2 @@
+// An add-on including its parent, which its mark allows.
+#include "libs/high/High.h"

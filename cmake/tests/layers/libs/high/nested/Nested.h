@@ -1,0 +1,3 @@
+// A nested component including the one around it, which its row (not an add-on) refuses
+// though it lists it.
+#include "libs/high/High.h"
