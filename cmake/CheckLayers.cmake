@@ -8,8 +8,9 @@
 # Fails naming the file, the line and the include that breaks the table; a file
 # in a folder without a row, or an include of a project folder without a row,
 # fails too, so that a new component cannot land without stating its layer. A
-# nested component that includes the component around it fails unless its row is
-# marked (add-on). The table is held to the includes too: an edge of a row that no
+# nested component whose production code includes the component around it fails
+# unless its row is marked (add-on); its test code may, where its test row names it
+# (a library's test can be the plug-in that calls it, through the shell around it). The table is held to the includes too: an edge of a row that no
 # production file of the row includes fails, and an edge of a test row that no test
 # file of the component includes, or that the row allows already. An edge is used by
 # a direct include only: a component that reaches another only through the headers of
@@ -81,7 +82,7 @@ function(owner_of path out)
 endfunction()
 
 # The rows around each row (those whose folders hold its folder, nearest first): a
-# nested component never includes them, but an add-on may include its parent, the first.
+# nested component's production code never includes them, but an add-on may include its parent, the first.
 foreach(c IN LISTS components)
   owner_of("${c}" parent)
   set("around_${c}" "")
@@ -158,7 +159,7 @@ foreach(f IN LISTS files)
       fault("${f}: includes \"${target}\", whose folder has no row in ${TABLE}")
     elseif(from MATCHES "^platform/" AND to MATCHES "^(libs|framework|support|plugins)/")
       fault("${f}: includes \"${target}\": platform/ never includes ${to}")
-    elseif(to IN_LIST "around_${from}")
+    elseif(NOT is_test AND to IN_LIST "around_${from}")
       fault("${f}: includes \"${target}\": the nested row ${from} never includes ${to}, "
             "the row around it, unless it is marked (add-on) (${TABLE})")
     elseif(NOT to IN_LIST "allowed_${from}" AND NOT (is_test AND to IN_LIST "tests_allowed_${from}"))

@@ -2,7 +2,7 @@
 // A basic suite for in-process shell tests: it hands out the "SP Plug-ins Suite" with
 // a settable plug-in path, a settable colour-space suite and a property suite that keeps
 // the last property set, counts acquisitions and releases, and refuses every other suite.
-#include "framework/host/tests/TestConfigHome.h"
+#include "framework/host/module/tests/TestConfigHome.h"
 #include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSSuites.h"
 

@@ -2,7 +2,7 @@
 // "Reload", "Do It" and "Unload", and A playing B inside its "Do It" while one toolkit
 // serves the whole process: each call sees its own application object, resource loader
 // and translations, and every return puts the caller's back.
-#include "framework/host/tests/TestConfigHome.h"
+#include "framework/host/module/tests/TestConfigHome.h"
 #include "platform/host/Host.h"
 #include "platform/host/events/DescriptorAccess.h"
 #include "platform/host/events/StringIds.h"

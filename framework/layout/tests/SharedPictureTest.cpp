@@ -6,7 +6,7 @@
 #include "framework/host/stages/CPIFileSharedList.h"
 #include "framework/host/stages/CPIImageRectSharedList.h"
 #include "framework/host/stages/SharedLists.h"
-#include "framework/host/tests/SharedListFakes.h"
+#include "framework/host/stages/tests/SharedListFakes.h"
 #include "framework/layout/CLayoutSharedImageItem.h"
 #include "framework/layout/tests/LayoutTestSupport.h"
 #include "libs/utilities/CNewDataController.h"

@@ -4,8 +4,8 @@
 
 #include "framework/extensions/ExtensionsStartup.h"
 #include "framework/host/AutoPluginMain.h"
+#include "framework/host/ports/tests/PortTestSupport.h"
 #include "framework/host/stages/SharedLists.h"
-#include "framework/host/tests/PortTestSupport.h"
 #include "libs/geometric/CDrapescopeData.h"
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/utilities/CNewDataController.h"

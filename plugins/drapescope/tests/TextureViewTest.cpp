@@ -9,7 +9,7 @@
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/stages/CPILayerRepeater.h"
 #include "framework/host/stages/SharedLists.h"
-#include "framework/host/tests/LayerPortsFixture.h"
+#include "framework/host/tiles/tests/LayerPortsFixture.h"
 #include "framework/layout/tests/swap/GradientChain.h"
 #include "libs/adm/jovADMImageSuite2.h"
 #include "libs/geometric/CDrapescopeData.h"

@@ -5,7 +5,7 @@
 #include "framework/host/AutoPluginMain.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/host/preview/CPIPreviewComponentCTNR.h"
-#include "framework/host/tests/ScriptedTracker.h"
+#include "framework/host/preview/tests/ScriptedTracker.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/adm/jovADMImageSuite2.h"
 #include "libs/geometric/CDrapescopeData.h"

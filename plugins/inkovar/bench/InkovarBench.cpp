@@ -4,8 +4,8 @@
 // 4096 x 4096 RGB view over the host's channel ports on 1, 2, 4, 8 and 16 workers beside
 // memcpy of the samples it counts.
 #include "framework/filters/StripRunners.h"
-#include "framework/host/bench/MemcpyAnchor.h"
-#include "framework/host/bench/StagePorts.h"
+#include "framework/host/stages/bench/MemcpyAnchor.h"
+#include "framework/host/stages/bench/StagePorts.h"
 #include "plugins/inkovar/CInkovarIF.h"
 #include "plugins/inkovar/CPILayerInkovar.h"
 

@@ -7,8 +7,8 @@
 #include "plugins/inkovar/CPILayerSplitChannel.h"
 
 #include "framework/host/stages/CPILayerFilterCTNR.h"
-#include "framework/host/tests/InPlaceSourceStage.h"
-#include "framework/host/tests/LayerPortsFixture.h"
+#include "framework/host/stages/tests/InPlaceSourceStage.h"
+#include "framework/host/tiles/tests/LayerPortsFixture.h"
 #include "plugins/inkovar/CChnlViewItem.h"
 #include "plugins/inkovar/tests/InkovarTestPlanes.h"
 

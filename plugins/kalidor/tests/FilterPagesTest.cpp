@@ -11,7 +11,7 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/host/preview/EyedropperSample.h"
-#include "framework/host/tests/CountingController.h"
+#include "framework/host/tiles/tests/CountingController.h"
 #include "framework/layout/CLayout.h"
 #include "framework/panes/BaseADMDialog.h"
 #include "framework/panes/BaseADMItem.h"

@@ -3,7 +3,7 @@
 // from build/plugins, per-user files in a fresh folder (the configuration folder and a
 // home whose "Documents" takes the autosaves), and alerts written to a stream instead
 // of waiting for a user.
-#include "framework/host/tests/TestConfigHome.h"
+#include "framework/host/module/tests/TestConfigHome.h"
 #include "libs/utilities/NException.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"

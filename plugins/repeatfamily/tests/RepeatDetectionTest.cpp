@@ -2,8 +2,8 @@
 // helper's reads, and the detector's proposal over pixels the helper's stand-in puts into
 // each strip's port.
 #include "plugins/repeatfamily/RepeatDetection.h"
-#include "framework/host/tests/FakeChannelPixelsCaller.h"
-#include "framework/host/tests/PortTestSupport.h"
+#include "framework/host/ports/tests/PortTestSupport.h"
+#include "framework/host/stages/tests/FakeChannelPixelsCaller.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/repeatdetect/jovRepeatDetect.h"

@@ -6,10 +6,10 @@
 // outside library traps; libvips' rank filter (the minimum over the same 5 x 5 window
 // of one band of the same size) stands beside it for scale.
 
-#include "framework/host/bench/BenchHost.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
-#include "framework/host/tests/InPlaceSourceStage.h"
+#include "framework/host/stages/tests/InPlaceSourceStage.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
+#include "framework/host/tiles/bench/BenchHost.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/host/suites/HostSuites.h"
 #include "plugins/saltrix/CPILayerTrapping.h"

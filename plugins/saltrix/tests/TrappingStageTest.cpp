@@ -6,8 +6,8 @@
 #include "framework/cms/CStTestAbort.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/stages/CPILayerViewPlus.h"
-#include "framework/host/tests/InPlaceSourceStage.h"
-#include "framework/host/tests/LayerPortsFixture.h"
+#include "framework/host/stages/tests/InPlaceSourceStage.h"
+#include "framework/host/tiles/tests/LayerPortsFixture.h"
 #include "plugins/saltrix/CTrapping.h"
 
 #include <gtest/gtest.h>

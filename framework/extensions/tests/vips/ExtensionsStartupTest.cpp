@@ -5,8 +5,8 @@
 #include "framework/extensions/CPIImageRectSharedList.h"
 #include "framework/extensions/CPIVipsFileSharedList.h"
 #include "framework/extensions/HostSuiteWrappers.h"
+#include "framework/host/ports/tests/PortTestSupport.h"
 #include "framework/host/stages/SharedLists.h"
-#include "framework/host/tests/PortTestSupport.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/vips/jovVips.h"
 

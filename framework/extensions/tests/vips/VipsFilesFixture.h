@@ -2,7 +2,7 @@
 // A running host's channel-ports suite, the image world started, and a scratch folder of
 // this test's own for the image files it writes.
 
-#include "framework/host/tests/PortTestSupport.h"
+#include "framework/host/ports/tests/PortTestSupport.h"
 #include "platform/vips/jovVips.h"
 
 #include <gtest/gtest.h>

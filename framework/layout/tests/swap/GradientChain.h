@@ -7,8 +7,8 @@
 #include "framework/filters/CImageFilter.h"
 #include "framework/host/preview/CPIPixelDisplay.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
-#include "framework/host/tests/InPlaceSourceStage.h"
-#include "framework/host/tests/LayerPortsFixture.h"
+#include "framework/host/stages/tests/InPlaceSourceStage.h"
+#include "framework/host/tiles/tests/LayerPortsFixture.h"
 #include "framework/layout/LayerPreviewParams.h"
 
 #include <cairo.h>

@@ -2,9 +2,9 @@
 // tiles, the envelope's header, rules and body laid over 16 x 16 cells of 256 pixels for
 // 256 colorations, every tile cleared, painted and drawn again each time. Beside a memcpy
 // of the page's bytes (counter x_anchor). Items processed are pixels.
-#include "framework/host/bench/BenchHost.h"
-#include "framework/host/bench/MemcpyAnchor.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/bench/MemcpyAnchor.h"
+#include "framework/host/tiles/bench/BenchHost.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutContainer.h"
 #include "libs/color/NColorations.h"

@@ -2,7 +2,7 @@
 // The host of the plug-in's tests: a host with the plug-in module from the build, per-user
 // files in a fresh folder (the configuration folder, and a home whose "Documents" takes
 // the auto-saves), and alerts written to a stream instead of waiting for a user.
-#include "framework/host/tests/TestConfigHome.h"
+#include "framework/host/module/tests/TestConfigHome.h"
 #include "platform/host/Host.h"
 #include "platform/host/modules/PluginHost.h"
 #include "platform/psapi/ActionDescriptor.h"

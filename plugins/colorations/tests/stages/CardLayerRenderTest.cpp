@@ -2,7 +2,7 @@
 // card draws into each tile after the paper, tiles already done are neither drawn again
 // nor counted in the progress, and a card's failure ends the render with its code.
 #include "framework/host/stages/CPILayerFilterCTNR.h"
-#include "framework/host/tests/LayerPortsFixture.h"
+#include "framework/host/tiles/tests/LayerPortsFixture.h"
 #include "plugins/colorations/cards/CCard.h"
 #include "plugins/colorations/core/CPILayerCard.h"
 #include "plugins/colorations/core/CardCalls.h"

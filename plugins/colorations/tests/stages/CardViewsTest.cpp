@@ -4,7 +4,7 @@
 // shared through a chain without such a stage or for cells of other chains.
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/stages/StageOutputCombiner.h"
-#include "framework/host/tests/LayerPortsFixture.h"
+#include "framework/host/tiles/tests/LayerPortsFixture.h"
 #include "plugins/colorations/cards/CCard.h"
 #include "plugins/colorations/core/CPILayerLayout.h"
 #include "plugins/colorations/tests/stages/OriginMarker.h"

@@ -6,7 +6,7 @@
 #include "framework/extensions/CLayoutFillFromNColoration.h"
 #include "framework/extensions/NColorationMarked.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
-#include "framework/host/tests/LayerPortsFixture.h"
+#include "framework/host/tiles/tests/LayerPortsFixture.h"
 #include "framework/layout/CLayoutBody.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColoration.h"

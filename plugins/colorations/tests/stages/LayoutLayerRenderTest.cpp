@@ -3,7 +3,7 @@
 // set only the transparent clear and the opaque white envelope area are drawn, and a
 // tile outside the envelope stays transparent.
 #include "framework/host/stages/CPILayerFilterCTNR.h"
-#include "framework/host/tests/LayerPortsFixture.h"
+#include "framework/host/tiles/tests/LayerPortsFixture.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutContainer.h"
 #include "libs/color/NColorations.h"

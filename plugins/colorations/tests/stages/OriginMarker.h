@@ -1,7 +1,7 @@
 #pragma once
 // What the layout layer's tests draw with: a cell item that marks the corner of the
 // cell being drawn, and the RGB record with transparency the layer renders into.
-#include "framework/host/tests/LayerPortsFixture.h"
+#include "framework/host/tiles/tests/LayerPortsFixture.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutElement.h"
 
