@@ -45,6 +45,8 @@ struct TableState
     Statement insert, update, select;
 
     sqlite3* Db() const;
+    // The connection inside a write transaction, which may have read the catalogue again.
+    sqlite3* Writable() const;
     void ResetStatements()
     {
         insert = Statement();
@@ -127,6 +129,7 @@ public:
                  "CREATE TABLE tvrk_fields(tbl INTEGER, pos INTEGER, col INTEGER, name TEXT, type INTEGER, "
                  "flags INTEGER, maxlen INTEGER, segment INTEGER, locale TEXT, collation INTEGER)");
             Exec(m_db, "COMMIT");
+            m_dataVersion = DataVersion();
         } catch (...) {
             CloseConnection(std::exchange(m_db, nullptr));
             ::unlink(path.c_str());
@@ -142,8 +145,13 @@ public:
             throw xException(kErrFileMissing, "no file at " + path);
         m_db = OpenConnection(path, SQLITE_OPEN_READWRITE);
         try {
+            // One read transaction: another program's change cannot land between the
+            // catalogue and the tables it describes.
+            Exec(m_db, "BEGIN");
             for (auto& table : VerifyAndLoadCatalogue(m_db))
                 AddState(std::move(table));
+            m_dataVersion = DataVersion();
+            Exec(m_db, "COMMIT");
             m_stamp = NewStamp();
         } catch (const xException& e) {
             Detach();
@@ -162,6 +170,8 @@ public:
             return;
         std::exception_ptr failure;
         try {
+            // Stores nothing of a transaction begun by BeginTransaction: it ends with the
+            // connection, which rolls it back.
             Commit();
         } catch (const xException&) {
             failure = std::current_exception();
@@ -169,6 +179,7 @@ public:
         Detach();
         CloseConnection(std::exchange(m_db, nullptr));
         m_inWrite = false;
+        m_explicit = false;
         if (failure)
             std::rethrow_exception(failure);
     }
@@ -190,6 +201,45 @@ public:
     smart_ptr<I_Table> get_Table(const String& name) override;
     smart_ptr<I_Table> CreateTable(const String& name, int32_t a, int32_t b, int32_t c) override;
 
+    void BeginTransaction() override
+    {
+        CheckOpen();
+        if (m_explicit)
+            throw xException(kErrBadArgument, "a transaction is already open");
+        Commit();
+        BeginWrite();
+        try {
+            // The point a rollback returns to while keeping the lock, so that the
+            // catalogue is read again before another writer can change the file.
+            Exec(m_db, "SAVEPOINT tvrk_transaction");
+        } catch (...) {
+            Abandon();
+            throw;
+        }
+        m_explicit = true;
+    }
+    void CommitTransaction() override
+    {
+        CheckExplicit();
+        try {
+            Exec(m_db, "COMMIT");
+        } catch (const xException&) {
+            try {
+                Undo();
+            } catch (const xException&) {
+            }
+            throw;
+        }
+        m_explicit = false;
+        m_inWrite = false;
+    }
+    void RollbackTransaction() override
+    {
+        CheckExplicit();
+        Undo();
+    }
+    bool get_InTransaction() const override { return m_explicit; }
+
     void CopyTo(const smart_ptr<I_Location>& location, bool withRecords) override
     {
         CheckOpen();
@@ -205,6 +255,9 @@ public:
                         ThrowSqlite(copy, sqlite3_errcode(copy));
                     sqlite3_backup_step(backup, -1);
                     const int rc = sqlite3_backup_finish(backup);
+                    // Busy is the source's: another program held it past the busy timeout.
+                    if ((rc & 0xFF) == SQLITE_BUSY)
+                        ThrowSqliteResult(m_db, rc);
                     if (rc != SQLITE_OK)
                         ThrowSqlite(copy, rc);
                     if (!withRecords) {
@@ -234,18 +287,32 @@ public:
     }
     uint64_t get_ChangeStamp() const override { return m_stamp; }
 
+    // Takes the write lock for the writes up to the next flush; when another connection
+    // changed the file since the catalogue was read, reads it again first, so that a new
+    // field or table never collides with one made elsewhere.
     void BeginWrite()
     {
         CheckOpen();
         m_stamp = NewStamp();
-        if (!m_inWrite) {
-            Exec(m_db, "BEGIN IMMEDIATE");
-            m_inWrite = true;
+        if (m_inWrite)
+            return;
+        Exec(m_db, "BEGIN IMMEDIATE");
+        m_inWrite = true;
+        try {
+            if (const int64_t version = DataVersion(); version != m_dataVersion) {
+                Reload(false);
+                m_dataVersion = version;
+            }
+        } catch (...) {
+            Abandon();
+            throw;
         }
     }
+    // Stores the writes since the first one after a flush; inside a transaction begun by
+    // BeginTransaction, nothing until it is committed.
     void Commit()
     {
-        if (m_inWrite) {
+        if (m_inWrite && !m_explicit) {
             Exec(m_db, "COMMIT");
             m_inWrite = false;
         }
@@ -262,6 +329,97 @@ private:
     {
         if (!m_db)
             throw xException(kErrClosed, "the database is not open");
+    }
+    void CheckExplicit() const
+    {
+        CheckOpen();
+        if (!m_explicit)
+            throw xException(kErrBadArgument, "no transaction is open");
+    }
+    int64_t DataVersion() const
+    {
+        Statement s(m_db, "PRAGMA data_version");
+        s.Step();
+        return s.Int(0);
+    }
+    // Ends a write transaction that could not be begun whole.
+    void Abandon()
+    {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_inWrite = false;
+    }
+    // Undoes the transaction begun by BeginTransaction and reads the catalogue again
+    // before the lock goes. When the file cannot be read, the database closes.
+    void Undo()
+    {
+        m_explicit = false;
+        m_stamp = NewStamp();
+        try {
+            if (sqlite3_get_autocommit(m_db))
+                Exec(m_db, "BEGIN"); // SQLite ended the transaction itself
+            else
+                Exec(m_db, "ROLLBACK TO tvrk_transaction");
+            Reload(true);
+            m_dataVersion = DataVersion();
+            Exec(m_db, "ROLLBACK");
+            m_inWrite = false;
+        } catch (...) {
+            Detach();
+            CloseConnection(std::exchange(m_db, nullptr));
+            m_inWrite = false;
+            throw;
+        }
+    }
+    // Brings the tables in memory to the file's catalogue, keeping the state (and so the
+    // handles) of every table and field still there; blank empties the record buffers.
+    void Reload(bool blank)
+    {
+        std::vector<std::shared_ptr<TableState>> tables;
+        for (TableInfo& info : VerifyAndLoadCatalogue(m_db)) {
+            auto found = std::find_if(m_tables.begin(), m_tables.end(),
+                                      [&](const auto& t) { return t->info.id == info.id; });
+            std::shared_ptr<TableState> state = found != m_tables.end() ? *found : nullptr;
+            if (!state) {
+                state = std::make_shared<TableState>();
+                state->owner = this;
+            }
+            std::vector<std::shared_ptr<Cell>> buffer;
+            int64_t nextColumn = 1;
+            for (auto& field : info.fields) {
+                std::shared_ptr<Cell> cell;
+                for (size_t i = 0; i < state->info.fields.size(); ++i) {
+                    const std::shared_ptr<FieldInfo>& old = state->info.fields[i];
+                    if (old->column != field->column)
+                        continue;
+                    if (!blank && old->type == field->type && old->maxLen == field->maxLen)
+                        cell = state->buffer[i];
+                    *old = std::move(*field);
+                    field = old;
+                    break;
+                }
+                buffer.push_back(cell ? cell : NewCell(*field));
+                nextColumn = std::max(nextColumn, field->column + 1);
+            }
+            for (const auto& old : state->info.fields)
+                if (std::find(info.fields.begin(), info.fields.end(), old) == info.fields.end())
+                    old->dropped = true;
+            state->info = std::move(info);
+            state->buffer = std::move(buffer);
+            state->nextColumn = nextColumn;
+            state->ResetStatements();
+            if (blank)
+                state->current = 0;
+            tables.push_back(std::move(state));
+        }
+        for (const auto& t : m_tables) {
+            if (std::find(tables.begin(), tables.end(), t) == tables.end()) {
+                t->ResetStatements();
+                t->owner = nullptr;
+                t->current = 0;
+            }
+        }
+        m_tables = std::move(tables);
     }
     std::string ClosedPath() const
     {
@@ -299,6 +457,8 @@ private:
     [[maybe_unused]] bool m_flag;
     sqlite3* m_db = nullptr;
     bool m_inWrite = false;
+    bool m_explicit = false;   // inside BeginTransaction .. Commit/RollbackTransaction
+    int64_t m_dataVersion = 0; // SQLite's data_version when the catalogue was read
     void* m_xtra = nullptr;
     uint64_t m_stamp = 0;
     std::vector<std::shared_ptr<TableState>> m_tables;
@@ -309,6 +469,13 @@ sqlite3* TableState::Db() const
     if (!owner)
         throw xException(kErrClosed, "the table's database is closed");
     return owner->Db();
+}
+
+sqlite3* TableState::Writable() const
+{
+    Db();
+    owner->BeginWrite();
+    return Db(); // a table that another program removed is closed now
 }
 
 class TableImpl : public I_Table
@@ -380,8 +547,7 @@ public:
     REC_ID AddRecord() override
     {
         TableState& t = *m_state;
-        sqlite3* db = t.Db();
-        t.owner->BeginWrite();
+        sqlite3* db = t.Writable();
         if (!t.insert) {
             std::string names, marks;
             for (size_t i = 0; i < t.info.fields.size(); ++i) {
@@ -414,12 +580,12 @@ public:
     void UpdateRecord() override
     {
         TableState& t = *m_state;
-        sqlite3* db = t.Db();
+        t.Db();
         if (t.current == 0)
             throw xException(kErrNoCurrentRecord, "no record is current");
         if (t.info.fields.empty())
             return;
-        t.owner->BeginWrite();
+        sqlite3* db = t.Writable();
         if (!t.update) {
             std::string sets;
             for (size_t i = 0; i < t.info.fields.size(); ++i)
@@ -440,19 +606,18 @@ public:
     }
     void DeleteAllRecords() override
     {
-        sqlite3* db = m_state->Db();
-        m_state->owner->BeginWrite();
+        sqlite3* db = m_state->Writable();
         Exec(db, ("DELETE FROM " + TableSql(m_state->info.id)).c_str());
         m_state->current = 0;
     }
     void DeleteRecords(const Set& set) override
     {
         TableState& t = *m_state;
-        sqlite3* db = t.Db();
+        t.Db();
         const std::vector<REC_ID> ids = set.Ids();
         if (ids.empty())
             return;
-        t.owner->BeginWrite();
+        sqlite3* db = t.Writable();
         Statement erase(db, "DELETE FROM " + TableSql(t.info.id) + " WHERE id=?1");
         for (const REC_ID id : ids) {
             erase.BindInt(1, id);
@@ -611,8 +776,7 @@ private:
     sqlite3* Writable() const
     {
         Live();
-        m_state->owner->BeginWrite();
-        return m_state->Db();
+        return m_state->Writable();
     }
     void Where(Statement& s) const
     {
@@ -657,11 +821,11 @@ smart_ptr<I_Table> DatabaseImpl::get_Table(const String& name)
 smart_ptr<I_Table> DatabaseImpl::CreateTable(const String& name, int32_t a, int32_t b, int32_t c)
 {
     const std::string bytes = NameBytes(name);
+    BeginWrite();
     if (get_Table(name))
         throw xException(kErrBadArgument, "a table of that name exists");
     if (m_tables.size() >= 4096)
         throw xException(kErrTooLarge, "a database holds at most 4096 tables");
-    BeginWrite();
     Statement s(m_db, "INSERT INTO tvrk_tables(name, a, b, c) VALUES(?1, ?2, ?3, ?4)");
     s.BindText(1, bytes);
     s.BindInt(2, a);
@@ -696,7 +860,7 @@ smart_ptr<I_Field> TableImpl::Create(const String& name, VALUE_TYPE type, uint16
                                      uint32_t segment)
 {
     TableState& t = *m_state;
-    sqlite3* db = t.Db();
+    t.Db();
     const std::string bytes = NameBytes(name);
     if (!IsKnownType(type))
         throw xException(kErrUnknownType, "unknown field type " + std::to_string(type));
@@ -705,6 +869,7 @@ smart_ptr<I_Field> TableImpl::Create(const String& name, VALUE_TYPE type, uint16
         throw xException(kErrBadArgument, "a maximum length must be 1 to 1048576");
     if (type == kTypeBLOB && (segment < 1 || segment > kMostMaxLen))
         throw xException(kErrBadArgument, "a segment size must be 1 to 1048576");
+    sqlite3* db = t.Writable();
     if (t.info.fields.size() >= kMostFields)
         throw xException(kErrTooLarge, "a table holds at most 1999 fields");
     auto info = std::make_shared<FieldInfo>();
@@ -715,7 +880,6 @@ smart_ptr<I_Field> TableImpl::Create(const String& name, VALUE_TYPE type, uint16
     info->maxLen = sized ? maxLen : 0;
     info->segment = type == kTypeBLOB ? segment : 0;
 
-    t.owner->BeginWrite();
     Exec(db, ("ALTER TABLE " + TableSql(t.info.id) + " ADD COLUMN " + ColumnSql(info->column) + " " +
               ColumnType(type) + (type == kTypeString ? " COLLATE tvrk_fold" : ""))
                  .c_str());
@@ -741,12 +905,12 @@ smart_ptr<I_Field> TableImpl::Create(const String& name, VALUE_TYPE type, uint16
 void TableImpl::DropField(const smart_ptr<I_Field>& field)
 {
     TableState& t = *m_state;
-    sqlite3* db = t.Db();
+    t.Db();
     const auto* impl = dynamic_cast<const FieldImpl*>(field.get());
     if (!impl)
         throw xException(kErrBadArgument, "no field to drop");
+    sqlite3* db = t.Writable();
     const size_t index = t.IndexOf(impl->Info().get());
-    t.owner->BeginWrite();
     t.ResetStatements();
     Exec(db,
          ("ALTER TABLE " + TableSql(t.info.id) + " DROP COLUMN " + ColumnSql(impl->Info()->column)).c_str());

@@ -94,6 +94,8 @@ private:
 };
 
 [[noreturn]] void ThrowSqlite(sqlite3* db, int rc);
+// The same for a result the connection does not record as its error (a backup's step).
+[[noreturn]] void ThrowSqliteResult(sqlite3* db, int rc);
 void Exec(sqlite3* db, const char* sql);
 // A name quoted as an SQL identifier; throws kErrBadName for one that cannot be.
 std::string QuoteIdentifier(std::string_view name);

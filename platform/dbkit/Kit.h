@@ -9,6 +9,7 @@
 #include "platform/dbkit/SmartPtr.h"
 #include "platform/dbkit/String.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,14 @@ struct Cell;
 // database is open. Using the kit without StartUp works with SQLite's own cache size.
 void StartUp(uint64_t cacheBytes);
 void ShutDown();
+
+// How long an operation waits while another connection (another program, or another
+// database object here) holds the file's lock. Past it the operation fails with code
+// 20005 and a message that names the file and says it is in use. Connections opened
+// later take the setting; it is kDefaultBusyTimeout until set.
+constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+void SetBusyTimeout(std::chrono::milliseconds timeout);
+std::chrono::milliseconds BusyTimeout();
 
 // A value of a field's type: the current record's value of a field, or a free copy.
 class I_Value : public virtual I_Unknown
@@ -236,8 +245,9 @@ public:
     // Opens the file at the location: fails when it is missing or not a library of this
     // version.
     virtual void Open() = 0;
-    // Stores what is pending and closes the file; tables and fields handed out stop
-    // working. Closing a closed database does nothing.
+    // Stores what is pending (but rolls back a transaction begun by BeginTransaction)
+    // and closes the file; tables and fields handed out stop working. Closing a closed
+    // database does nothing.
     virtual void Close() = 0;
     virtual bool get_IsOpen() const = 0;
     // The file's name without its folder and extension.
@@ -251,6 +261,22 @@ public:
     // A new table; the three numbers are kept and change nothing.
     virtual smart_ptr<I_Table> CreateTable(const String& name, int32_t a = 0, int32_t b = 0,
                                            int32_t c = 1) = 0;
+
+    // One transaction over many writes: BeginTransaction stores what is pending and takes
+    // the file's write lock (waiting as long as the busy timeout), and reads the catalogue
+    // again when another connection changed the file since it was read. Until
+    // CommitTransaction, Flush stores nothing, other connections read the file as it was,
+    // and their writes wait. CommitTransaction stores every change at once; when it
+    // fails, everything is rolled back as by RollbackTransaction and the error thrown.
+    // RollbackTransaction undoes every change since BeginTransaction (records, fields,
+    // tables) and reads the catalogue again: handles of tables and fields that are no
+    // longer there stop working (kErrClosed), no record is current and the record
+    // buffers are blank. Close rolls back a transaction still open. Beginning a second
+    // one, or ending none, throws kErrBadArgument.
+    virtual void BeginTransaction() = 0;
+    virtual void CommitTransaction() = 0;
+    virtual void RollbackTransaction() = 0;
+    virtual bool get_InTransaction() const = 0;
 
     // Copies the database to another location, with or without its records, through a
     // temporary file renamed into place: a failed copy leaves nothing behind.

@@ -21,6 +21,7 @@ namespace {
 std::atomic<long> g_liveObjects{0};
 std::atomic<long> g_openConnections{0};
 std::atomic<uint64_t> g_cacheBytes{0};
+std::atomic<int64_t> g_busyMilliseconds{kDefaultBusyTimeout.count()};
 
 // The longest value a file may hold; longer ones fail to read instead of exhausting
 // memory.
@@ -125,6 +126,16 @@ void ShutDown()
     g_cacheBytes = 0;
     if (g_openConnections.load() == 0)
         sqlite3_shutdown();
+}
+
+void SetBusyTimeout(std::chrono::milliseconds timeout)
+{
+    g_busyMilliseconds = std::max<int64_t>(timeout.count(), 0);
+}
+
+std::chrono::milliseconds BusyTimeout()
+{
+    return std::chrono::milliseconds(g_busyMilliseconds.load());
 }
 
 long OpenConnectionCount()
@@ -267,11 +278,32 @@ uint32_t ParseTimeText(std::string_view text)
     return p[0] << 27 | p[1] << 21 | p[2] << 15;
 }
 
+namespace {
+
+[[noreturn]] void ThrowResult(sqlite3* db, int code, const char* what)
+{
+    const std::string message = std::string("SQLite: ") + what;
+    // Busy only after the busy timeout: another connection kept its lock that long.
+    if ((code & 0xFF) == SQLITE_BUSY) {
+        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+        throw xException(kSqliteErrorBase + code,
+                         "the library " + (file && *file ? "\"" + std::string(file) + "\" " : "") +
+                             "is in use by another program (" + message + ")");
+    }
+    throw xException(kSqliteErrorBase + code, message);
+}
+
+} // namespace
+
 void ThrowSqlite(sqlite3* db, int rc)
 {
-    const int code = db ? sqlite3_extended_errcode(db) : rc;
-    const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    throw xException(kSqliteErrorBase + (code != 0 ? code : rc), std::string("SQLite: ") + message);
+    const int extended = db ? sqlite3_extended_errcode(db) : rc;
+    ThrowResult(db, extended != 0 ? extended : rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+}
+
+void ThrowSqliteResult(sqlite3* db, int rc)
+{
+    ThrowResult(db, rc, sqlite3_errstr(rc));
 }
 
 void Exec(sqlite3* db, const char* sql)
@@ -513,6 +545,8 @@ sqlite3* OpenConnection(const std::string& path, int flags)
     g_openConnections.fetch_add(1);
     try {
         sqlite3_extended_result_codes(db, 1);
+        // Another program's short write waits instead of failing at once.
+        sqlite3_busy_timeout(db, static_cast<int>(std::min<int64_t>(g_busyMilliseconds.load(), INT32_MAX)));
         // A library is outside input: its schema runs nothing, loads nothing and may
         // not be written around SQLite.
         sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);

@@ -75,6 +75,21 @@ protected:
     std::string m_dir;
 };
 
+// A library with one table "Colors" of a name and a code field and two records.
+inline void FillSmallLibrary(const smart_ptr<I_Database>& db)
+{
+    auto table = db->CreateTable(String("Colors"));
+    auto name = CreateStringField(table.get(), String("Name"), 32);
+    auto code = CreateNumericField(table.get(), String("__Code"), kTypeULong);
+    for (const char* text : {"Red", "Dark Blue 2"}) {
+        table->SetBlank(2);
+        name->get_Value(forAdd)->put_String(String(text));
+        code->get_Value(forAdd)->put_ULong(static_cast<uint32_t>(table->get_RecordCount() + 1));
+        table->AddRecord();
+    }
+    table->Flush();
+}
+
 // The code of the xException that f throws, or 0.
 template <class F> ERR_TYPE ErrorOf(F&& f)
 {

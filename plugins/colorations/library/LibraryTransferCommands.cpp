@@ -1,12 +1,17 @@
 #include "plugins/colorations/library/LibraryTransferCommands.h"
 
+#include "plugins/colorations/library/LibraryTransfer.h"
 #include "plugins/colorations/library/SwatchFile.h"
 #include "plugins/colorations/library/TextColorBook.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
 #include "plugins/colorations/library/VDBLibrary.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -14,66 +19,122 @@ namespace {
 
 constexpr const char* kSpaces[] = {"rgb", "hsb", "cmyk", "lab", "gray", "hsl", "xyz"};
 
-std::string TempBeside(const std::string& path)
+using ImportStep = std::function<int16_t(fbl::I_Table*, bool exists)>;
+
+// A kit error told on err, and its code as the result.
+int16_t KitFailure(const fbl::xException& e, std::string& err)
 {
-    return path + ".import-" + std::to_string(::getpid());
+    err += std::string("tvrk-colorlib: ") + e.what() + "\n";
+    return colorlib::KitErrorCode(e.get_ErrorCode(), -3108);
 }
 
-// Runs an import into a working copy of the library (or a new library) beside it, and
-// puts the copy in place only when the import succeeded: a failed import leaves the
-// library as it was, and no half-made library where there was none.
-int16_t ImportIntoCopy(const std::string& library, bool exists, int32_t space, int32_t depth,
-                       const std::function<int16_t(fbl::I_Table*, bool exists)>& import, std::string& err)
+// Imports into the library itself, in one transaction of the kit: other programs see
+// all of the import or nothing of it, a second import waits for the first (as long as
+// the kit's busy timeout, then fails saying the library is in use), and a failed import
+// is rolled back, leaving the library as it was.
+int16_t ImportInPlace(const std::string& library, const ImportStep& import, std::string& err)
 {
-    const std::string temp = TempBeside(library);
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    VDBDatabaseRef database;
-    if (exists) {
-        auto original = VDBOpenDatabaseAt(NString(library, NString::kEncodingUTF8));
-        if (!original) {
-            err += "tvrk-colorlib: " + library + " is not a colour library of this version\n";
-            return -43;
-        }
-        const bool copied = VDBDuplicateDatabase(original, NString(temp, NString::kEncodingUTF8), true);
-        VDBCloseDatabase(original);
-        if (!copied)
-            return -43;
-        database = VDBOpenDatabaseAt(NString(temp, NString::kEncodingUTF8));
-    } else {
-        database = VDBCreateDatabaseAt(NString(temp, NString::kEncodingUTF8));
+    VDBDatabaseRef database = VDBNewDatabaseObject();
+    if (!database)
+        return -108;
+    try {
+        database->put_Location(
+            fbl::CreateDiskLocation(NString(library, NString::kEncodingUTF8).GetWString()));
+        database->Open();
+    } catch (const fbl::xException& e) {
+        if (e.get_ErrorCode() != fbl::kErrNotOurFormat)
+            return KitFailure(e, err);
+        err += "tvrk-colorlib: " + library + " is not a colour library of this version\n";
+        return -43;
     }
+    int16_t result = 0;
+    try {
+        database->BeginTransaction();
+        auto table = VDBGetOrCreateColorLibTable(database);
+        result = import(table.get(), true);
+        table.reset();
+        if (result == 0)
+            database->CommitTransaction();
+        else
+            database->RollbackTransaction();
+    } catch (const fbl::xException& e) {
+        const int16_t failure = KitFailure(e, err);
+        result = result != 0 ? result : failure;
+    }
+    VDBCloseDatabase(database); // rolls back a transaction still open
+    return result;
+}
+
+// Puts a new library where there is none, never over one: another program may have
+// made the library while this import ran, and its records must stay.
+int16_t PutNewLibraryInPlace(const std::string& made, const std::string& library, std::string& err)
+{
+    int placed = ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, library.c_str(), RENAME_NOREPLACE);
+    if (placed != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP))
+        placed = ::link(made.c_str(), library.c_str()); // a file system without the flag
+    if (placed != 0) {
+        const int error = errno;
+        if (error == EEXIST) {
+            err += "tvrk-colorlib: " + library +
+                   " was made by another program during the import; nothing was changed\n";
+            return -48;
+        }
+        err += "tvrk-colorlib: cannot put " + library + " in place: " + std::strerror(error) + "\n";
+        return -43;
+    }
+    // The library's bytes are on the disk (SQLite syncs each commit); its name is once
+    // the folder is.
+    const std::string folder = std::filesystem::path(library).parent_path().string();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return 0;
+}
+
+// Makes a new library beside its place and puts it there only when the import
+// succeeded: a failed import leaves no half-made library.
+int16_t ImportIntoNew(const std::string& library, int32_t space, int32_t depth, const ImportStep& import,
+                      std::string& err)
+{
+    const std::string made = library + ".import-" + std::to_string(::getpid());
+    std::error_code ec;
+    std::filesystem::remove(made, ec); // left by an earlier process of this number
+    VDBDatabaseRef database = VDBCreateDatabaseAt(NString(made, NString::kEncodingUTF8));
     if (!database) {
-        std::filesystem::remove(temp, ec);
+        std::filesystem::remove(made, ec);
         return -43;
     }
     int16_t result = 0;
     try {
         auto table = VDBGetOrCreateColorLibTable(database);
-        if (!exists && space >= 0) {
+        if (space >= 0) {
             if (VDBCreateField(table, "Color", ColorTypeCode(space, depth), 0, 0) == 0 ||
                 VDBCreateField(table, "Name", 19, 0, 64) == 0 || !VDBEnsureSystemFields(table))
                 result = -3108;
             table->Flush();
         }
         if (result == 0)
-            result = import(table.get(), exists);
+            result = import(table.get(), false);
         table.reset();
-        if (!exists)
-            VDBInitDescriptorRecord(database);
+        VDBInitDescriptorRecord(database);
+        database->Close();
     } catch (const fbl::xException& e) {
-        err += std::string("tvrk-colorlib: ") + e.what() + "\n";
-        result = result != 0 ? result : -3108;
+        const int16_t failure = KitFailure(e, err);
+        result = result != 0 ? result : failure;
     }
     VDBCloseDatabase(database);
-    if (result == 0) {
-        std::filesystem::rename(temp, library, ec);
-        if (ec)
-            result = -43;
-    }
-    if (result != 0)
-        std::filesystem::remove(temp, ec);
+    if (result == 0)
+        result = PutNewLibraryInPlace(made, library, err);
+    std::filesystem::remove(made, ec);
     return result;
+}
+
+int16_t ImportIntoLibrary(const std::string& library, bool exists, int32_t space, int32_t depth,
+                          const ImportStep& import, std::string& err)
+{
+    return exists ? ImportInPlace(library, import, err) : ImportIntoNew(library, space, depth, import, err);
 }
 
 int Report(const char* command, int16_t result, std::string& out)
@@ -114,7 +175,7 @@ int Import(const std::vector<std::string>& args, std::string& out, std::string& 
         const int16_t detected = DetectTextColorBookSpace(NPath(book));
         space = detected >= 0 && detected < 7 ? detected : 0;
     }
-    const int16_t result = ImportIntoCopy(
+    const int16_t result = ImportIntoLibrary(
         library, exists, space, depth,
         [&](fbl::I_Table* table, bool opened) -> int16_t {
             if (opened && append) {
@@ -157,7 +218,7 @@ int Swatch(const std::vector<std::string>& args, std::string& out, std::string& 
     const std::string& file = args[0];
     std::error_code ec;
     const bool exists = std::filesystem::exists(args[1], ec);
-    const int16_t result = ImportIntoCopy(
+    const int16_t result = ImportIntoLibrary(
         args[1], exists, -1, 32,
         [&](fbl::I_Table* table, bool opened) -> int16_t {
             if (!opened)

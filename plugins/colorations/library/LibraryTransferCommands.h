@@ -3,8 +3,10 @@
 //   import BOOK LIB.vdb [--append] [--space rgb|cmyk|lab|...] [--depth 8|16|32]
 //   export LIB.vdb BOOK
 //   swatch FILE.aco LIB.vdb
-// Each prints "<command>: <result code>" and answers 0, or 1 when the code is not 0; an
-// import works on a copy of the library that replaces it only when the import succeeded.
+// Each prints "<command>: <result code>" and answers 0, or 1 when the code is not 0. An
+// import into an existing library runs in one transaction of the database kit, which a
+// failure rolls back; a new library is put in place only when complete, and never over
+// one another program made meanwhile (-48).
 
 #include <cstdint>
 #include <string>

@@ -9,9 +9,13 @@
 #include "libs/color/InkSchemeTable.h"
 #include "platform/base/AtomicFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -439,6 +443,12 @@ TEST_F(ToolTest, FailedImportsLeaveTheLibraryAsItWas)
     EXPECT_EQ(RunTool({"import", Path("missing.csv"), library, "--append"}, out), 1);
     EXPECT_EQ(out, "import: -43\n");
     EXPECT_EQ(RunTool({"import", Path("missing.csv"), library}, out), 1) << "not even the records go";
+    // Past the size limit: found only after the import removed the records it replaces.
+    WriteFile(Path("huge.csv"), "R;G;B;NAME\n");
+    std::filesystem::resize_file(Path("huge.csv"), (256u << 20) + 1);
+    EXPECT_EQ(RunTool({"import", Path("huge.csv"), library}, out), 1);
+    EXPECT_EQ(out, "import: -108\n");
+    std::filesystem::remove(Path("huge.csv"));
     EXPECT_EQ(tvrk::base::AtomicFile::ReadAll(library), before);
 
     const std::string swatches = std::string(TVRK_TEST_DATA) + "/swatches/space3-first.aco";
@@ -449,6 +459,142 @@ TEST_F(ToolTest, FailedImportsLeaveTheLibraryAsItWas)
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"lib.vdb"}) << "no half-made library, no working copy";
     EXPECT_EQ(RunTool({"import", Data("red-twice.csv"), library, "--space", "cmyx"}, out), 2);
+}
+
+// The tool in processes of their own, started together.
+class ToolProcesses
+{
+public:
+    ToolProcesses()
+    {
+        if (::pipe(m_start) != 0)
+            throw std::runtime_error("no pipe");
+    }
+    ~ToolProcesses() { Start(); }
+
+    // A process waiting for Start to run the tool with args.
+    void Add(std::vector<std::string> args)
+    {
+        int output[2];
+        if (::pipe(output) != 0)
+            throw std::runtime_error("no pipe");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(m_start[1]);
+            ::close(output[0]);
+            char c;
+            (void)::read(m_start[0], &c, 1); // the end of the file: all start at once
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            std::string out, err;
+            const int status = RunColorLibCommand(static_cast<int>(argv.size()), argv.data(), out, err);
+            out += err;
+            (void)::write(output[1], out.data(), out.size());
+            ::_exit(status);
+        }
+        ::close(output[1]);
+        m_children.push_back({pid, output[0]});
+    }
+    void Start()
+    {
+        if (m_start[1] >= 0)
+            ::close(std::exchange(m_start[1], -1));
+    }
+    // The output (stdout, then stderr) and exit status of each process, in order.
+    std::vector<std::pair<std::string, int>> Finish()
+    {
+        Start();
+        std::vector<std::pair<std::string, int>> results;
+        for (const Child& child : m_children) {
+            std::string text;
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(child.output, buffer, sizeof buffer)) > 0;)
+                text.append(buffer, static_cast<size_t>(n));
+            ::close(child.output);
+            int status = 0;
+            ::waitpid(child.pid, &status, 0);
+            results.emplace_back(text, WIFEXITED(status) ? WEXITSTATUS(status) : 100);
+        }
+        m_children.clear();
+        return results;
+    }
+
+private:
+    struct Child
+    {
+        pid_t pid;
+        int output;
+    };
+    int m_start[2] = {-1, -1};
+    std::vector<Child> m_children;
+};
+
+// Names of the colour table's records, by the tag before their space.
+std::map<std::string, size_t> NamesByTag(const VDBTableRef& table)
+{
+    std::map<std::string, size_t> tags;
+    for (const Record& r : Records(table))
+        ++tags[r.name.substr(0, r.name.find(' '))];
+    return tags;
+}
+
+TEST_F(ToolTest, ImportsAtOnceKeepEveryRowTheyReportAsImported)
+{
+    constexpr size_t kRows = 2000;
+    for (const char* tag : {"first", "second"}) {
+        std::string book = "R;G;B;NAME\n";
+        for (size_t i = 0; i < kRows; ++i)
+            book += std::to_string(i % 256) + ";7;9;" + tag + " " + std::to_string(i) + "\n";
+        WriteFile(Path(std::string(tag) + ".csv"), book);
+    }
+    WriteFile(Path("seed.csv"), "R;G;B;NAME\n1;2;3;seed 1\n");
+    const std::string library = Path("lib.vdb");
+    for (const bool exists : {true, false}) {
+        SCOPED_TRACE(exists ? "appending to a library" : "making a new library");
+        std::filesystem::remove(library);
+        std::string out;
+        if (exists) {
+            ASSERT_EQ(RunTool({"import", Path("seed.csv"), library}, out), 0) << out;
+        }
+        ToolProcesses tools;
+        for (const char* tag : {"first", "second"})
+            tools.Add({"import", Path(std::string(tag) + ".csv"), library, "--append"});
+        // Held open here all along (opened once the processes are forked: a connection
+        // must not cross a fork), the library must show what the imports did.
+        VDBDatabaseRef held = exists ? VDBOpenDatabaseAt(NString(library, NString::kEncodingUTF8)) : nullptr;
+        const auto results = tools.Finish();
+
+        std::map<std::string, size_t> expected;
+        if (exists)
+            expected["seed"] = 1;
+        for (size_t i = 0; i < results.size(); ++i) {
+            const auto& [text, status] = results[i];
+            if (status == 0) {
+                EXPECT_EQ(text, "import: 0\n");
+                expected[i == 0 ? "first" : "second"] = kRows;
+            } else {
+                // Only a new library may be refused, when the other import made it first.
+                EXPECT_FALSE(exists) << text;
+                EXPECT_EQ(text, "import: -48\ntvrk-colorlib: " + library +
+                                    " was made by another program during the import; nothing was changed\n");
+            }
+        }
+        if (exists) {
+            EXPECT_EQ(NamesByTag(VDBGetOrCreateColorLibTable(held)), expected) << "in the library held open";
+            VDBCloseDatabase(held);
+        }
+        VDBDatabaseRef reopened = VDBOpenDatabaseAt(NString(library, NString::kEncodingUTF8));
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(NamesByTag(VDBGetOrCreateColorLibTable(reopened)), expected);
+        VDBCloseDatabase(reopened);
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"first.csv", "lib.vdb", "second.csv", "seed.csv"}))
+            << "no working copy, no journal left";
+    }
 }
 
 } // namespace
