@@ -336,13 +336,14 @@ endfunction()
 #   Poco::Foundation Poco::XML Poco::Util Poco::JSON Poco::Zip Poco::Net   (find_package)
 #   Tvrk::utf8proc Tvrk::cairo Tvrk::pango Tvrk::lcms2 Tvrk::tiff Tvrk::jpeg Tvrk::png
 #   Tvrk::minizip Tvrk::zlib Tvrk::vips Tvrk::exempi Tvrk::sqlite3 Tvrk::muparser Tvrk::curl
+#   Tvrk::x11 (the display check of the command line)
 #   Tvrk::wx (wxWidgets core, base, xrc, xml, html, adv)
 find_package(PkgConfig REQUIRED)
 find_package(Poco REQUIRED COMPONENTS Foundation XML Util JSON Zip Net)
 foreach(dep IN ITEMS
     "utf8proc=libutf8proc" "cairo=cairo" "pango=pangocairo" "lcms2=lcms2" "tiff=libtiff-4"
     "jpeg=libjpeg" "png=libpng" "minizip=minizip" "zlib=zlib" "vips=vips-cpp" "exempi=exempi-2.0"
-    "sqlite3=sqlite3" "muparser=muparser" "curl=libcurl" "gtk3=gtk+-3.0")
+    "sqlite3=sqlite3" "muparser=muparser" "curl=libcurl" "gtk3=gtk+-3.0" "x11=x11")
   string(REPLACE "=" ";" pair "${dep}")
   list(GET pair 0 short)
   list(GET pair 1 module)

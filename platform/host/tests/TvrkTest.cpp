@@ -524,16 +524,27 @@ TEST_F(TvrkCommands, DialogsWithoutADisplayAreRefusedFirst)
         {"--dialogs", "none", "run", P("none.psd"), "--event", "Zzzz", "--dialog", "1"},
         {"script", P("dialog.json")},
     };
-    for (const auto& args : cases) {
-        const Outcome o = Tvrk(args);
-        EXPECT_EQ(o.status, 2) << args[1];
-        EXPECT_NE(o.err.find("needs a display: set DISPLAY or run under xvfb-run"), std::string::npos)
-            << o.err;
-        EXPECT_EQ(o.err.find("none.psd"), std::string::npos) << o.err;
-        EXPECT_EQ(o.out, "");
+    // Unset, and set to a display no server answers (a stale remote login, a stopped X
+    // server): the toolkit would abort the process on the second.
+    const std::vector<std::pair<const char*, std::string>> displays = {
+        {nullptr, "needs a display: set DISPLAY or run under xvfb-run"},
+        {":6543", "needs a display: cannot open display :6543"},
+    };
+    for (const auto& [value, reason] : displays) {
+        if (value)
+            ::setenv("DISPLAY", value, 1);
+        for (const auto& args : cases) {
+            const Outcome o = Tvrk(args);
+            EXPECT_EQ(o.status, 2) << args[1];
+            EXPECT_NE(o.err.find(reason), std::string::npos) << o.err;
+            EXPECT_EQ(o.err.find("none.psd"), std::string::npos) << o.err;
+            EXPECT_EQ(o.out, "");
+        }
     }
     if (was)
         ::setenv("DISPLAY", display.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
 }
 
 // --help answers on stdout with exit 0: every command with an example, the global options,

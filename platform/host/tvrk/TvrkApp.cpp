@@ -13,6 +13,7 @@
 #include "platform/host/modules/PluginHost.h"
 #include "platform/host/toolkit/HostToolkit.h"
 #include "platform/host/toolkit/WxHostDialogs.h"
+#include "platform/host/tvrk/DisplayCheck.h"
 #include "platform/host/tvrk/DocumentReport.h"
 #include "platform/host/tvrk/PluginTerminology.h"
 #include "platform/host/tvrk/TerminalProgress.h"
@@ -220,16 +221,13 @@ private:
     // The module `import` plays.
     static constexpr const char* kIndexedImport = "TvrkHiddenTabrion_8.5";
 
-    static bool HasDisplay()
-    {
-        const char* display = std::getenv("DISPLAY");
-        return display && *display;
-    }
+    static bool HasDisplay() { return DisplayProblem().empty(); }
 
     static void RequireDisplay(const std::string& what)
     {
-        if (!HasDisplay())
-            throw Refusal(what + " needs a display: set DISPLAY or run under xvfb-run");
+        const std::string problem = DisplayProblem();
+        if (!problem.empty())
+            throw Refusal(what + " needs a display: " + problem);
     }
 
     HostSettings Settings()
