@@ -244,6 +244,30 @@ TEST_F(RipEngineStandin, AbortFromAnotherThreadEndsTheExportWithAnError)
     EXPECT_EQ(e.abort(job), -1); // a closed job is not reached
 }
 
+// A slow engine: the export goes on after the abort until its delay has passed.
+TEST_F(RipEngineStandin, ScriptedAbortDelayLetsTheExportRunOnUntilTheAbortIsDue)
+{
+    Recorder recorder;
+    void* job = Open(WriteJob("slow.xml", "stepsPerPage=\"10000\" stepDelayMs=\"1\" abortDelayMs=\"500\""),
+                     &recorder);
+    ASSERT_NE(job, nullptr);
+    e.setProgress(job, OnProgress, &recorder);
+    const std::string output = Marked(m_folder / "never.tif");
+    int result = 0;
+    std::thread runner([&] { result = e.exportToDisk(job, output.c_str(), -1, 0); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (recorder.progressCount == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(e.abort(job), 0);
+    const int atAbort = recorder.progressCount.load();
+    runner.join();
+    EXPECT_EQ(result, 2);
+    EXPECT_GT(recorder.progressCount.load(), atAbort);
+    EXPECT_LT(recorder.progressCount.load(), 10001);
+    EXPECT_FALSE(fs::exists(m_folder / "never.tif"));
+    e.closeJob(&job);
+}
+
 TEST_F(RipEngineStandin, ScriptedExportFailureReportsItsTextAndCode)
 {
     Recorder recorder;
