@@ -71,10 +71,16 @@ QNInstanceGuard::QNInstanceGuard(const QString& applicationId, QObject* parent) 
 
 QNInstanceGuard::~QNInstanceGuard()
 {
+    Release();
+}
+
+void QNInstanceGuard::Release()
+{
     if (m_server) {
         m_server->close(); // removes the socket file
-        delete m_server;
+        delete m_server;   // and the connections it accepted
         m_server = nullptr;
+        m_pending.clear();
     }
     if (m_lockFd >= 0) {
         // Deleted while still locked, so that no later start takes the old file.

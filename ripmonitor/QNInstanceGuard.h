@@ -25,8 +25,12 @@ class QNInstanceGuard : public QObject
 
 public:
     explicit QNInstanceGuard(const QString& applicationId, QObject* parent = nullptr);
-    // Stops listening and, in a first instance whose start was clean, deletes the lock file.
+    // Release().
     ~QNInstanceGuard() override;
+
+    // Stops listening (the socket file goes) and, in a first instance whose start
+    // was clean, deletes the lock file. Once; later calls do nothing.
+    void Release();
 
     // Whether another instance holds the lock (this one then only sends messages).
     bool IsRunning() const { return !m_primary; }

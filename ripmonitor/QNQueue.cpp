@@ -94,6 +94,24 @@ int JobFormat(const QString& jobFile)
     const QByteArray path = ToEnginePath(jobFile);
     return RipEngine().jovRE_GetJobFormat(path.constData());
 }
+
+// Why a queued job of that format is not run: the engine's own words when it cannot
+// open the job, as a run of it would have shown them, else the format it answered.
+QString UnrunnableJobReason(const QString& jobFile, const QString& settingsFile, int format)
+{
+    if (!IsRipEngineLoaded())
+        return QNQueue::tr("No RIP engine is loaded to read the job file");
+    QRipMonitorWorker::SetLastError(0, QString());
+    QString output;
+    if (QRipMonitorWorker::QueryOutputFileName(jobFile, settingsFile, output) != 0) {
+        int code = 0;
+        QString text;
+        QRipMonitorWorker::GetLastError(code, text);
+        if (!text.isEmpty())
+            return text;
+    }
+    return QNQueue::tr("The RIP engine does not run this job file (job format %1)").arg(format);
+}
 } // namespace
 
 QNQueue::QNQueue(QObject* parent) : QObject(parent)
@@ -223,6 +241,23 @@ void QNQueue::AbortJob()
 {
     if (m_worker->isRunning())
         m_worker->Abort();
+}
+
+void QNQueue::CancelRunningJob(const QString& message)
+{
+    if (!m_worker->isRunning())
+        return;
+    const int row = FindRowById(m_worker->GetId());
+    if (row >= 0)
+        MarkCancelled(row, message);
+    m_worker->Abort();
+    SaveQueue();
+}
+
+void QNQueue::MarkCancelled(int row, const QString& message)
+{
+    SetCellText(row, ColumnState, QNQueueItem::StatusText(QNQueueItem::StatusCancelled));
+    SetCellText(row, ColumnMessage, message);
 }
 
 int QNQueue::FindRowById(int id) const
@@ -395,14 +430,16 @@ int QNQueue::LoadQueueFrom(const QString& path)
             continue;
         const bool finished =
             item.Status == QNQueueItem::StatusCompleted || item.Status == QNQueueItem::StatusError;
-        if (finished) {
-            if (AddItem(&item) == 0)
-                ++added;
-        } else {
+        if (!finished) {
+            // A job the engine cannot run stays in sight, failed, with the reason.
             const int format = JobFormat(item.JobFileName);
-            if ((format == 0 || format == 1) && AddItem(&item) == 0)
-                ++added;
+            if (format != 0 && format != 1) {
+                item.Status = QNQueueItem::StatusError;
+                item.Message = UnrunnableJobReason(item.JobFileName, item.RipSettingsFileName, format);
+            }
         }
+        if (AddItem(&item) == 0)
+            ++added;
     }
     m_savingSuspended = false;
 
@@ -514,7 +551,9 @@ void QNQueue::OnThreadProcessStart(QRipMonitorWorker* worker)
     const int row = FindRowById(worker->GetId());
     if (row < 0)
         return;
-    SetCellText(row, ColumnState, QNQueueItem::StatusText(QNQueueItem::StatusRunning));
+    // A job cancelled before its start was taken in stays cancelled.
+    if (!IsState(CellText(row, ColumnState), QNQueueItem::StatusCancelled))
+        SetCellText(row, ColumnState, QNQueueItem::StatusText(QNQueueItem::StatusRunning));
     SetCellText(row, ColumnStart, TimeStampText(QDateTime::currentDateTime()));
 
     // A job whose file goes away after a successful run gets its preview now,
@@ -561,7 +600,9 @@ void QNQueue::OnTicketError(int id, int nError, QString sErrorDescription, QStri
 {
     QRipMonitorWorker::SetLastError(nError, sErrorDescription);
     const int row = FindRowById(id);
-    if (row >= 0)
+    // A cancelled job keeps the reason it was cancelled for, not the engine's echo of the abort.
+    if (row >= 0 && !(IsState(CellText(row, ColumnState), QNQueueItem::StatusCancelled) &&
+                      !CellText(row, ColumnMessage).isEmpty()))
         SetCellText(row, ColumnMessage, sErrorDescription);
 }
 
@@ -587,8 +628,7 @@ void QNQueue::OnKill(QItemSelectionModel* selection)
 
     const int id = m_model->item(row, ColumnId)->data(Qt::DisplayRole).toInt();
     bool wasActive = false;
-    SetCellText(row, ColumnState, QNQueueItem::StatusText(QNQueueItem::StatusCancelled));
-    SetCellText(row, ColumnMessage, tr("Cancelled by user"));
+    MarkCancelled(row, tr("Cancelled by user"));
     StopTimer(wasActive);
     // Only the job this row stands for is aborted: a row left "Running" by an
     // earlier run of the program has no job in the worker, and aborting the

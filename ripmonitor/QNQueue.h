@@ -52,6 +52,10 @@ public:
     bool IsActive() const;
     QStandardItemModel* GetModel() const { return m_model; }
     void AbortJob();
+    // Marks the running job's row Cancelled with `message`, asks the engine to stop
+    // it and saves the queue; its end is taken in as it comes. Nothing without a
+    // running job.
+    void CancelRunningJob(const QString& message);
     int LoadQueue();
     void SaveQueue();
     int StartPreview(const QString& jobFile, const QString& settingsFile, QObject* receiver = nullptr,
@@ -87,6 +91,7 @@ private:
     int FindRowById(int id) const;
     QString CellText(int row, int column) const;
     void SetCellText(int row, int column, const QString& text);
+    void MarkCancelled(int row, const QString& message);
     void StopTimer(bool& wasActive);
     void RestartTimer(bool wasActive);
     void StartPreviewThread(const QString& jobFile, const QString& settingsFile);

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <cerrno>
 #include <csignal>
@@ -12,21 +11,32 @@
 namespace {
 
 int g_pipe[2] = {-1, -1};
-struct sigaction g_oldTerm;
-struct sigaction g_oldInt;
+
+struct HandledSignal
+{
+    int number;
+    bool keepIgnored; // left alone when inherited as ignored
+    bool installed;
+    struct sigaction previous;
+};
+
+HandledSignal g_signals[] = {
+    {SIGTERM, false, false, {}},
+    {SIGINT, true, false, {}},
+    {SIGHUP, true, false, {}},
+};
 
 extern "C" void OnTerminationSignal(int signalNumber)
 {
     const int savedErrno = errno;
     const char byte = static_cast<char>(signalNumber);
-    (void)!::write(g_pipe[1], &byte, 1); // a full pipe already holds a pending close
+    (void)!::write(g_pipe[1], &byte, 1); // a full pipe already holds a pending stop
     errno = savedErrno;
 }
 
 } // namespace
 
-QNTerminationSignals::QNTerminationSignals(QWidget* window, QObject* parent)
-    : QObject(parent), m_window(window)
+QNTerminationSignals::QNTerminationSignals(QObject* parent) : QObject(parent)
 {
     if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -37,16 +47,23 @@ QNTerminationSignals::QNTerminationSignals(QWidget* window, QObject* parent)
     action.sa_handler = &OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, &g_oldTerm);
-    ::sigaction(SIGINT, &action, &g_oldInt);
+    for (HandledSignal& s : g_signals) {
+        struct sigaction current = {};
+        if (::sigaction(s.number, nullptr, &current) != 0 || (s.keepIgnored && current.sa_handler == SIG_IGN))
+            continue;
+        s.installed = ::sigaction(s.number, &action, &s.previous) == 0;
+    }
 }
 
 QNTerminationSignals::~QNTerminationSignals()
 {
     if (!m_notifier)
         return;
-    ::sigaction(SIGTERM, &g_oldTerm, nullptr);
-    ::sigaction(SIGINT, &g_oldInt, nullptr);
+    for (HandledSignal& s : g_signals) {
+        if (s.installed)
+            ::sigaction(s.number, &s.previous, nullptr);
+        s.installed = false;
+    }
     delete m_notifier;
     m_notifier = nullptr;
     ::close(g_pipe[0]);
@@ -54,13 +71,32 @@ QNTerminationSignals::~QNTerminationSignals()
     g_pipe[0] = g_pipe[1] = -1;
 }
 
+QString QNTerminationSignals::SignalName(int signalNumber)
+{
+    switch (signalNumber) {
+    case SIGTERM:
+        return QStringLiteral("SIGTERM");
+    case SIGINT:
+        return QStringLiteral("SIGINT");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
+    default:
+        return QStringLiteral("signal %1").arg(signalNumber);
+    }
+}
+
 void QNTerminationSignals::OnSignal()
 {
+    // The first signal names the stop; later ones add nothing to it.
     char bytes[64];
-    while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
-    }
-    if (m_window)
-        m_window->close();
+    int first = 0;
+    for (ssize_t n; (n = ::read(g_pipe[0], bytes, sizeof bytes)) > 0;)
+        if (first == 0)
+            first = static_cast<unsigned char>(bytes[0]);
+    if (first == 0)
+        return;
+    if (m_handler)
+        m_handler(first);
     else
         QCoreApplication::exit(0); // no window yet: leave whatever loop runs (an error box)
 }

@@ -11,6 +11,8 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -18,6 +20,27 @@ namespace {
 constexpr int kMessageDeliveryMs = 5000;
 
 } // namespace
+
+QString SignalStopReason(int signalNumber)
+{
+    return QCoreApplication::translate("RipMonitorStartup", "Cancelled: the monitor was stopped by %1")
+        .arg(QNTerminationSignals::SignalName(signalNumber));
+}
+
+void StopOnSignal(jovRipMonitorMainWindow& window, QNInstanceGuard& guard, int signalNumber, int waitMs)
+{
+    if (!window.StopWithoutAsking(SignalStopReason(signalNumber), waitMs)) {
+        // The engine kept the job past the bound. The queue is saved with the job
+        // cancelled; waiting on would leave the stop to a SIGKILL, which saves
+        // nothing, and the engine cannot be shut down under a job it still runs.
+        guard.Release();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    window.close();
+    // Also ends the loop of a modal dialog or question shown at the time.
+    QCoreApplication::exit(0);
+}
 
 QString BuildMessage(const QStringList& words)
 {
@@ -106,7 +129,7 @@ int RunRipMonitor(QNInstanceGuard& guard, const QStringList& words, const RipMon
         return 0;
     }
 
-    // From here on a stop from outside waits for the window and closes it.
+    // From here on a stop from outside waits in the pipe for the window, which stops without asking.
     QNTerminationSignals termination;
 
     QString errorText;
@@ -126,11 +149,13 @@ int RunRipMonitor(QNInstanceGuard& guard, const QStringList& words, const RipMon
                          &jovRipMonitorMainWindow::OnHandleMessage);
         // A forwarded message neither raises nor activates the window.
         guard.SetActivationWindow(window.get(), false);
-        termination.SetWindow(window.get());
+        termination.SetStopHandler([&window, &guard](int signalNumber) {
+            StopOnSignal(*window, guard, signalNumber, kSignalStopWaitMs);
+        });
         window->show();
         exitCode = QApplication::exec();
         guard.SetActivationWindow(nullptr, false);
-        termination.SetWindow(nullptr);
+        termination.SetStopHandler(nullptr);
         // The window's destruction stops and deletes the queue and disposes of the hot folder.
         window.reset();
     }

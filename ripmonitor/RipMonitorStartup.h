@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QNInstanceGuard;
+class jovRipMonitorMainWindow;
 
 struct RipMonitorStartOptions
 {
@@ -49,6 +50,19 @@ bool StartRipEngine(int cpuOption, const RipMonitorStartOptions& options, QStrin
 
 // Creates ~/<application>/ and its "Preferences" folder when missing.
 void EnsurePreferencesFolder();
+
+// How long a stop by a signal waits for the engine to end the cancelled job.
+constexpr int kSignalStopWaitMs = 5000;
+
+// The message a job cancelled by a stop on that signal keeps.
+QString SignalStopReason(int signalNumber);
+
+// The stop on a signal (SIGTERM, SIGINT, SIGHUP), which asks nothing: the running job
+// is cancelled and marked so, the queue saved, and the event loops left with 0, so
+// that the window, the engine and the guard (lock and socket) end in order. When the
+// engine keeps the job past waitMs, the guard is released and the process ends at
+// once with 0, the queue saved with the job cancelled.
+void StopOnSignal(jovRipMonitorMainWindow& window, QNInstanceGuard& guard, int signalNumber, int waitMs);
 
 // Everything after the application is made: a second start hands its message
 // to the running instance and returns 0; a library that cannot be bound shows

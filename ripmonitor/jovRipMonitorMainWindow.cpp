@@ -311,12 +311,25 @@ void jovRipMonitorMainWindow::on_queue_tree_ctrl_clicked(const QModelIndex&) {}
 void jovRipMonitorMainWindow::on_queue_tree_ctrl_activated(const QModelIndex&) {}
 void jovRipMonitorMainWindow::on_queue_tree_ctrl_entered(const QModelIndex&) {}
 
+bool jovRipMonitorMainWindow::StopWithoutAsking(const QString& reason, int waitMs)
+{
+    m_stoppedWithoutAsking = true;
+    SetQueueActive(false);
+    m_queue->CancelRunningJob(reason);
+    const bool ended = m_queue->GetWorker()->wait(static_cast<unsigned long>(std::max(0, waitMs)));
+    // The run's start and end are on their way to the queue as queued calls; take
+    // them in now, so that the queue file keeps the job's end.
+    QCoreApplication::sendPostedEvents(m_queue, QEvent::MetaCall);
+    m_queue->SaveQueue();
+    return ended;
+}
+
 void jovRipMonitorMainWindow::closeEvent(QCloseEvent* event)
 {
     SetQueueActive(false);
 
     QRipMonitorWorker* worker = m_queue->GetWorker();
-    if (!worker->isRunning()) {
+    if (!worker->isRunning() || m_stoppedWithoutAsking) {
         emit exitApp();
         event->accept();
         return;
@@ -328,7 +341,14 @@ void jovRipMonitorMainWindow::closeEvent(QCloseEvent* event)
     box.setInformativeText(tr("All your jobs in process will be cancelled."));
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Cancel);
-    if (box.exec() != QMessageBox::Ok) {
+    const bool confirmed = box.exec() == QMessageBox::Ok;
+    if (m_stoppedWithoutAsking) {
+        // A stop from outside came while the question was shown and did the stopping.
+        emit exitApp();
+        event->accept();
+        return;
+    }
+    if (!confirmed) {
         event->ignore();
         SetQueueActive(true);
         return;

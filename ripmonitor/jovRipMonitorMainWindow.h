@@ -24,7 +24,8 @@ class QRmPreferences;
 // The RIP monitor's only window: the job queue as a list, the running job's
 // picture, name and progress, the queue's state, the commands Open, start, stop,
 // Preferences and About, the hot folder, and the list's own commands. It owns
-// the queue and a preferences object and asks before it closes during a run.
+// the queue and a preferences object and asks the user before it closes during a
+// run (a stop from outside asks nothing: StopWithoutAsking).
 class jovRipMonitorMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -38,6 +39,12 @@ public:
     const QRmPreferences& Preferences() const { return *m_preferences; }
     // Replaces the explorer used by "Open folder" (the default starts the desktop's one).
     void SetExplorerLauncher(std::unique_ptr<QNExplorerLauncher> launcher);
+
+    // A stop from outside (a signal), which asks nothing: the queue stops, the
+    // running job is cancelled and marked so with `reason`, and the queue is saved;
+    // then the run is given up to waitMs to end, and its end is taken in. True when
+    // no job is left running; the window then closes without a question.
+    bool StopWithoutAsking(const QString& reason, int waitMs);
 
     // The process-wide hot folder; null when there is none.
     static void* HotFolder();
@@ -146,4 +153,5 @@ private:
     std::unique_ptr<QNExplorerLauncher> m_launcher;
     // One connection per preview requested from here, dropped by the delivery it made.
     QList<QMetaObject::Connection> m_previewConnections;
+    bool m_stoppedWithoutAsking = false;
 };

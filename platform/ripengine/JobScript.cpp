@@ -128,6 +128,7 @@ JobScript ParseScript(const std::string& xml, const std::string& path)
     script.pages = IntAttribute(*job, "pages", script.pages, 0, 10000);
     script.stepsPerPage = IntAttribute(*job, "stepsPerPage", script.stepsPerPage, 1, 10000);
     script.stepDelayMs = IntAttribute(*job, "stepDelayMs", script.stepDelayMs, 0, 60000);
+    script.abortDelayMs = IntAttribute(*job, "abortDelayMs", script.abortDelayMs, 0, 60000);
     script.exportResult = IntAttribute(*job, "exportResult", 0, -kAnyInt, kAnyInt);
     script.exportError = job->getAttribute("exportError");
     if (job->hasAttribute("openError")) {

@@ -34,6 +34,7 @@ struct JobScript
     int pages = 1;
     int stepsPerPage = 4;
     int stepDelayMs = 5;
+    int abortDelayMs = 0;             // an abort takes effect this long after it was asked for
     int exportResult = 0;             // non-zero: the export fails with this code
     std::string exportError;          // ...and reports this text
     std::optional<int> openErrorCode; // the job refuses to open

@@ -4,6 +4,7 @@
 
 #include <Poco/String.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace standin {
@@ -33,18 +34,28 @@ void StandinJob::Abort()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_aborted = true;
+        if (!m_abortAt)
+            m_abortAt = Clock::now() + std::chrono::milliseconds(m_script.abortDelayMs);
     }
     m_abortSignal.notify_all();
+}
+
+bool StandinJob::AbortDue() const
+{
+    return m_abortAt && Clock::now() >= *m_abortAt;
 }
 
 bool StandinJob::WaitStep()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_script.stepDelayMs > 0)
-        m_abortSignal.wait_for(lock, std::chrono::milliseconds(m_script.stepDelayMs),
-                               [this] { return m_aborted; });
-    return !m_aborted;
+    const Clock::time_point stepEnd = Clock::now() + std::chrono::milliseconds(m_script.stepDelayMs);
+    for (;;) {
+        if (AbortDue())
+            return false;
+        if (Clock::now() >= stepEnd)
+            return true;
+        m_abortSignal.wait_until(lock, m_abortAt ? std::min(stepEnd, *m_abortAt) : stepEnd);
+    }
 }
 
 int StandinJob::Fail(int code, const std::string& text)
@@ -73,7 +84,7 @@ int StandinJob::Export(const std::string& outputPath)
         for (int step = 0; step <= m_script.stepsPerPage; ++step) {
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                if (m_aborted)
+                if (AbortDue())
                     break;
             }
             if (onProgress)
@@ -82,7 +93,7 @@ int StandinJob::Export(const std::string& outputPath)
                 break;
         }
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_aborted)
+        if (AbortDue())
             return Fail(kCodeAborted, "aborted");
     }
     if (m_script.exportResult != 0)

@@ -6,8 +6,10 @@
 #include "platform/rip/jovRipApi.h"
 #include "platform/ripengine/JobScript.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace standin {
@@ -27,7 +29,8 @@ public:
     // Runs the pages and writes the output; 0 or an error code, which has then been
     // reported through the error callback.
     int Export(const std::string& outputPath);
-    // Asks a running (or the next) export to stop; any thread.
+    // Asks a running (or the next) export to stop, which it does once the scripted
+    // abort delay has passed; any thread.
     void Abort();
     // Fills the three buffers; 0 or the scripted failure.
     int OutputFileName(char* name, char* folder, char* extension) const;
@@ -35,8 +38,11 @@ public:
 
 private:
     int Fail(int code, const std::string& text);
-    // Waits the step delay; false when an abort came.
+    using Clock = std::chrono::steady_clock;
+    // Waits the step delay; false when an abort is due.
     bool WaitStep();
+    // Whether an abort was asked for and its delay has passed; under m_mutex.
+    bool AbortDue() const;
 
     const unsigned long long m_serial;
     const std::string m_jobPath;
@@ -46,7 +52,7 @@ private:
 
     std::mutex m_mutex; // guards everything below
     std::condition_variable m_abortSignal;
-    bool m_aborted = false;
+    std::optional<Clock::time_point> m_abortAt; // when an asked abort takes effect
     jovRE_ProgressCallback m_onProgress = nullptr;
     void* m_progressUser = nullptr;
     jovRE_PageCallback m_onPage = nullptr;

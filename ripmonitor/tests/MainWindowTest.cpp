@@ -620,6 +620,64 @@ TEST_F(MainWindow, RunShowsTheJobNameAndCloseAsksWhileItRuns)
     EXPECT_TRUE(saved.contains("<Status>Error</Status>")) << saved.toStdString();
 }
 
+// A stop from outside asks nothing, also when the user's question is already shown:
+// the running job ends cancelled with the reason, and the window closes.
+TEST_F(MainWindow, StopWithoutAskingCancelsTheRunAndTheCloseAsksNothing)
+{
+    for (const bool questionShown : {false, true}) {
+        SCOPED_TRACE(questionShown);
+        Open(true);
+        window->OnAddJob(Job("long.xml", "stepsPerPage=\"10000\" stepDelayMs=\"20\""), QString(), QString(),
+                         QString());
+        QRipMonitorWorker* worker = window->GetQueue()->GetWorker();
+        ASSERT_TRUE(
+            WaitFor([&] { return worker->isRunning() && Cell(0, QNQueue::ColumnState) == "Running"; }));
+
+        bool stopped = false;
+        ModalAnswer answer([&](QWidget* modal) {
+            // The stop arrives while the question waits; nobody answers it.
+            stopped = window->StopWithoutAsking("stopped from outside", 20000);
+            modal->close();
+        });
+        if (!questionShown) {
+            stopped = window->StopWithoutAsking("stopped from outside", 20000);
+            EXPECT_FALSE(worker->isRunning());
+        }
+        EXPECT_TRUE(window->close());
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(answer.Count(), questionShown ? 1 : 0);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(window->GetQueue()->IsActive());
+        EXPECT_EQ(Cell(0, QNQueue::ColumnState), "Cancelled");
+        EXPECT_EQ(Cell(0, QNQueue::ColumnMessage), "stopped from outside");
+        EXPECT_FALSE(Cell(0, QNQueue::ColumnEnd).isEmpty());
+        const QByteArray saved = ReadAll(QNQueue::QueueFilePath());
+        EXPECT_TRUE(saved.contains("<Status>Cancelled</Status>")) << saved.toStdString();
+        EXPECT_TRUE(saved.contains("<Message>stopped from outside</Message>")) << saved.toStdString();
+        window.reset();
+        QFile::remove(QNQueue::QueueFilePath());
+    }
+}
+
+// An engine slow to abort is waited for only as long as asked; the job is marked
+// cancelled and the queue saved at once.
+TEST_F(MainWindow, StopWithoutAskingWaitsForASlowAbortOnlyAsLongAsAsked)
+{
+    Open(true);
+    window->OnAddJob(Job("slow.xml", "stepsPerPage=\"10000\" stepDelayMs=\"20\" abortDelayMs=\"2000\""),
+                     QString(), QString(), QString());
+    QRipMonitorWorker* worker = window->GetQueue()->GetWorker();
+    ASSERT_TRUE(WaitFor([&] { return worker->isRunning() && Cell(0, QNQueue::ColumnState) == "Running"; }));
+    EXPECT_FALSE(window->StopWithoutAsking("stopped from outside", 0));
+    EXPECT_EQ(Cell(0, QNQueue::ColumnState), "Cancelled");
+    EXPECT_TRUE(ReadAll(QNQueue::QueueFilePath()).contains("<Status>Cancelled</Status>"));
+    // The run ends by itself once the engine gives it back, and stays cancelled.
+    ASSERT_TRUE(WaitFor([&] { return !worker->isRunning(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Cell(0, QNQueue::ColumnEnd).isEmpty(); }));
+    EXPECT_EQ(Cell(0, QNQueue::ColumnState), "Cancelled");
+    EXPECT_EQ(Cell(0, QNQueue::ColumnMessage), "stopped from outside");
+}
+
 TEST_F(MainWindow, CloseWithoutARunAsksNothing)
 {
     Open(true);

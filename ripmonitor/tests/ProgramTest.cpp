@@ -3,6 +3,7 @@
 #include "ripmonitor/tests/PrivateHome.h"
 #include "ripmonitor/tests/StandIn.h"
 
+#include "ripmonitor/QNTerminationSignals.h"
 #include "ripmonitor/QRmPreferences.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,36 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTest>
 
+#include <csignal>
+#include <vector>
+
+#include <sys/types.h>
+
 namespace {
+
+// The disposition of a signal that the processes started while it lives inherit
+// (a test run from a background job would otherwise pass SIGINT on ignored).
+class InheritedDisposition
+{
+public:
+    InheritedDisposition(int signalNumber, void (*handler)(int)) : m_signal(signalNumber)
+    {
+        struct sigaction action = {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(m_signal, &action, &m_previous);
+    }
+    ~InheritedDisposition() { ::sigaction(m_signal, &m_previous, nullptr); }
+    InheritedDisposition(const InheritedDisposition&) = delete;
+    InheritedDisposition& operator=(const InheritedDisposition&) = delete;
+
+private:
+    int m_signal;
+    struct sigaction m_previous;
+};
 
 QByteArray ReadAll(const QString& path)
 {
@@ -80,6 +108,31 @@ protected:
         EXPECT_TRUE(process->waitForFinished(20000));
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
         return process->exitCode();
+    }
+
+    // Sends a signal and waits for the end; its exit code, -1 when it did not end.
+    static int StopWith(QProcess* process, int signalNumber)
+    {
+        EXPECT_EQ(::kill(static_cast<pid_t>(process->processId()), signalNumber), 0);
+        if (!process->waitForFinished(30000))
+            return -1;
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        return process->exitCode();
+    }
+
+    // The text of one element of the saved queue's job for that job file.
+    std::string SavedField(const QString& jobFile, const QString& element) const
+    {
+        const QString saved = QString::fromUtf8(ReadAll(home.Temp() + "/rm00.xml"));
+        const int at = saved.indexOf("<JobFileName>" + jobFile + "</JobFileName>");
+        if (at < 0)
+            return "(no job)";
+        const int end = saved.indexOf("</Job>", at);
+        const int from = saved.indexOf("<" + element + ">", at);
+        if (from < 0 || from > end)
+            return "(no element)";
+        const int start = from + element.size() + 2;
+        return saved.mid(start, saved.indexOf("</" + element + ">", start) - start).toStdString();
     }
 
     QString LogValue(const QString& function, const QString& key) const
@@ -203,4 +256,100 @@ TEST_F(Program, TerminationShutsDownInOrder)
     EXPECT_TRUE(saved.contains(job.toUtf8())) << saved.toStdString();
     const QString calls = QString::fromUtf8(ReadAll(log));
     EXPECT_LT(calls.indexOf("jovUT_DisposeHotFolder"), calls.indexOf("jovRE_DoneLibrary"));
+}
+
+// A signal is never a question: a stop from a service manager, a terminal or a logout
+// cancels the running job, saves the queue, removes the lock and socket and ends with 0.
+// The next start keeps a queued job the engine cannot run, failed, with its reason.
+TEST_F(Program, SignalCancelsTheRunningJobAndTheNextStartKeepsAnUnrunnableJob)
+{
+    const QString running = jobs + "/long.xml";
+    ASSERT_TRUE(WriteJob(running, "stepsPerPage=\"10000\" stepDelayMs=\"50\""));
+    const QString garbage = jobs + "/garbage.xml";
+    {
+        QFile f(garbage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a job\n");
+    }
+    const QString lock = home.Temp() + "/jovRipMonitor.lock";
+    const QString socket = home.Temp() + "/jovRipMonitor.socket";
+    struct Case
+    {
+        std::vector<int> sent;
+        bool hangUpIgnored; // started with SIGHUP ignored, as nohup does
+        const char* stoppedBy;
+    };
+    const Case cases[] = {
+        {{SIGTERM}, false, "SIGTERM"},
+        {{SIGINT}, false, "SIGINT"},
+        {{SIGHUP}, false, "SIGHUP"},
+        {{SIGHUP, SIGTERM}, true, "SIGTERM"},
+    };
+    for (const Case& c : cases) {
+        const std::string where =
+            std::string(c.stoppedBy) + (c.hangUpIgnored ? " after an ignored SIGHUP" : "");
+        QFile::remove(home.Temp() + "/rm00.xml");
+        QFile::remove(log);
+
+        QProcess* monitor = nullptr;
+        {
+            const InheritedDisposition interrupt(SIGINT, SIG_DFL);
+            const InheritedDisposition hangUp(SIGHUP, c.hangUpIgnored ? SIG_IGN : SIG_DFL);
+            monitor = Start({running});
+        }
+        ASSERT_TRUE(WaitUntilUp()) << where;
+        QProcess* second = Start({garbage});
+        ASSERT_TRUE(second->waitForFinished(20000)) << where;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ReadAll(log).contains("jovRE_SetPageProgressCB"); }, 20000))
+            << where;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return SavedField(garbage, "Status") == "Waiting"; }, 10000))
+            << where;
+
+        for (size_t i = 0; i + 1 < c.sent.size(); ++i)
+            EXPECT_EQ(::kill(static_cast<pid_t>(monitor->processId()), c.sent[i]), 0) << where;
+        EXPECT_EQ(StopWith(monitor, c.sent.back()), 0) << where;
+        EXPECT_FALSE(QFile::exists(lock)) << where;
+        EXPECT_FALSE(QFile::exists(socket)) << where;
+        EXPECT_EQ(SavedField(running, "Status"), "Cancelled") << where;
+        EXPECT_EQ(SavedField(running, "Message"),
+                  std::string("Cancelled: the monitor was stopped by ") + c.stoppedBy)
+            << where;
+        EXPECT_FALSE(SavedField(running, "EndTimeStamp").empty()) << where;
+        EXPECT_EQ(SavedField(garbage, "Status"), "Waiting") << where;
+        const QString calls = QString::fromUtf8(ReadAll(log));
+        EXPECT_TRUE(calls.contains(QRegularExpression("jovRE_Abort job=[0-9]+ result=0"))) << where;
+        EXPECT_TRUE(calls.contains("jovRE_DoneLibrary openJobs=0")) << where;
+
+        // The stop was in order: the next start is clean, and the job file that is no
+        // job stays in the queue as a failed job with the engine's reason.
+        QProcess* next = Start({});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return SavedField(garbage, "Status") == "Error"; }, 20000))
+            << where;
+        EXPECT_EQ(SavedField(garbage, "Message").rfind("Not a job file: ", 0), 0u)
+            << SavedField(garbage, "Message");
+        EXPECT_EQ(SavedField(running, "Status"), "Cancelled") << where;
+        EXPECT_EQ(StopWith(next, SIGTERM), 0) << where;
+        EXPECT_EQ(SavedField(garbage, "Status"), "Error") << where;
+        EXPECT_FALSE(QFile::exists(lock)) << where;
+    }
+}
+
+// An engine that does not give the cancelled job back in time does not keep the
+// program running: the queue is saved, the lock and socket go, and it ends with 0.
+TEST_F(Program, SignalEndsTheProgramWhenTheEngineKeepsTheJob)
+{
+    const QString slow = jobs + "/slow.xml";
+    ASSERT_TRUE(WriteJob(slow, "stepsPerPage=\"10000\" stepDelayMs=\"50\" abortDelayMs=\"60000\""));
+    QProcess* monitor = Start({slow});
+    ASSERT_TRUE(WaitUntilUp());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadAll(log).contains("jovRE_SetPageProgressCB"); }, 20000));
+
+    EXPECT_EQ(StopWith(monitor, SIGTERM), 0);
+    EXPECT_FALSE(QFile::exists(home.Temp() + "/jovRipMonitor.lock"));
+    EXPECT_FALSE(QFile::exists(home.Temp() + "/jovRipMonitor.socket"));
+    EXPECT_EQ(SavedField(slow, "Status"), "Cancelled");
+    EXPECT_EQ(SavedField(slow, "Message"), "Cancelled: the monitor was stopped by SIGTERM");
+    const QString calls = QString::fromUtf8(ReadAll(log));
+    EXPECT_TRUE(calls.contains(QRegularExpression("jovRE_Abort job=[0-9]+ result=0")));
+    EXPECT_FALSE(calls.contains("jovRE_DoneLibrary")); // not under a job the engine still runs
 }

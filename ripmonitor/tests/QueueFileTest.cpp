@@ -263,7 +263,9 @@ TEST_F(QueueFile, ReadingFinishedJobsNeedsNoEngineAnswer)
     EXPECT_EQ(Cell(queue, 1, QNQueue::ColumnMessage), "m");
 }
 
-TEST_F(QueueFile, UnfinishedJobsAreKeptOnlyWhenTheEngineCanRunThem)
+// A job the engine cannot run is kept, failed, with the reason: the engine's own
+// words when it cannot open the job, else the format it answered.
+TEST_F(QueueFile, UnfinishedJobsTheEngineCannotRunAreKeptAsFailed)
 {
     ASSERT_TRUE(BindStandInEngine());
     const QString jobs = home.Scratch("jobs");
@@ -271,28 +273,47 @@ TEST_F(QueueFile, UnfinishedJobsAreKeptOnlyWhenTheEngineCanRunThem)
     ASSERT_TRUE(WriteJob(jobs + "/ok.xml"));
     ASSERT_TRUE(WriteJob(jobs + "/package.xml", R"(format="1")"));
     ASSERT_TRUE(WriteJob(jobs + "/foreign.xml", R"(format="5")"));
+    ASSERT_TRUE(WriteAll(jobs + "/garbage.xml", "not a job"));
     const auto job = [&](const QString& file, const char* status) {
         return "<Job Id = \"9\">\n<JobFileName>" + (jobs + "/" + file).toUtf8() + "</JobFileName>\n<Status>" +
-               QByteArray(status) + "</Status>\n</Job>\n";
+               QByteArray(status) + "</Status>\n<Message>earlier</Message>\n</Job>\n";
     };
     WriteQueue(job("ok.xml", "Invalid") + job("ok.xml", "running") + job("foreign.xml", "Waiting") +
                job("package.xml", "WAITING") + job("missing.xml", "Cancelled") + job("missing.xml", "Error") +
                job("foreign.xml", "Completed") + job("ok.xml", "Something else") +
-               job("ok.xml", "cancelled"));
+               job("ok.xml", "cancelled") + job("garbage.xml", "Running"));
     QNQueue queue;
     EXPECT_EQ(queue.LoadQueue(), 0);
-    const std::pair<const char*, const char*> expected[] = {
-        {"ok.xml", "Waiting"},    {"ok.xml", "Running"},        {"package.xml", "Waiting"},
-        {"missing.xml", "Error"}, {"foreign.xml", "Completed"}, {"ok.xml", "Waiting"},
-        {"ok.xml", "Cancelled"},
+    struct Row
+    {
+        const char* name;
+        const char* state;
+        QString message;
+    };
+    const Row expected[] = {
+        {"ok.xml", "Waiting", "earlier"},
+        {"ok.xml", "Running", "earlier"},
+        {"foreign.xml", "Error", "The RIP engine does not run this job file (job format 5)"},
+        {"package.xml", "Waiting", "earlier"},
+        {"missing.xml", "Error", "Cannot open job file " + jobs + "/missing.xml"},
+        {"missing.xml", "Error", "earlier"},
+        {"foreign.xml", "Completed", "earlier"},
+        {"ok.xml", "Waiting", "earlier"},
+        {"ok.xml", "Cancelled", "earlier"},
+        {"garbage.xml", "Error", "Not a job file: " + jobs + "/garbage.xml"},
     };
     ASSERT_EQ(queue.GetModel()->rowCount(), static_cast<int>(std::size(expected)));
     for (int row = 0; row < queue.GetModel()->rowCount(); ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(queue.GetModel()->index(row, QNQueue::ColumnId).data().toInt(), row);
-        EXPECT_EQ(Cell(queue, row, QNQueue::ColumnName), expected[row].first);
-        EXPECT_EQ(Cell(queue, row, QNQueue::ColumnState), expected[row].second);
+        EXPECT_EQ(Cell(queue, row, QNQueue::ColumnName), expected[row].name);
+        EXPECT_EQ(Cell(queue, row, QNQueue::ColumnState), expected[row].state);
+        EXPECT_TRUE(Cell(queue, row, QNQueue::ColumnMessage).startsWith(expected[row].message))
+            << Cell(queue, row, QNQueue::ColumnMessage).toStdString();
     }
+    // The file now says so too.
+    const QByteArray saved = ReadAll(queueFile);
+    EXPECT_EQ(saved.count("<Status>Error</Status>"), 4) << saved.toStdString();
 }
 
 TEST_F(QueueFile, CommentEndsTheLoadingKeepsEarlierJobsAndTheDamagedFile)

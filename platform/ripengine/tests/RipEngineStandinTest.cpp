@@ -219,29 +219,47 @@ TEST_F(RipEngineStandin, TwoJobsExportAtOnceEachWithItsOwnCallbacks)
     e.closeJob(&b);
 }
 
+// The export ends at the abort, or, for an engine scripted to be slow, once the abort's
+// delay has passed, the export going on until then.
 TEST_F(RipEngineStandin, AbortFromAnotherThreadEndsTheExportWithAnError)
 {
-    Recorder recorder;
-    // Without the abort this export would run for days.
-    void* job =
-        Open(WriteJob("long.xml", "pages=\"100\" stepsPerPage=\"10000\" stepDelayMs=\"60000\""), &recorder);
-    ASSERT_NE(job, nullptr);
-    e.setProgress(job, OnProgress, &recorder);
-    const std::string output = Marked(m_folder / "never.tif");
-    int result = 0;
-    std::thread runner([&] { result = e.exportToDisk(job, output.c_str(), -1, 0); });
-    // Should no progress come, the abort below still ends the export.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (recorder.progressCount == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_GT(recorder.progressCount.load(), 0);
-    EXPECT_EQ(e.abort(job), 0);
-    runner.join();
-    EXPECT_NE(result, 0);
-    EXPECT_EQ(recorder.events.back(), "error " + std::to_string(result) + " aborted");
-    EXPECT_FALSE(fs::exists(m_folder / "never.tif"));
-    e.closeJob(&job);
-    EXPECT_EQ(e.abort(job), -1); // a closed job is not reached
+    struct Case
+    {
+        const char* attributes;
+        bool runsOnAfterTheAbort;
+    };
+    const Case cases[] = {
+        // Without the abort this export would run for days.
+        {"pages=\"100\" stepsPerPage=\"10000\" stepDelayMs=\"60000\"", false},
+        {"stepsPerPage=\"10000\" stepDelayMs=\"1\" abortDelayMs=\"500\"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        Recorder recorder;
+        void* job = Open(WriteJob("long.xml", c.attributes), &recorder);
+        ASSERT_NE(job, nullptr);
+        e.setProgress(job, OnProgress, &recorder);
+        const std::string output = Marked(m_folder / "never.tif");
+        int result = 0;
+        std::thread runner([&] { result = e.exportToDisk(job, output.c_str(), -1, 0); });
+        // Should no progress come, the abort below still ends the export.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (recorder.progressCount == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_GT(recorder.progressCount.load(), 0);
+        EXPECT_EQ(e.abort(job), 0);
+        const int atAbort = recorder.progressCount.load();
+        runner.join();
+        EXPECT_EQ(result, 2);
+        EXPECT_EQ(recorder.events.back(), "error 2 aborted");
+        if (c.runsOnAfterTheAbort) {
+            EXPECT_GT(recorder.progressCount.load(), atAbort);
+        }
+        EXPECT_LT(recorder.progressCount.load(), 10001);
+        EXPECT_FALSE(fs::exists(m_folder / "never.tif"));
+        e.closeJob(&job);
+        EXPECT_EQ(e.abort(job), -1); // a closed job is not reached
+    }
 }
 
 TEST_F(RipEngineStandin, ScriptedExportFailureReportsItsTextAndCode)

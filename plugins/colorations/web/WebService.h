@@ -16,7 +16,7 @@
 // -3601 the colorations could not be written as text; -3602 the reply lacks the
 // expected element (or a "Hash" that is not 1 to 8 hexadecimal digits); -3603 a wrong
 // return type or an empty key:value reply; any other value is the transfer's own code
-// (28 timed out).
+// (NURL.h: 28 timed out, -108 a reply too large, -3604 a redirect refused).
 
 #include "libs/color/NDictionary.h"
 #include "libs/utilities/NString.h"
@@ -67,7 +67,7 @@ int16_t InterpretGetReply(const std::string& body, const WebReplyTargets& target
 int16_t InterpretGetReply(const std::string& body, NColorations* target, uint32_t& hash, NString& message);
 int16_t InterpretPostReply(const std::string& body, NColorations* colorations, NString& message);
 
-// The transfers; progress may be null. Timeout in seconds (-1 none).
+// The transfers; progress may be null. Timeout in seconds (below 1: NURL's default of 10 s).
 int16_t GetFromWebService(const NString& label, const NString& url, const WebReplyTargets& targets,
                           NString& message, ProgressUI* progress, int32_t timeout);
 int16_t PostWebServiceAction(const NString& label, const NString& url, const std::string& body,
