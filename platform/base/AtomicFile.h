@@ -5,6 +5,13 @@
 // its permissions; a new one gets the usual ones (0666 less the umask). On any failure
 // the temporary file is removed and the target stays as it was. Failures throw
 // std::system_error with the errno of the step that failed.
+//
+// Where the file system allows it, the temporary file has no name until just before the
+// rename (O_TMPFILE), so that a save that is killed leaves nothing behind. Elsewhere, and
+// for writers that open the file by name, it is ".<name>.<6 characters>" beside the
+// target: it is locked while its save lives, a save removes the ones of its target that
+// no live save holds (left by a save that was killed), and RemovePendingTemporaries
+// removes the ones of this process's saves from a signal handler.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,12 +34,26 @@ public:
     {
         Write(path, bytes.data(), bytes.size());
     }
+    // writer fills the temporary file through fd (open for reading and writing, empty, at
+    // offset 0; it stays the save's: the writer never closes it); name is the temporary
+    // file's name, for messages. writer may throw, and the save then fails with what it
+    // threw.
+    static void WriteTo(const std::string& path,
+                        const std::function<void(int fd, const std::string& name)>& writer);
     // writer fills the temporary file named by its argument, which exists (empty) when
-    // it is called; writer may throw, and the save then fails with what it threw.
+    // it is called; writer may throw, and the save then fails with what it threw. For
+    // writers that can only open a file by name: the temporary file is named throughout.
     static void WriteWith(const std::string& path, const std::function<void(const std::string&)>& writer);
     // The whole file (by ReadWholeFile, without a limit); throws std::system_error when it
     // cannot be opened or read.
     static std::vector<uint8_t> ReadAll(const std::string& path);
+
+    // Removes the named temporary files of the saves under way, for a handler of a signal
+    // that ends the program (the program installs it; this library installs none).
+    // Async-signal-safe; errno is kept. Each copy of this library keeps its own list (a
+    // shared library that links it has its own copy): the saves of other copies are left
+    // to the next save of their target.
+    static void RemovePendingTemporaries() noexcept;
 };
 
 } // namespace tvrk::base

@@ -1,5 +1,7 @@
 #include "platform/vips/JovVImage.h"
 
+#include "platform/base/AtomicFile.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/UserFolders.h"
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 struct JovFontMap
@@ -77,39 +80,32 @@ std::string ResolvedArial()
     return path;
 }
 
-// Copies from into a new file of the folder and renames it to target: false when any step
-// fails (nothing is left under either name but a complete copy).
-bool CopyInto(const std::string& from, const std::string& folder, const std::string& target)
+// Copies from to target by an atomic save: false when any step fails (nothing is left
+// under either name but a complete copy). The copy is the user's alone.
+bool CopyInto(const std::string& from, const std::string& target)
 {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    std::string scratch = folder + "/.Corvana.ttf.XXXXXX";
-    const int out = mkstemp(scratch.data());
-    if (out < 0) {
-        close(in);
+    const tvrk::base::ScopeGuard closeIn([in] { close(in); });
+    try {
+        tvrk::base::AtomicFile::WriteTo(target, [&](int out, const std::string&) {
+            if (fchmod(out, 0600) != 0)
+                throw std::system_error(errno, std::generic_category(), "cannot protect the font copy");
+            char buffer[65536];
+            for (;;) {
+                const ssize_t got = read(in, buffer, sizeof buffer);
+                if (got == 0)
+                    break;
+                if (got < 0 || write(out, buffer, size_t(got)) != got)
+                    throw std::system_error(got < 0 ? errno : EIO, std::generic_category(),
+                                            "cannot copy the font");
+            }
+        });
+    } catch (const std::exception&) {
         return false;
     }
-    fchmod(out, 0600);
-    bool ok = true;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = read(in, buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0 || write(out, buffer, size_t(got)) != got) {
-            ok = false;
-            break;
-        }
-    }
-    close(in);
-    ok = fsync(out) == 0 && ok;
-    ok = close(out) == 0 && ok;
-    if (ok)
-        ok = rename(scratch.c_str(), target.c_str()) == 0;
-    if (!ok)
-        unlink(scratch.c_str());
-    return ok;
+    return true;
 }
 
 } // namespace
@@ -169,7 +165,7 @@ extern "C" int jov_text_fontfile(char* buffer, size_t size)
         const std::string source = ResolvedArial();
         if (source.empty())
             return -1;
-        if (!CopyInto(source, folder, target))
+        if (!CopyInto(source, target))
             return -36;
     } else if (!S_ISREG(info.st_mode) || info.st_uid != getuid()) {
         return -1;

@@ -1,12 +1,17 @@
 #include "platform/base/AtomicFile.h"
 
+#include "tests/support/RefuseUnnamedFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -14,6 +19,31 @@ namespace tvrk::base {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Runs body in a forked child, whose saves see a file system without unnamed files when
+// refuse is set; a failure in the child fails the test.
+void InChild(bool refuse, const std::function<void()>& body)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (refuse && !test::RefuseUnnamedFiles()) {
+            std::fprintf(stderr, "cannot refuse unnamed files\n");
+            ::_exit(2);
+        }
+        try {
+            body();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the child threw: %s\n", e.what());
+            ::_exit(3);
+        }
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "refuse " << refuse << ", status " << status;
+}
 
 class AtomicFileTest : public ::testing::Test
 {
@@ -145,6 +175,169 @@ TEST_F(AtomicFileTest, APathWithoutAFolderIsInTheWorkingFolder)
     AtomicFile::Write("plain", std::string_view("here"));
     fs::current_path(before);
     EXPECT_EQ(Text("plain"), "here");
+}
+
+// Where the file system has unnamed files, a save's temporary file gets its name only
+// for the rename, so that a save killed on the way leaves nothing; elsewhere it is
+// ".<name>.<6 characters>" beside the target from the start. A writer by name always
+// gets a named one. Either way the save replaces, keeps permissions and cleans up alike.
+TEST_F(AtomicFileTest, TheTemporaryIsNamedOnlyWhereItMustBe)
+{
+    for (const bool refuse : {false, true}) {
+        InChild(refuse, [&] {
+            const bool unnamed = !refuse && test::HasUnnamedFiles(m_dir);
+            std::ofstream(Path("f")) << "old";
+            fs::permissions(Path("f"), fs::perms(0640));
+            std::string name;
+            std::vector<std::string> during;
+            AtomicFile::WriteTo(Path("f"), [&](int fd, const std::string& temp) {
+                name = temp;
+                during = Entries();
+                EXPECT_EQ(::write(fd, "by descriptor", 13), 13);
+            });
+            EXPECT_EQ(Text("f"), "by descriptor");
+            EXPECT_EQ(fs::status(Path("f")).permissions(), fs::perms(0640));
+            const std::string leaf = fs::path(name).filename().string();
+            EXPECT_EQ(fs::path(name).parent_path(), fs::path(m_dir));
+            EXPECT_TRUE(leaf.size() == 9 && leaf.rfind(".f.", 0) == 0) << leaf;
+            const std::vector<std::string> expected =
+                unnamed ? std::vector<std::string>{"f"} : std::vector<std::string>{leaf, "f"};
+            EXPECT_EQ(during, expected);
+
+            AtomicFile::Write(Path("g"), std::string_view("by bytes"));
+            EXPECT_EQ(Text("g"), "by bytes");
+            AtomicFile::WriteWith(Path("g"), [&](const std::string& temp) {
+                during = Entries();
+                std::ofstream(temp) << "by name";
+                EXPECT_EQ(during.size(), 3u);
+            });
+            EXPECT_EQ(Text("g"), "by name");
+
+            EXPECT_THROW(AtomicFile::WriteTo(Path("f"),
+                                             [](int fd, const std::string&) {
+                                                 EXPECT_EQ(::write(fd, "half", 4), 4);
+                                                 throw std::runtime_error("disk full");
+                                             }),
+                         std::runtime_error);
+            EXPECT_EQ(Text("f"), "by descriptor");
+            EXPECT_EQ(Entries(), (std::vector<std::string>{"f", "g"}));
+        });
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"f", "g"}));
+        fs::remove(Path("f"));
+        fs::remove(Path("g"));
+    }
+}
+
+// A save removes the temporary files of its target that a killed save left behind, and
+// nothing else: not a file another save under way holds, not a name of another pattern
+// or target, not what is no plain file (a pipe is never opened), not another user's file.
+TEST_F(AtomicFileTest, ASaveRemovesTheLeftOversOfItsTargetAndKeepsTheLiveOnes)
+{
+    std::ofstream(Path("f.target")) << "linked to";
+    struct Planted
+    {
+        const char* name;
+        enum { kFile, kFolder, kLink, kPipe, kOthers } kind;
+        bool removed;
+    };
+    std::vector<Planted> planted = {
+        {".f.abc123", Planted::kFile, true},    {".f.Z9y8X7", Planted::kFile, true},
+        {".f.abc12", Planted::kFile, false},    {".f.abc1234", Planted::kFile, false},
+        {".f.abc12-", Planted::kFile, false},   {".g.abc123", Planted::kFile, false},
+        {"f.abc1234", Planted::kFile, false},   {"..f.abc123", Planted::kFile, false},
+        {".f.abc124", Planted::kFolder, false}, {".f.abc125", Planted::kLink, false},
+        {".f.abc127", Planted::kPipe, false},
+    };
+    if (::geteuid() == 0) // only root can give a file away
+        planted.push_back({".f.abc126", Planted::kOthers, false});
+    for (const Planted& p : planted) {
+        if (p.kind == Planted::kFolder)
+            fs::create_directory(Path(p.name));
+        else if (p.kind == Planted::kLink)
+            fs::create_symlink(Path("f.target"), Path(p.name));
+        else if (p.kind == Planted::kPipe)
+            ASSERT_EQ(::mkfifo(Path(p.name).c_str(), 0600), 0);
+        else
+            std::ofstream(Path(p.name)) << "left over";
+        if (p.kind == Planted::kOthers) {
+            ASSERT_EQ(::chown(Path(p.name).c_str(), 12345, 12345), 0);
+        }
+    }
+
+    // A save of f under way in another process on a file system without unnamed files,
+    // held in its writer until told to go on.
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (!test::RefuseUnnamedFiles())
+            ::_exit(2);
+        try {
+            AtomicFile::WriteTo(Path("f"), [&](int fd, const std::string& temp) {
+                char wait = 0;
+                if (::write(fd, "held save", 9) != 9 ||
+                    ::write(ready[1], temp.c_str(), temp.size() + 1) <= 0 || ::read(go[0], &wait, 1) != 1)
+                    throw std::runtime_error("the test went away");
+            });
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    char held[4096] = {};
+    ASSERT_GT(::read(ready[0], held, sizeof held - 1), 0);
+    ASSERT_TRUE(fs::exists(held));
+
+    AtomicFile::Write(Path("f"), std::string_view("next save"));
+    EXPECT_EQ(Text("f"), "next save");
+    EXPECT_TRUE(fs::exists(held)) << "the live save's temporary was removed";
+    for (const Planted& p : planted)
+        EXPECT_EQ(fs::exists(fs::symlink_status(Path(p.name))), !p.removed) << p.name;
+    EXPECT_EQ(Text("f.target"), "linked to");
+
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Text("f"), "held save");
+    EXPECT_FALSE(fs::exists(held));
+    for (int fd : {ready[0], ready[1], go[0], go[1]})
+        ::close(fd);
+}
+
+// What a handler of a terminating signal calls: the named temporaries of this process's
+// saves under way go (the save then fails and the target stays); an unnamed one is no
+// name to remove, and its save goes on.
+TEST_F(AtomicFileTest, PendingTemporariesAreRemovedForASignal)
+{
+    std::ofstream(Path("f")) << "old";
+    std::string temp;
+    try {
+        AtomicFile::WriteWith(Path("f"), [&](const std::string& name) {
+            temp = name;
+            std::ofstream(name) << "new";
+            std::ofstream(Path(".f.abc123")) << "not this save's";
+            AtomicFile::RemovePendingTemporaries();
+            EXPECT_FALSE(fs::exists(name));
+        });
+        ADD_FAILURE() << "the save went on without its temporary";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code().value(), ENOENT);
+        EXPECT_NE(std::string(e.what()).find(temp), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Text("f"), "old");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{".f.abc123", "f"}));
+
+    if (test::HasUnnamedFiles(m_dir)) {
+        AtomicFile::WriteTo(Path("f"), [](int fd, const std::string&) {
+            EXPECT_EQ(::write(fd, "new", 3), 3);
+            AtomicFile::RemovePendingTemporaries();
+        });
+        EXPECT_EQ(Text("f"), "new");
+    }
 }
 
 } // namespace

@@ -87,8 +87,8 @@ void DocumentFile::SaveAsPSB(Document& doc, const std::string& path)
 
 void DocumentFile::SaveAsTIFF(Document& doc, const std::string& path, bool macByteOrder, bool lzw)
 {
-    base::AtomicFile::WriteWith(
-        path, [&](const std::string& temp) { TiffWriter::Write(doc, temp, macByteOrder, lzw); });
+    base::AtomicFile::WriteTo(
+        path, [&](int fd, const std::string& temp) { TiffWriter::Write(doc, fd, temp, macByteOrder, lzw); });
     Saved(doc, path);
 }
 
@@ -108,7 +108,8 @@ void DocumentFile::Save(Document& doc)
 void DocumentFile::ExportPNG(const Document& doc, const std::string& path)
 {
     doc.UpdateComposite();
-    base::AtomicFile::WriteWith(path, [&](const std::string& temp) { PngWriter::Write(doc, temp); });
+    base::AtomicFile::WriteTo(path,
+                              [&](int fd, const std::string& temp) { PngWriter::Write(doc, fd, temp); });
 }
 
 } // namespace tvrk::host

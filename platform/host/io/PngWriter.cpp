@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 #include <vector>
 
 namespace tvrk::host {
@@ -62,7 +64,7 @@ float SrgbGamma(float v)
 
 } // namespace
 
-void PngWriter::Write(const Document& doc, const std::string& path)
+void PngWriter::Write(const Document& doc, int fd, const std::string& path)
 {
     const int32_t w = doc.Width();
     const int32_t h = doc.Height();
@@ -137,9 +139,15 @@ void PngWriter::Write(const Document& doc, const std::string& path)
             }
         }
     }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        throw std::runtime_error("cannot write PNG \"" + path + "\": " + std::strerror(errno));
+    // The stream closes its own copy of the descriptor.
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    FILE* f = own >= 0 ? ::fdopen(own, "wb") : nullptr;
+    if (!f) {
+        const int error = errno;
+        if (own >= 0)
+            ::close(own);
+        throw std::runtime_error("cannot write PNG \"" + path + "\": " + std::strerror(error));
+    }
     char text[256] = "";
     print::PngRowsFormat format;
     format.width = uint32_t(w);

@@ -14,7 +14,8 @@ namespace tvrk::host {
 class PngWriter
 {
 public:
-    static void Write(const Document& doc, const std::string& path);
+    // Into the empty file open on fd (which stays the caller's; path names it in messages).
+    static void Write(const Document& doc, int fd, const std::string& path);
 };
 
 } // namespace tvrk::host

@@ -3,7 +3,6 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/ByteWriter.h"
 #include "platform/base/FileFormatError.h"
-#include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "platform/host/io/ChannelBands.h"
 #include "platform/host/io/NotSupportedError.h"
@@ -15,11 +14,7 @@
 #include "platform/host/io/TextCodec.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 
 namespace tvrk::host {
 
@@ -481,11 +476,7 @@ std::vector<uint8_t> PsdWriter::Write(const Document& doc, const PsdWriteOptions
 
 void PsdWriter::Save(const Document& doc, const std::string& path, const PsdWriteOptions& o)
 {
-    base::AtomicFile::WriteWith(path, [&](const std::string& temp) {
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0)
-            throw std::system_error(errno, std::generic_category(), "cannot open \"" + temp + "\"");
-        const tvrk::base::ScopeGuard close([fd] { ::close(fd); });
+    base::AtomicFile::WriteTo(path, [&](int fd, const std::string& temp) {
         SaveTarget out(fd, temp);
         WriteDocument(doc, o, out);
         out.Flush();

@@ -3,6 +3,8 @@
 #include <tiffio.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tvrk::host {
 
@@ -28,15 +30,40 @@ int TiffHandle::OnWarning(tiff*, void* self, const char* module, const char* fmt
     return 1;
 }
 
-TiffHandle::TiffHandle(const std::string& path, const char* mode)
+namespace {
+
+TIFFOpenOptions* NewOptions(void* handle, TIFFErrorHandlerExtR onError, TIFFErrorHandlerExtR onWarning)
 {
     TIFFOpenOptions* o = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(o, &TiffHandle::OnError, this);
-    TIFFOpenOptionsSetWarningHandlerExtR(o, &TiffHandle::OnWarning, this);
+    TIFFOpenOptionsSetErrorHandlerExtR(o, onError, handle);
+    TIFFOpenOptionsSetWarningHandlerExtR(o, onWarning, handle);
     // A damaged file must not make libtiff allocate without bound.
     TIFFOpenOptionsSetMaxSingleMemAlloc(o, tmsize_t(1) << 31);
+    return o;
+}
+
+} // namespace
+
+TiffHandle::TiffHandle(const std::string& path, const char* mode)
+{
+    TIFFOpenOptions* o = NewOptions(this, &TiffHandle::OnError, &TiffHandle::OnWarning);
     tif_ = TIFFOpenExt(path.c_str(), mode, o);
     TIFFOpenOptionsFree(o);
+}
+
+TiffHandle::TiffHandle(int fd, const std::string& name, const char* mode)
+{
+    // libtiff closes the descriptor it is given with the file: it gets a copy.
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        error_ = "cannot use the file: out of descriptors";
+        return;
+    }
+    TIFFOpenOptions* o = NewOptions(this, &TiffHandle::OnError, &TiffHandle::OnWarning);
+    tif_ = TIFFFdOpenExt(own, name.c_str(), mode, o);
+    TIFFOpenOptionsFree(o);
+    if (tif_ == nullptr)
+        ::close(own);
 }
 
 bool TiffHandle::Close()

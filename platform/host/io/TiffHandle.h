@@ -13,6 +13,8 @@ class TiffHandle
 {
 public:
     TiffHandle(const std::string& path, const char* mode);
+    // The file open on fd, which stays the caller's; name is for messages.
+    TiffHandle(int fd, const std::string& name, const char* mode);
     ~TiffHandle();
     TiffHandle(const TiffHandle&) = delete;
     TiffHandle& operator=(const TiffHandle&) = delete;

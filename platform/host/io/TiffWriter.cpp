@@ -16,7 +16,7 @@
 
 namespace tvrk::host {
 
-void TiffWriter::Write(const Document& doc, const std::string& path, bool bigEndian, bool lzw)
+void TiffWriter::Write(const Document& doc, int fd, const std::string& path, bool bigEndian, bool lzw)
 {
     const int16_t mode = doc.Mode();
     const int depth = doc.Depth();
@@ -54,7 +54,7 @@ void TiffWriter::Write(const Document& doc, const std::string& path, bool bigEnd
     const int32_t w = doc.Width();
     const int32_t h = doc.Height();
 
-    TiffHandle t(path, bigEndian ? "wb" : "wl");
+    TiffHandle t(fd, path, bigEndian ? "wb" : "wl");
     if (!t)
         throw std::runtime_error("cannot create TIFF \"" + path + "\": " + t.LastError());
     TIFF* tif = t.Get();

@@ -12,8 +12,9 @@ namespace tvrk::host {
 class TiffWriter
 {
 public:
-    // bigEndian: Macintosh byte order; lzw: LZW compression with a predictor.
-    static void Write(const Document& doc, const std::string& path, bool bigEndian, bool lzw);
+    // Into the empty file open on fd (which stays the caller's; path names it in
+    // messages). bigEndian: Macintosh byte order; lzw: LZW compression with a predictor.
+    static void Write(const Document& doc, int fd, const std::string& path, bool bigEndian, bool lzw);
 };
 
 } // namespace tvrk::host

@@ -407,12 +407,11 @@ void FormatCall::Write(Host& host, PluginModule& module, const Document& doc, co
         throw FormatModuleError(psapi::kPSParamErr,
                                 "\"" + module.Info().name + "\" writes images of at most " +
                                     std::to_string(maxColumns) + " x " + std::to_string(maxRows) + " pixels");
-    base::AtomicFile::WriteWith(path, [&](const std::string& temporary) {
-        FileDescriptor file(temporary, O_RDWR | O_TRUNC);
+    base::AtomicFile::WriteTo(path, [&](int fd, const std::string&) {
         Current current;
         Session session(host, module, current);
         FormatRecord& r = current.record;
-        r.dataFork = file.Get();
+        r.dataFork = fd;
         r.imageMode = doc.Mode();
         r.imageSize = {int16_t(doc.Height()), int16_t(doc.Width())};
         r.depth = int16_t(doc.Depth());

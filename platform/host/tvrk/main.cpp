@@ -1,6 +1,8 @@
 // tvrk: the suite's host on the command line.
+#include "platform/base/AtomicFile.h"
 #include "platform/host/tvrk/TvrkApp.h"
 
+#include <csignal>
 #include <iostream>
 
 // In sanitizer builds, the toolkit's libraries keep caches for the life of the process
@@ -27,8 +29,37 @@ extern "C" const char* __lsan_default_options()
     return "print_suppressions=0";
 }
 
+namespace {
+
+// A save stopped from outside (Ctrl-C, a closed terminal, kill) takes its temporary file
+// with it; the program then ends as the signal says, as it would have without the
+// handler (the action is the default again: SA_RESETHAND).
+void EndOnSignal(int signal)
+{
+    tvrk::base::AtomicFile::RemovePendingTemporaries();
+    ::raise(signal);
+}
+
+void RemoveTemporariesOnSignals()
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old = {};
+        // A signal ignored from the start (nohup, a background job) stays ignored.
+        if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action = {};
+        action.sa_handler = EndOnSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    RemoveTemporariesOnSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     return tvrk::host::cli::RunTvrk(args, std::cout, std::cerr, true);
 }
