@@ -5,10 +5,22 @@
 
 namespace {
 
-std::unordered_map<uint64_t, CColorationItem*>& Live()
+struct LiveItem
 {
-    static std::unordered_map<uint64_t, CColorationItem*> live;
-    return live;
+    CColorationItem* item;
+    uint64_t serial;
+};
+
+struct Registry
+{
+    std::unordered_map<uint64_t, LiveItem> items;
+    uint64_t lastSerial = 0;
+};
+
+Registry& Live()
+{
+    static Registry registry;
+    return registry;
 }
 
 uint64_t AddressOf(const CColorationItem* item)
@@ -18,18 +30,26 @@ uint64_t AddressOf(const CColorationItem* item)
 
 } // namespace
 
-CColorationItem* FindLiveColorationItem(uint64_t address)
+CColorationItem* FindLiveColorationItem(uint64_t address, uint64_t serial)
 {
-    const auto found = Live().find(address);
-    return found != Live().end() ? found->second : nullptr;
+    const auto found = Live().items.find(address);
+    return found != Live().items.end() && serial != 0 && found->second.serial == serial ? found->second.item
+                                                                                        : nullptr;
+}
+
+uint64_t LiveColorationItemSerial(const CColorationItem* item)
+{
+    const auto found = Live().items.find(AddressOf(item));
+    return found != Live().items.end() ? found->second.serial : 0;
 }
 
 void EnterLiveColorationItem(CColorationItem* item)
 {
-    Live()[AddressOf(item)] = item;
+    Registry& live = Live();
+    live.items[AddressOf(item)] = LiveItem{item, ++live.lastSerial};
 }
 
 void LeaveLiveColorationItem(const CColorationItem* item)
 {
-    Live().erase(AddressOf(item));
+    Live().items.erase(AddressOf(item));
 }

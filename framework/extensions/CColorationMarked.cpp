@@ -2,6 +2,7 @@
 
 #include "framework/colorfilters/CColoration.h"
 #include "framework/colorfilters/CColorationItem.h"
+#include "framework/colorfilters/LiveColorationItems.h"
 #include "framework/extensions/ColorationItemTransfer.h"
 #include "framework/extensions/TransferEntries.h"
 #include "framework/host/stages/CPIFileSharedList.h"
@@ -146,7 +147,8 @@ int16_t CColorationsMarked::AddDragData(int32_t index, CDataContainer& drag, int
     std::string rest;
     int16_t status = 0;
     if (CColorationItem* item = AddressedItem(static_cast<CColoration*>(EntryAt(index)), name, rest))
-        status = transfer::PutAddress(drag, transfer::Tag("fvOb"), rest.c_str(), item);
+        status = transfer::PutIdentity(drag, transfer::Tag("fvOb"), transfer::kSourceSerialTag, rest.c_str(),
+                                       item, LiveColorationItemSerial(item));
     if (IsLocked())
         Unlock();
     return status;

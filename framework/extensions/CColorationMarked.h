@@ -57,9 +57,9 @@ public:
 
     // An item of the coloration at index, addressed by a layout field name of the
     // coloration scope with an item part ("__CLR_ITM_" n "_" rest, length-prefixed):
-    // written as its address ('fvOb', labelled with the rest), read through
-    // ReadCColorationItem unless the item is selected. 0, nothing put or read, for any
-    // other name, a missing coloration or item.
+    // written as its address ('fvOb', labelled with the rest) and serial ('fvSn'), read
+    // through ReadCColorationItem unless the item is selected. 0, nothing put or read, for
+    // any other name, a missing coloration or item.
     int16_t AddDragData(int32_t index, CDataContainer& drag, int32_t modifiers = 0,
                         const unsigned char* name = nullptr, int32_t reserved = 0,
                         int32_t* gradientPart = nullptr, unsigned char* gradientLabel = nullptr) override;

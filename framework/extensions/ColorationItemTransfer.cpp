@@ -38,11 +38,12 @@ std::string ProfileOf(const CColorationItem& item)
     return std::string(ReadFieldText(profile, kProfileField));
 }
 
-// The source item of an 'fvOb' entry when the address names a live item.
+// The source item of an 'fvOb' entry when the address and the serial beside it name a
+// live item.
 CColorationItem* SourceOf(CDataContainer& container)
 {
-    const auto address = transfer::AddressEntry(container, Tag("fvOb"));
-    return address ? FindLiveColorationItem(*address) : nullptr;
+    const auto source = transfer::IdentityEntry(container, Tag("fvOb"), transfer::kSourceSerialTag);
+    return source ? FindLiveColorationItem(source->address, source->serial) : nullptr;
 }
 
 // The levels re-ordered to the target coloration's RIP ink set, with the mixed preview
@@ -117,7 +118,8 @@ bool CopyFromSource(CColorationItem& target, const CColorationItem& source)
 
 int16_t WriteCColorationItem(CColorationItem& item, CDataContainer& container, int32_t /*flags*/)
 {
-    if (const int16_t status = transfer::PutAddress(container, Tag("fvOb"), "DataObject", &item))
+    if (const int16_t status = transfer::PutIdentity(container, Tag("fvOb"), transfer::kSourceSerialTag,
+                                                     "DataObject", &item, LiveColorationItemSerial(&item)))
         return status;
     if (item.GetMethod() != kMethodTexture) {
         const int16_t space = item.GetColorSpace();

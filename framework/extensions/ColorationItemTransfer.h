@@ -3,9 +3,9 @@
 // copy and paste between the coloration list views. Entries are addressed by tag and
 // id 0; labels are informational. The tags and their payloads are listed in README.md.
 //
-// 'fvOb' carries the source item's address and means something only in this process:
-// the reader uses it only when it equals a live item (LiveColorationItems.h);
-// otherwise the container's other entries serve.
+// 'fvOb' carries the source item's address and 'fvSn' beside it the item's serial; they
+// mean something only in this process: the reader uses them only when both equal a live
+// item's (LiveColorationItems.h); otherwise the container's other entries serve.
 
 #include "framework/colorfilters/TInkLevelBlock.h"
 #include "framework/colorfilters/TRipInkSet.h"

@@ -299,8 +299,8 @@ template <typename T> std::vector<T> TableOf(const std::vector<uint8_t>& bytes)
 // The first colour source of the container, in the reader's order; false when none.
 bool ReadColorSources(NColorationItem& target, CDataContainer& container, int32_t space)
 {
-    if (const auto address = transfer::AddressEntry(container, Tag("gPTR")))
-        if (NGradient* gradient = FindLiveColorationRecordGradient(*address)) {
+    if (const auto named = transfer::IdentityEntry(container, Tag("gPTR"), transfer::kGradientSerialTag))
+        if (NGradient* gradient = FindLiveColorationRecordGradient(named->address, named->serial)) {
             SetColorationItemGradient(target, NGradient(*gradient, nullptr));
             return true;
         }
@@ -405,7 +405,8 @@ int16_t WriteColorationItem(NColorationItem& item, CDataContainer& container, in
     if (coloration == nullptr)
         return -1;
     const int32_t method = MethodOf(item);
-    if (const int16_t status = transfer::PutAddress(container, Tag("fvOb"), "DataObject", &item))
+    if (const int16_t status = transfer::PutIdentity(container, Tag("fvOb"), transfer::kSourceSerialTag,
+                                                     "DataObject", &item, LiveColorationRecordSerial(&item)))
         return status;
     if (method == NColorationItem::kMethodTexture) {
         const NString path = TexturePath(item, *coloration);
@@ -464,8 +465,8 @@ int16_t ReadColorationItem(NColorationItem& target, CDataContainer& container, i
         return -1;
     bool preserve = false;
     coloration->GetProfile().GetBool("PreserveColors", preserve);
-    if (const auto address = transfer::AddressEntry(container, Tag("fvOb")))
-        if (NColorationItem* source = FindLiveColorationRecordItem(*address)) {
+    if (const auto named = transfer::IdentityEntry(container, Tag("fvOb"), transfer::kSourceSerialTag))
+        if (NColorationItem* source = FindLiveColorationRecordItem(named->address, named->serial)) {
             if (source == &target || source->GetTagName() != "ColorationItem")
                 return 0;
             try {

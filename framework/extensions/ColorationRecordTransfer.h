@@ -7,8 +7,9 @@
 // profile name, the gradient and colours also as XML ('gXML', 'cXML'), the ink levels
 // ('fIkL') and the ink scheme's colours ('fIkC', written only). README.md lists them.
 //
-// 'fvOb' and 'gPTR' carry addresses that mean something only in this process: they are
-// used only when they equal a live item or a live item's gradient
+// 'fvOb' and 'gPTR' carry addresses that mean something only in this process, each with
+// the item's serial beside it ('fvSn', 'gPSn'): they are used only when they equal a live
+// item or a live item's gradient and the serial is that item's
 // (libs/color/LiveColorationRecords.h); otherwise the container's other entries serve.
 // 'cPTR' is never followed: colours are values made everywhere, with no registry, so
 // 'cXML' serves.

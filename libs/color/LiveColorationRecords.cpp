@@ -7,10 +7,17 @@
 
 namespace {
 
+struct LiveItem
+{
+    NColorationItem* item;
+    uint64_t serial;
+};
+
 struct Registry
 {
     std::mutex lock;
-    std::unordered_map<uint64_t, NColorationItem*> items;
+    std::unordered_map<uint64_t, LiveItem> items;
+    uint64_t lastSerial = 0;
 };
 
 Registry& Live()
@@ -26,31 +33,40 @@ uint64_t AddressOf(const void* object)
 
 } // namespace
 
-NColorationItem* FindLiveColorationRecordItem(uint64_t address)
+NColorationItem* FindLiveColorationRecordItem(uint64_t address, uint64_t serial)
 {
     Registry& live = Live();
     std::lock_guard<std::mutex> hold(live.lock);
     const auto found = live.items.find(address);
-    return found != live.items.end() ? found->second : nullptr;
+    return found != live.items.end() && serial != 0 && found->second.serial == serial ? found->second.item
+                                                                                      : nullptr;
 }
 
-NGradient* FindLiveColorationRecordGradient(uint64_t address)
+NGradient* FindLiveColorationRecordGradient(uint64_t address, uint64_t serial)
 {
     Registry& live = Live();
     std::lock_guard<std::mutex> hold(live.lock);
     // The item's own address is known for each entry; its gradient member is compared
     // by address only, so nothing that is not a live item is touched.
-    for (const auto& [itemAddress, item] : live.items)
-        if (AddressOf(&item->GetGradient()) == address)
-            return &item->GetGradient();
+    for (const auto& [itemAddress, entry] : live.items)
+        if (serial != 0 && entry.serial == serial && AddressOf(&entry.item->GetGradient()) == address)
+            return &entry.item->GetGradient();
     return nullptr;
+}
+
+uint64_t LiveColorationRecordSerial(const NColorationItem* item)
+{
+    Registry& live = Live();
+    std::lock_guard<std::mutex> hold(live.lock);
+    const auto found = live.items.find(AddressOf(item));
+    return found != live.items.end() ? found->second.serial : 0;
 }
 
 void EnterLiveColorationRecordItem(NColorationItem* item)
 {
     Registry& live = Live();
     std::lock_guard<std::mutex> hold(live.lock);
-    live.items[AddressOf(item)] = item;
+    live.items[AddressOf(item)] = LiveItem{item, ++live.lastSerial};
 }
 
 void LeaveLiveColorationRecordItem(const NColorationItem* item)

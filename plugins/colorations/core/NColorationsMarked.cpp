@@ -1,7 +1,9 @@
 #include "plugins/colorations/core/NColorationsMarked.h"
 
+#include "framework/extensions/TransferEntries.h"
 #include "framework/layout/LayoutFieldExchange.h"
 #include "framework/separation/SepDragFlavors.h"
+#include "libs/color/LiveColorationRecords.h"
 #include "libs/color/NColorations.h"
 #include "libs/utilities/CDataContainer.h"
 
@@ -121,7 +123,8 @@ int16_t NColorationsMarked::AddDragData(int32_t index, CDataContainer& drag, int
     if (!item)
         return 0;
     IssuedAddresses().insert(AddressOf(item));
-    const int16_t added = AddSepAddressFlavor(drag, kColorationItemFlavor, remainder.c_str(), item);
+    const int16_t added = transfer::PutIdentity(drag, kColorationItemFlavor, transfer::kSourceSerialTag,
+                                                remainder.c_str(), item, LiveColorationRecordSerial(item));
     if (added != 0 || (modifiers & kAddressOnly) || !m_services.libraryBlock)
         return added;
     const std::vector<uint8_t> block = m_services.libraryBlock(*item);
@@ -151,19 +154,21 @@ int16_t NColorationsMarked::ReceiveDrop(int32_t index, CDataContainer& drag, int
 }
 
 // The address is compared as a number with the items of the live sets; only a match
-// becomes a pointer again.
+// whose serial is the one beside the address (the item the drag named, not one made at
+// its address since) becomes a pointer again.
 NColorationItem* NColorationsMarked::DraggedItem(CDataContainer& drag)
 {
     const std::vector<uint64_t> addresses = SepFlavorAddresses(drag, kColorationItemFlavor);
     if (addresses.size() != 1 || addresses[0] == 0 || !IssuedAddresses().count(addresses[0]))
         return nullptr;
+    const auto named = transfer::IdentityEntry(drag, kColorationItemFlavor, transfer::kSourceSerialTag);
     for (const NColorationsMarked* marked : LiveSets()) {
         for (int32_t c = 0; c < marked->GetCount(); ++c) {
             const NColoration* coloration = marked->ColorationAt(c);
             for (size_t i = 0; i < coloration->GetItemCount(); ++i) {
                 NColorationItem* item = coloration->GetItemAt(static_cast<int32_t>(i));
                 if (item && AddressOf(item) == addresses[0])
-                    return item;
+                    return named && LiveColorationRecordSerial(item) == named->serial ? item : nullptr;
             }
         }
     }

@@ -4,9 +4,11 @@
 // Drags and drops on a row address one item of the coloration through the name of the
 // layout element under the pointer, "__CLR_ITM_" n "_" remainder.
 //
-// A drag carries the item's address ('fvOb'). Such bytes may come from anywhere, so a
-// drop only uses an address this process put into a drag itself that still equals an
-// item of a live marked set; any other is refused and never dereferenced.
+// A drag carries the item's address ('fvOb') with its registry serial beside it ('fvSn').
+// Such bytes may come from anywhere, so a drop only uses an address this process put
+// into a drag itself that still equals an item of a live marked set whose serial is the
+// one beside it (not an item made at that address since); any other is refused and never
+// dereferenced.
 
 #include "framework/separation/CContainerMarked.h"
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,39 @@ TEST(ColorationListsMarked, ColorationItemsAreAddressedByLayoutFieldNames)
     EXPECT_EQ(std::vector<uint8_t>(color, color + 4), std::vector<uint8_t>(before, before + 4))
         << "a selected item is not read into";
     EXPECT_EQ(CColorationsMarked(nullptr).AddDragData(0, drop, 0, first.data()), 0);
+}
+
+TEST(ColorationListsMarked, ADropCopiesTheDraggedItemAndNoneMadeAtItsAddressSince)
+{
+    CNewDataController memory;
+    CColorations colorations(&memory, NPath());
+    CColoration* coloration = colorations.NewColoration(0, "");
+    ASSERT_NE(coloration, nullptr);
+    const uint8_t dragged[4] = {10, 20, 30, 0}, kept[4] = {1, 2, 3, 0}, successor[4] = {90, 90, 90, 0};
+    for (const uint8_t* color : {dragged, kept}) {
+        CColorationItem* item = coloration->AddItem(nullptr);
+        ASSERT_NE(item, nullptr);
+        item->SetColor(color, 0, "", true);
+    }
+    CColorationsMarked marked(&colorations);
+    CDataContainer drag(&memory);
+    ASSERT_EQ(marked.AddDragData(0, drag, 0, FieldName("__CLR_ITM_0_Color").data()), 0);
+    const std::vector<unsigned char> onto = FieldName("__CLR_ITM_1_Color");
+    auto colorAfterDrop = [&] {
+        coloration->GetItemAt(1)->SetColor(kept, 0, "", true);
+        EXPECT_EQ(marked.ReceiveDrop(0, drag, 0, onto.data()), 0);
+        uint8_t color[4] = {};
+        coloration->GetItemAt(1)->GetColor(color);
+        return std::vector<uint8_t>(color, color + 4);
+    };
+    EXPECT_EQ(colorAfterDrop(), std::vector<uint8_t>(dragged, dragged + 4));
+
+    // The dragged item is destroyed and the next one is made at its address.
+    CColorationItem* source = coloration->GetItemAt(0);
+    source->~CColorationItem();
+    CColorationItem* remade = new (source) CColorationItem(&memory, 0, nullptr, coloration, NPath());
+    remade->SetColor(successor, 0, "", true);
+    EXPECT_EQ(colorAfterDrop(), std::vector<uint8_t>(kept, kept + 4)) << "the drag carries nothing else";
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -137,27 +138,58 @@ TEST_F(ItemTransfer, ASourceInThisProcessIsCopiedWhileItLivesAndItsEntriesServeA
 {
     CColorationItem& target = NewItem({0, 0, 0, 0}, 1, 255);
     CDataContainer container(&m_memory);
+    CColoration other(&m_memory, nullptr, 0, "", NPath());
+    CColorationItem* source = other.AddItem(nullptr);
+    source->SetColor(std::array<uint8_t, 4>{10, 20, 30, 0}.data(), 0, "", true);
+    source->SetMethod(4);
+    source->SetOpacity(77);
+    ASSERT_EQ(WriteCColorationItem(*source, container, 0), 0);
+    KeepAsSeed(container, "written");
+    // The same source changes after writing: a live source is read, not the entries.
+    source->SetOpacity(66);
+    ASSERT_EQ(ReadCColorationItem(target, container, 0), 0);
+    EXPECT_EQ(FirstColor(target), (Color{10, 20, 30, 0}));
+    EXPECT_EQ(target.GetOpacity(), 66);
+    EXPECT_EQ(target.GetMethod(), 4) << "a disabled target takes the source's method";
+
+    auto expectEntries = [&](CDataContainer& from) {
+        CColorationItem& second = NewItem({0, 0, 0, 0}, 1, 1);
+        ASSERT_EQ(ReadCColorationItem(second, from, 0), 0);
+        EXPECT_EQ(FirstColor(second), (Color{10, 20, 30, 0}));
+        EXPECT_EQ(second.GetOpacity(), 77);
+        EXPECT_EQ(second.GetMethod(), 3);
+    };
+    // The address without its serial (a peer that sends only the address), or with
+    // another, does not name the live source.
+    const struct
     {
-        CColoration other(&m_memory, nullptr, 0, "", NPath());
-        CColorationItem* source = other.AddItem(nullptr);
-        source->SetColor(std::array<uint8_t, 4>{10, 20, 30, 0}.data(), 0, "", true);
-        source->SetMethod(4);
+        const char* what;
+        bool keep;
+        uint64_t change;
+    } names[] = {{"the address alone", false, 0}, {"another serial", true, 1}};
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.what);
+        CDataContainer copy(&m_memory);
         source->SetOpacity(77);
-        ASSERT_EQ(WriteCColorationItem(*source, container, 0), 0);
-        KeepAsSeed(container, "written");
-        // The same source changes after writing: a live source is read, not the entries.
+        ASSERT_EQ(WriteCColorationItem(*source, copy, 0), 0);
         source->SetOpacity(66);
-        ASSERT_EQ(ReadCColorationItem(target, container, 0), 0);
-        EXPECT_EQ(FirstColor(target), (Color{10, 20, 30, 0}));
-        EXPECT_EQ(target.GetOpacity(), 66);
-        EXPECT_EQ(target.GetMethod(), 4) << "a disabled target takes the source's method";
+        uint64_t serial = 0;
+        uint32_t length = sizeof serial;
+        ASSERT_EQ(copy.GetRecordData(Tag("fvSn"), 0, 1, &serial, &length), 0);
+        serial += name.change;
+        ASSERT_EQ(name.keep ? copy.ReplaceRecord(Tag("fvSn"), 0, "Serial", &serial, 8, 1)
+                            : copy.RemoveRecord(Tag("fvSn"), 0, 1),
+                  0);
+        expectEntries(copy);
     }
-    // The source is gone; its address is only a number now.
-    CColorationItem& second = NewItem({0, 0, 0, 0}, 1, 1);
-    ASSERT_EQ(ReadCColorationItem(second, container, 0), 0);
-    EXPECT_EQ(FirstColor(second), (Color{10, 20, 30, 0}));
-    EXPECT_EQ(second.GetOpacity(), 77);
-    EXPECT_EQ(second.GetMethod(), 3);
+
+    // The source is gone and the next item is made at its address, which is only a
+    // number now.
+    source->~CColorationItem();
+    CColorationItem* successor = new (source) CColorationItem(&m_memory, 0, nullptr, &other, NPath());
+    successor->SetColor(std::array<uint8_t, 4>{90, 90, 90, 0}.data(), 0, "", true);
+    successor->SetOpacity(5);
+    expectEntries(container);
 }
 
 TEST_F(ItemTransfer, ColourLibraryDataComesWithTheColourOrGoes)

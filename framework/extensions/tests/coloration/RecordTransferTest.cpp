@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -233,21 +234,46 @@ TEST_F(RecordTransfer, ALiveSourceIsCopiedAndItsEntriesServeAfterItIsGone)
 {
     NColorationItem& target = NewItem(m_coloration, {0, 0, 0, 0}, "Disable", 255);
     CDataContainer container(&m_memory);
-    {
-        NColoration other(0, nullptr);
-        NColorationItem& source = NewItem(other, {0.2f, 0.4f, 0.6f, 0}, "Pigment", 77);
-        source.GetColorLibData().SetInfo(NString("Code"), NString("871"), 19);
-        ASSERT_EQ(WriteColorationItem(source, container, 0), 0);
-        KeepAsSeed(container, "record-live");
-        // The source changes after writing: a live source is read, not the entries.
-        source.SetInt("Opacity", 66);
-        ASSERT_EQ(ReadColorationItem(target, container, 0), 0);
-        ExpectColor(m_coloration, target, 0, {0.2f, 0.4f, 0.6f, 0});
-        EXPECT_EQ(Text(target, "Opacity"), "66");
-        EXPECT_EQ(Text(target, "Method"), "Pigment") << "a disabled target takes the source's method";
-        EXPECT_EQ(Info(target.GetColorLibData(), "Code"), "871");
-    }
-    // The source is gone; its address is only a number now.
+    NColoration other(0, nullptr);
+    NColorationItem& source = NewItem(other, {0.2f, 0.4f, 0.6f, 0}, "Pigment", 77);
+    source.GetColorLibData().SetInfo(NString("Code"), NString("871"), 19);
+    ASSERT_EQ(WriteColorationItem(source, container, 0), 0);
+    KeepAsSeed(container, "record-live");
+    // The source changes after writing: a live source is read, not the entries.
+    source.SetInt("Opacity", 66);
+    ASSERT_EQ(ReadColorationItem(target, container, 0), 0);
+    ExpectColor(m_coloration, target, 0, {0.2f, 0.4f, 0.6f, 0});
+    EXPECT_EQ(Text(target, "Opacity"), "66");
+    EXPECT_EQ(Text(target, "Method"), "Pigment") << "a disabled target takes the source's method";
+    EXPECT_EQ(Info(target.GetColorLibData(), "Code"), "871");
+
+    // 'gPTR' names the gradient of a live item with that item's serial beside it; the
+    // address alone names none, and the container's colour serves.
+    const uint64_t gradient = reinterpret_cast<uintptr_t>(&source.GetGradient());
+    uint64_t serial = 0;
+    uint32_t length = sizeof serial;
+    ASSERT_EQ(container.GetRecordData(Tag("fvSn"), 0, 1, &serial, &length), 0);
+    const Floats lab{60, 20, -30, 0};
+    auto readGradient = [&](bool withSerial) -> NColorationItem& {
+        CDataContainer named(&m_memory);
+        Put(named, "gPTR", &gradient, 8);
+        if (withSerial)
+            Put(named, "gPSn", &serial, 8);
+        Put(named, "fLab", lab.data(), 16);
+        NColorationItem& item = NewItem(m_coloration, {0, 0, 0, 0}, "Normal", 255);
+        EXPECT_EQ(ReadColorationItem(item, named, 0), 0);
+        return item;
+    };
+    ExpectColor(m_coloration, readGradient(true), 0, {0.2f, 0.4f, 0.6f, 0});
+    ExpectColor(m_coloration, readGradient(false), 3, lab);
+
+    // The source is gone and the next item is made at its address, which is only a
+    // number now.
+    source.~NColorationItem();
+    auto* successor = new (&source) NColorationItem(0, &other);
+    SetColorationItemColorFloat(*successor, Floats{0.9f, 0.9f, 0.9f, 0}.data(), 0, "", false, false);
+    successor->SetInt("Opacity", 5);
+    ExpectColor(m_coloration, readGradient(true), 3, lab);
     NColorationItem& second = NewItem(m_coloration, {0, 0, 0, 0}, "Disable", 1);
     ASSERT_EQ(ReadColorationItem(second, container, 0), 0);
     ExpectColor(m_coloration, second, 0, {0.2f, 0.4f, 0.6f, 0});

@@ -1,6 +1,7 @@
 // The coloration set as the list's marked container: marks, moves, and the drags and
 // drops that address one item of a row through a layout element's name.
 
+#include "framework/extensions/TransferEntries.h"
 #include "libs/color/NColorations.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CNewDataController.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,20 @@ TEST_F(ColorationsMarked, DropsGoToUnlockedItemsWithLiveAddressesOnly)
     ASSERT_EQ(marked.AddDragData(2, stale, 0x80, Element("__CLR_ITM_1_x").data()), 0);
     set.GetColorationAt(2)->RemoveItemAt(1);
     EXPECT_EQ(marked.ReceiveDrop(1, stale, 0, target.data()), 0);
+
+    // The address of a dragged item names it only with the serial beside it, and an item
+    // made at that address since is another item.
+    CDataContainer addressOnly(&controller);
+    ASSERT_EQ(marked.AddDragData(2, addressOnly, 0x80, Element("__CLR_ITM_0_x").data()), 0);
+    ASSERT_EQ(addressOnly.RemoveRecord(transfer::kSourceSerialTag, 0, 1), 0);
+    EXPECT_EQ(marked.ReceiveDrop(1, addressOnly, 0, target.data()), 0);
+    CDataContainer remade(&controller);
+    ASSERT_EQ(marked.AddDragData(2, remade, 0x80, Element("__CLR_ITM_0_x").data()), 0);
+    EXPECT_EQ(NColorationsMarked::DraggedItem(remade), Item(2, 0));
+    NColorationItem* gone = Item(2, 0);
+    gone->~NColorationItem();
+    new (gone) NColorationItem();
+    EXPECT_EQ(marked.ReceiveDrop(1, remade, 0, target.data()), 0);
 
     // A locked target refuses whatever comes; names of another scope or without the
     // item prefix address no item.
