@@ -5,6 +5,8 @@
 #include "framework/panes/PaneText.h"
 #include "platform/base/Utf.h"
 
+#include <cstdio>
+
 std::string AlertMessageText(const std::string& text)
 {
     // The buffer holds the mark, the text and its terminator.
@@ -45,6 +47,21 @@ ADMAnswer AskQuestionResource(SPPlugin* plugin, int32_t stringID, wxWindow* wind
 void ShowErrorAlertNumber(const char* text, int32_t number, wxWindow* window)
 {
     const std::string message = UnmarkedText(text) + " " + FormatItemNumber(number, 0, 32);
+    sADMBasic.ErrorAlert(AlertMessageText(message).c_str(), window);
+}
+
+std::string RecordVersionText(uint32_t version)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(version));
+    return text;
+}
+
+void ShowRecordVersionAlert(SPPlugin* plugin, int32_t stringID, uint32_t version, wxWindow* window)
+{
+    std::string message = GetPluginString(plugin, stringID);
+    if (const size_t at = message.find("^1"); at != std::string::npos)
+        message.replace(at, 2, RecordVersionText(version));
     sADMBasic.ErrorAlert(AlertMessageText(message).c_str(), window);
 }
 

@@ -30,9 +30,11 @@ public:
     static constexpr int32_t kRepeatLimit = 300000;
 
     // 0 when the document holds no separation (the separation stays as it is) or when
-    // the stored one was taken over; else the helper's or the reader's code. The channel
-    // names are the document's, in order; skipIndex is passed over when channels are
-    // numbered (-1: none).
+    // the stored one was taken over; else the helper's or the reader's code, the
+    // separation as it was: kSepStreamUnknownVersion for a separation a later version
+    // stored (tvrk::base::LastRefusedRecord names the record and its version), which is not the
+    // same as none. The channel names are the document's, in order; skipIndex is passed
+    // over when channels are numbered (-1: none).
     static int32_t Read(CSeparation& separation, const std::vector<std::string>& channelNames,
                         int32_t skipIndex);
     // What a command reads of the target document before it separates: the repeat

@@ -9,9 +9,11 @@
 #include "framework/separation/CSepFilterSeparation.h"
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationItem.h"
+#include "framework/separation/SeparationStream.h"
 #include "libs/geometric/CCurveLevel.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/base/ByteWriter.h"
+#include "platform/base/RefusedRecord.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
 #include "platform/host/doc/ImageResourceBlock.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -124,6 +127,53 @@ TEST_F(SeparationStorage, NoStoredSeparationLeavesTheSeparationAlone)
     CSeparation kept(&m_controller);
     MakeKept(kept);
     ASSERT_EQ(KalidorSeparationStorage::Read(kept, kChannels, -1), 0);
+    EXPECT_EQ(kept.GetCount(), 1);
+}
+
+// A separation a later version stored is not "no separation": the reader refuses it with
+// its own code and names the version, the caller's separation and the document unchanged.
+TEST_F(SeparationStorage, ASeparationOfALaterVersionIsToldFromNone)
+{
+    const Bytes whole = kalidortest::FabricSeparationRecord();
+    const auto withWord = [&](size_t at, uint32_t word) {
+        Bytes b = whole;
+        for (int i = 0; i < 4; ++i)
+            b[at + size_t(i)] = uint8_t(word >> (24 - 8 * i));
+        return b;
+    };
+    Bytes allSet = whole;
+    std::fill(allSet.begin(), allSet.begin() + 8, uint8_t(0xFF)); // the version and the name's start
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        const char* record;
+        int32_t version;
+    };
+    const Case cases[] = {
+        {"the version's bytes all set", allSet, "separation", -1},
+        {"the next version", withWord(0, 0x20000), "separation", 0x20000},
+        {"an item of a later version", withWord(size_t(CSeparation::kHeaderSize), 0x40000), "separation item",
+         0x40000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Resources().Remove(kStoredType, 0);
+        Put(c.bytes);
+        CSeparation kept(&m_controller);
+        MakeKept(kept);
+        EXPECT_EQ(KalidorSeparationStorage::Read(kept, kChannels, -1), kSepStreamUnknownVersion);
+        EXPECT_STREQ(tvrk::base::LastRefusedRecord().record, c.record);
+        EXPECT_EQ(tvrk::base::LastRefusedRecord().version, uint32_t(c.version));
+        ASSERT_EQ(kept.GetCount(), 1);
+        EXPECT_EQ(kept.GetSepItem(0)->Name(), "kept");
+        EXPECT_EQ(Stored(), c.bytes) << "the document keeps what it had";
+    }
+    // Without a record the same separation reads as "nothing stored".
+    Resources().Remove(kStoredType, 0);
+    CSeparation kept(&m_controller);
+    MakeKept(kept);
+    EXPECT_EQ(KalidorSeparationStorage::Read(kept, kChannels, -1), 0);
     EXPECT_EQ(kept.GetCount(), 1);
 }
 
