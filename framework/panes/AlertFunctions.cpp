@@ -3,9 +3,8 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/ItemTextFunctions.h"
 #include "framework/panes/PaneText.h"
+#include "platform/base/RefusedRecord.h"
 #include "platform/base/Utf.h"
-
-#include <cstdio>
 
 std::string AlertMessageText(const std::string& text)
 {
@@ -50,18 +49,11 @@ void ShowErrorAlertNumber(const char* text, int32_t number, wxWindow* window)
     sADMBasic.ErrorAlert(AlertMessageText(message).c_str(), window);
 }
 
-std::string RecordVersionText(uint32_t version)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(version));
-    return text;
-}
-
 void ShowRecordVersionAlert(SPPlugin* plugin, int32_t stringID, uint32_t version, wxWindow* window)
 {
     std::string message = GetPluginString(plugin, stringID);
     if (const size_t at = message.find("^1"); at != std::string::npos)
-        message.replace(at, 2, RecordVersionText(version));
+        message.replace(at, 2, tvrk::base::RefusedVersionText(version));
     sADMBasic.ErrorAlert(AlertMessageText(message).c_str(), window);
 }
 

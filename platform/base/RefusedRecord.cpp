@@ -1,5 +1,7 @@
 #include "platform/base/RefusedRecord.h"
 
+#include <cstdio>
+
 namespace tvrk::base {
 
 namespace {
@@ -14,6 +16,13 @@ void NoteRefusedRecord(const char* record, uint32_t version) noexcept
 RefusedRecord LastRefusedRecord() noexcept
 {
     return t_refused;
+}
+
+std::string RefusedVersionText(uint32_t version)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(version));
+    return text;
 }
 
 } // namespace tvrk::base

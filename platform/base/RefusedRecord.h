@@ -6,6 +6,7 @@
 // over the record as if there were none.
 
 #include <cstdint>
+#include <string>
 
 namespace tvrk::base {
 
@@ -18,5 +19,7 @@ struct RefusedRecord
 void NoteRefusedRecord(const char* record, uint32_t version) noexcept;
 // The last record noted on this thread; no record before any.
 RefusedRecord LastRefusedRecord() noexcept;
+// A version word as the user is shown it: "0x" and eight hexadecimal digits.
+std::string RefusedVersionText(uint32_t version);
 
 } // namespace tvrk::base

@@ -485,15 +485,15 @@ int32_t KalidorRun::RunMainDialog()
 
 void KalidorRun::ReadDocumentSeparation()
 {
-    const int32_t status = KalidorSeparationStorage::ReadDocument(documentInfo, repeatInfo, repeatDisplay,
-                                                                  *separation, ChannelNames(), channelOffset);
+    Check(KalidorSeparationStorage::ReadRepeats(documentInfo, repeatInfo, repeatDisplay));
+    const int32_t status = KalidorSeparationStorage::Read(*separation, ChannelNames(), channelOffset);
     if (status == kSepStreamUnknownVersion) {
         // Not an empty separation: going on would show none and store one over it.
         const tvrk::base::RefusedRecord refused = tvrk::base::LastRefusedRecord();
         ShowRecordVersionError(kalidor_keys::kStoredSeparationVersion, refused.version);
         throw NException("the separation stored in " + documentTitle + " holds a " +
                              (refused.record ? refused.record : "record") + " of version " +
-                             RecordVersionText(refused.version) +
+                             tvrk::base::RefusedVersionText(refused.version) +
                              ", which this version cannot read; the document is left as it is",
                          status);
     }

@@ -37,9 +37,12 @@ public:
     // over when channels are numbered (-1: none).
     static int32_t Read(CSeparation& separation, const std::vector<std::string>& channelNames,
                         int32_t skipIndex);
-    // What a command reads of the target document before it separates: the repeat
-    // description (scaled to the document), the repeat display settings in the
-    // document's mode, then the stored separation. The first failing code.
+    // The repeat description (scaled to the document) and the repeat display settings in
+    // the document's mode; the first failing code (psapi::kPSRecordVersionErr, already
+    // said by the resources caller, for display settings of a later version).
+    static int32_t ReadRepeats(const PSDocumentInfo& document, VRapport& repeat, Repeat& display);
+    // What a command reads of the target document before it separates: ReadRepeats, then
+    // the stored separation. The first failing code.
     static int32_t ReadDocument(const PSDocumentInfo& document, VRapport& repeat, Repeat& display,
                                 CSeparation& separation, const std::vector<std::string>& channelNames,
                                 int32_t skipIndex);

@@ -236,7 +236,7 @@ void SaltrixRun::ReadDocumentData()
                                    nullptr);
             NLog::Error("the trapping set stored in " + documentTitle + " holds a " +
                         (refused.record ? refused.record : "record") + " of version " +
-                        RecordVersionText(refused.version) + ", which this version cannot read");
+                        tvrk::base::RefusedVersionText(refused.version) + ", which this version cannot read");
             throw status;
         }
         // A stored set that does not read is said once and rebuilt from the channels;
