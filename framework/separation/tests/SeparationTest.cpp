@@ -93,6 +93,23 @@ void FurnishEveryFilter(CSeparation& s, CColorIndexed& palette)
 class SeparationTest : public ::testing::Test
 {
 protected:
+    // The record of FurnishEveryFilter's separation and where its two items start.
+    struct EveryFilter
+    {
+        std::vector<uint8_t> record;
+        size_t firstItem = 0;
+        size_t secondItem = 0;
+    };
+    EveryFilter EveryFilterRecord()
+    {
+        CSeparation source(&m_controller);
+        CColorIndexed palette(&m_controller);
+        FurnishEveryFilter(source, palette);
+        const size_t firstItem = CSeparation::kHeaderSize;
+        return {Record(source), firstItem,
+                firstItem + static_cast<size_t>(source.GetSepItem(0)->GetFlattenedSize())};
+    }
+
     CNewDataController m_controller;
 };
 
@@ -404,12 +421,7 @@ TEST_F(SeparationTest, LoadingRebindsChannelsAndResetsForwardLinks)
 
 TEST_F(SeparationTest, HostileRecords)
 {
-    CSeparation source(&m_controller);
-    CColorIndexed palette(&m_controller);
-    FurnishEveryFilter(source, palette);
-    const std::vector<uint8_t> good = Record(source);
-    const size_t firstItem = CSeparation::kHeaderSize;
-    const size_t secondItem = firstItem + static_cast<size_t>(source.GetSepItem(0)->GetFlattenedSize());
+    const auto [good, firstItem, secondItem] = EveryFilterRecord();
     const size_t firstFilterSize = secondItem + CSeparationItem::kRecordSize + 4;
 
     struct Case
@@ -465,12 +477,7 @@ TEST_F(SeparationTest, HostileRecords)
 // one otherwise.
 TEST_F(SeparationTest, RecordsOfAVersionItDoesNotKnowAreRefusedAndNamed)
 {
-    CSeparation source(&m_controller);
-    CColorIndexed palette(&m_controller);
-    FurnishEveryFilter(source, palette);
-    const std::vector<uint8_t> good = Record(source);
-    const size_t firstItem = CSeparation::kHeaderSize;
-    const size_t secondItem = firstItem + static_cast<size_t>(source.GetSepItem(0)->GetFlattenedSize());
+    const auto [good, firstItem, secondItem] = EveryFilterRecord();
 
     struct Case
     {
@@ -498,19 +505,18 @@ TEST_F(SeparationTest, RecordsOfAVersionItDoesNotKnowAreRefusedAndNamed)
         {CSepFilterCMY::kType, "CMY filter"},
         {CSepFilterColorIndexed::kType, "indexed-colour filter"},
     };
-    // The second item's filters: tag, size and record, one after the other.
-    size_t at = secondItem + CSeparationItem::kRecordSize;
-    for (int32_t i = 0; i < source.GetSepItem(1)->GetCount(); ++i) {
+    // The second item's filters, to the record's end: tag, size and record, one after the other.
+    for (size_t at = secondItem + CSeparationItem::kRecordSize; at < good.size();) {
         const uint32_t tag = GetInt32(good, at);
         const size_t body = at + 8;
-        ASSERT_TRUE(ownRecord.count(tag)) << i;
+        ASSERT_TRUE(ownRecord.count(tag)) << at;
         const std::string name = ownRecord.at(tag);
         cases.push_back({name + " (its base record)", body, 0x30000, "filter", 1});
         cases.push_back({name + " (its own record)", body + CSeparationFilter::kBaseRecordSize, 0x7F0000,
                          ownRecord.at(tag), 1});
         at = body + static_cast<size_t>(GetInt32(good, at + 4));
     }
-    ASSERT_EQ(at, good.size());
+    ASSERT_EQ(cases.size(), 4u + 2 * ownRecord.size()) << "every filter of the second item";
 
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;
