@@ -3,6 +3,7 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/ItemTextFunctions.h"
 #include "framework/panes/PaneText.h"
+#include "platform/base/RefusedRecord.h"
 #include "platform/base/Utf.h"
 
 std::string AlertMessageText(const std::string& text)
@@ -45,6 +46,14 @@ ADMAnswer AskQuestionResource(SPPlugin* plugin, int32_t stringID, wxWindow* wind
 void ShowErrorAlertNumber(const char* text, int32_t number, wxWindow* window)
 {
     const std::string message = UnmarkedText(text) + " " + FormatItemNumber(number, 0, 32);
+    sADMBasic.ErrorAlert(AlertMessageText(message).c_str(), window);
+}
+
+void ShowRecordVersionAlert(SPPlugin* plugin, int32_t stringID, uint32_t version, wxWindow* window)
+{
+    std::string message = GetPluginString(plugin, stringID);
+    if (const size_t at = message.find("^1"); at != std::string::npos)
+        message.replace(at, 2, tvrk::base::RefusedVersionText(version));
     sADMBasic.ErrorAlert(AlertMessageText(message).c_str(), window);
 }
 

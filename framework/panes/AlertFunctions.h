@@ -22,5 +22,9 @@ void ShowErrorAlertNumber(const char* text, int32_t number, wxWindow* window);
 // The string's text immediately followed by the number.
 void ShowErrorAlertResourceNumber(SPPlugin* plugin, int32_t stringID, int32_t number, wxWindow* window);
 
+// A record stored in a document that a later version wrote: the string's text with "^1"
+// replaced by the record's version word (tvrk::base::RefusedVersionText).
+void ShowRecordVersionAlert(SPPlugin* plugin, int32_t stringID, uint32_t version, wxWindow* window);
+
 // The marked text an alert shows for the UTF-8 text: at most 255 bytes of it.
 std::string AlertMessageText(const std::string& text);

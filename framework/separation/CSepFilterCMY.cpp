@@ -67,7 +67,7 @@ int16_t CSepFilterCMY::ReadFromStream(const uint8_t* buffer, int32_t length, int
     return ReadWithBase(buffer, length, read, "CMY filter", [&](tvrk::base::ByteReader& in) -> int16_t {
         const int32_t version = in.S32();
         if (version != 0 && version != kVersion)
-            return 0;
+            return RefuseSepVersion("CMY filter", version);
         m_intensity = in.S32();
         m_cyan = in.S32();
         m_magenta = in.S32();

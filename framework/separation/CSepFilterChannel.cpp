@@ -65,7 +65,7 @@ int16_t CSepFilterChannel::ReadFromStream(const uint8_t* buffer, int32_t length,
     return ReadWithBase(buffer, length, read, "channel filter", [&](tvrk::base::ByteReader& in) -> int16_t {
         const int32_t version = in.S32();
         if (version != 0 && version != kVersion)
-            return 0;
+            return RefuseSepVersion("channel filter", version);
         m_intensity = in.S32();
         m_channel = in.S32();
         std::memcpy(m_channelName, in.Take(kNameField), kNameField);

@@ -160,7 +160,7 @@ int16_t CSepFilterColorIndexed::ReadFromStream(const uint8_t* buffer, int32_t le
                                 return 0;
                             }
                             if (version != kVersion)
-                                return 0;
+                                return RefuseSepVersion("indexed-colour filter", version);
                             m_intensity = in.S32();
                             m_chosen->DeleteAllItems();
                             int16_t code = ReadList(in, start, *m_chosen);

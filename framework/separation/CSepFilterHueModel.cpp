@@ -96,6 +96,8 @@ int16_t CSepFilterHueModel::ReadFromStream(const uint8_t* buffer, int32_t length
             ReadSepCurveFlags(in, {m_hue.get(), m_third.get(), m_saturation.get()});
             SetMarks(in.S32());
             in.Skip(kReserved);
+        } else {
+            return RefuseSepVersion("hue filter", version);
         }
         return 0;
     });

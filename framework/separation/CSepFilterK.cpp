@@ -97,6 +97,8 @@ int16_t CSepFilterK::ReadFromStream(const uint8_t* buffer, int32_t length, int32
             ReadSepCurveFlags(in, {m_light.get(), m_saturation.get()});
             SetMarks(in.S32());
             in.Skip(kReserved);
+        } else {
+            return RefuseSepVersion("black filter", version);
         }
         return 0;
     });

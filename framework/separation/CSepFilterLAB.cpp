@@ -89,7 +89,7 @@ int16_t CSepFilterLAB::ReadFromStream(const uint8_t* buffer, int32_t length, int
     return ReadWithBase(buffer, length, read, "Lab filter", [&](tvrk::base::ByteReader& in) -> int16_t {
         const int32_t version = in.S32();
         if (version != 0 && version != kVersion)
-            return 0;
+            return RefuseSepVersion("Lab filter", version);
         m_l = in.F32();
         m_a = in.F32();
         m_b = in.F32();

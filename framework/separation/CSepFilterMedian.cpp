@@ -65,7 +65,7 @@ int16_t CSepFilterMedian::ReadFromStream(const uint8_t* buffer, int32_t length, 
     return ReadWithBase(buffer, length, read, "median filter", [&](tvrk::base::ByteReader& in) -> int16_t {
         const int32_t version = in.S32();
         if (version != 0 && version != kVersion)
-            return 0;
+            return RefuseSepVersion("median filter", version);
         m_plane = in.S32();
         m_radius = in.S32();
         return ReadCurveAndMarks(in, *m_levels, kReserved);

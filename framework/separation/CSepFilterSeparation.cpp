@@ -62,7 +62,7 @@ int16_t CSepFilterSeparation::ReadFromStream(const uint8_t* buffer, int32_t leng
                         [&](tvrk::base::ByteReader& in) -> int16_t {
                             const int32_t version = in.S32();
                             if (version != 0 && version != kVersion)
-                                return 0;
+                                return RefuseSepVersion("separation-driven filter", version);
                             m_intensity = in.S32();
                             m_sourceItem = in.S32();
                             return ReadCurveAndMarks(in, *m_levels, kReserved);

@@ -72,7 +72,7 @@ int16_t CSepFilterW::ReadFromStream(const uint8_t* buffer, int32_t length, int32
     return ReadWithBase(buffer, length, read, "white filter", [&](tvrk::base::ByteReader& in) -> int16_t {
         const int32_t version = in.S32();
         if (version != 0 && version != kVersion)
-            return 0;
+            return RefuseSepVersion("white filter", version);
         m_intensity = in.S32();
         const int16_t code = ReadSepCurves(in, {m_light.get(), m_levels.get()});
         if (code != 0)

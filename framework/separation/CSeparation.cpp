@@ -468,7 +468,7 @@ int16_t CSeparation::ReadStream(const uint8_t* buffer, int32_t length, int32_t* 
         const int32_t version = in.S32();
         consumed();
         if (version != 0 && version != kVersion)
-            return 0;
+            return RefuseSepVersion("separation", version);
         const uint8_t* name = in.Take(kSepNameField);
         in.Skip(kReserved);
         const int32_t count = in.S32();
@@ -540,17 +540,6 @@ int16_t CSeparation::LoadFromFile(const char* path, const std::vector<std::strin
     }
     if (size > 0 && ReadFileAtPath(bytes.data(), size, path) != 0)
         return -1;
-    // A stream of another version reads as nothing, which suits a document's stored
-    // separation; a file the user picked that is no separation is refused instead of
-    // loading as an empty one.
-    try {
-        auto in = SepStreamReader(bytes.data(), size, "separation");
-        const int32_t version = in.S32();
-        if (version != 0 && version != kVersion)
-            return kSepStreamRefused;
-    } catch (...) {
-        return kSepStreamRefused;
-    }
     return LoadFromBuffer(bytes.data(), size, channelNames, skipIndex);
 }
 

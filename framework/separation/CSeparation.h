@@ -100,8 +100,10 @@ public:
     // automatic from the hue neighbours of its colour.
     void AutoAdjustFilters(int32_t tolerance);
 
-    // The stream record. ReadFromStream reads versions 0 and 0x10000 (another
-    // version: read 4, nothing changes).
+    // The stream record. ReadFromStream reads versions 0 and 0x10000; another version
+    // is refused with kSepStreamUnknownVersion after reading 4 bytes, nothing changed
+    // (tvrk::base::LastRefusedRecord names it). An item or filter record of a version it does
+    // not know is refused the same way, keeping the items read before it.
     int32_t GetStreamSize() const;
     int16_t WriteToStream(uint8_t* buffer, int32_t* written) const;
     int16_t ReadFromStream(const uint8_t* buffer, int32_t length, int32_t* read);

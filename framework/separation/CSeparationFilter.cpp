@@ -67,7 +67,7 @@ int16_t CSeparationFilter::ReadFromStream(const uint8_t* buffer, int32_t length,
         if (version != 0 && version != 0x10000 && version != kBaseVersion) {
             if (read)
                 *read = 4;
-            return 0;
+            return RefuseSepVersion("filter", version);
         }
         // The whole record must be there before anything changes.
         if (in.Remaining() < static_cast<uint64_t>(kBaseRecordSize - 4))

@@ -57,7 +57,7 @@ public:
     virtual int16_t WriteToStream(uint8_t* buffer, int32_t* written) const;
     // Reads the record from length bytes at buffer: 0, or -36 when the record
     // ends before its fields. A version it does not know is not read beyond its
-    // version word (read 4, values kept).
+    // version word (read 4, values kept) and is refused (kSepStreamUnknownVersion).
     virtual int16_t ReadFromStream(const uint8_t* buffer, int32_t length, int32_t* read);
     virtual CSeparationItem* GetItem() const;
     virtual void SetItem(CSeparationItem* item);
@@ -94,7 +94,8 @@ protected:
     }
     // The base record, then own(reader) over the bytes after it, which reads the
     // subclass's part (its version word first); read is the total consumed. A
-    // base record that is refused or of an unknown version ends the read there.
+    // base record that is refused or of an unknown version ends the read there; a
+    // part of an unknown version is refused after its version word.
     template <class Own>
     int16_t ReadWithBase(const uint8_t* buffer, int32_t length, int32_t* read, const char* section, Own own)
     {
@@ -107,11 +108,11 @@ protected:
         return SepCatchStreamErrors([&]() -> int16_t {
             auto in = SepStreamReader(buffer + baseRead, length - baseRead, section);
             const int16_t code = own(in);
-            if (code != 0)
+            if (code != 0 && code != kSepStreamUnknownVersion)
                 return code;
             if (read)
                 *read = baseRead + static_cast<int32_t>(in.Position());
-            return 0;
+            return code;
         });
     }
 

@@ -245,7 +245,7 @@ int16_t CSeparationItem::ReadRecord(const uint8_t* buffer, int32_t length, int32
         const int32_t version = in.S32();
         consumed();
         if (version != 1 && version != 0x10000 && version != 0x20000 && version != kVersion)
-            return 0;
+            return RefuseSepVersion("separation item", version);
         // The fixed fields and the filter count are checked before anything
         // changes.
         if (in.Remaining() < static_cast<uint64_t>(kRecordSize - 4))

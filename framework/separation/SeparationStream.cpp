@@ -2,9 +2,16 @@
 
 #include "libs/geometric/CCurveBezier.h"
 #include "libs/utilities/CSerializer.h"
+#include "platform/base/RefusedRecord.h"
 
 #include <algorithm>
 #include <cstring>
+
+int16_t RefuseSepVersion(const char* record, int32_t version) noexcept
+{
+    tvrk::base::NoteRefusedRecord(record, static_cast<uint32_t>(version));
+    return kSepStreamUnknownVersion;
+}
 
 tvrk::base::ByteReader SepStreamReader(const uint8_t* data, int32_t length, const char* section)
 {

@@ -10,6 +10,7 @@
 // GetStreamSize.
 
 #include "platform/base/ByteReader.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -20,10 +21,19 @@ class CSerializer;
 
 inline constexpr int16_t kSepStreamRefused = -36;
 inline constexpr int16_t kSepStreamNoMemory = -108;
+// A separation, item or filter record of a version this build does not know: refused
+// before anything changes, so that a caller tells it from a record that is not there
+// and does not write over what it could not read.
+inline constexpr int16_t kSepStreamUnknownVersion = psapi::kPSRecordVersionErr;
 // Name fields: 32 characters and a terminating zero (or a length byte first in
 // older records).
 inline constexpr int32_t kSepNameField = 33;
 inline constexpr int32_t kSepNameMax = 32;
+
+// Notes the record ("separation", "separation item", "CMY filter"...) and its version
+// as this thread's refused record (platform/base/RefusedRecord.h) and answers
+// kSepStreamUnknownVersion.
+int16_t RefuseSepVersion(const char* record, int32_t version) noexcept;
 
 // A reader over length bytes at data (a negative length reads nothing).
 tvrk::base::ByteReader SepStreamReader(const uint8_t* data, int32_t length, const char* section);

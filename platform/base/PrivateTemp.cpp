@@ -127,10 +127,14 @@ private:
     bool m_fallback = false;
 };
 
+// Never destroyed: objects with static storage made before the first call (a cache,
+// a job list) remove their folders in their destructors, which run after those of
+// statics made later. A function-local chooser would be gone by then, and its texts
+// freed under them.
 Chooser& TheChooser()
 {
-    static Chooser chooser;
-    return chooser;
+    static Chooser* const chooser = new Chooser;
+    return *chooser;
 }
 
 // Removes the entry name of the open folder dir, and everything below it when it is

@@ -37,6 +37,9 @@ constexpr PSErr kPSKeyNotFoundErr = -30910; // no such key in a descriptor
 constexpr PSErr kPSWrongTypeErr = -30911;   // the key or item holds another type (or form)
 constexpr PSErr kPSIndexRangeErr = -30912;  // no such list item or reference part
 constexpr PSErr kPSBadDataErr = -30913;     // a flattened descriptor or text form that does not read
+// A record stored in a document or file whose version this build does not know (a later
+// build wrote it): refused, never read as an empty record that a save would write over.
+constexpr PSErr kPSRecordVersionErr = -30914;
 
 // ---- descriptor value types ----------------------------------------------
 constexpr DescriptorTypeID kTypeInteger = FourCC("long");

@@ -1,5 +1,6 @@
 #include "plugins/kalidor/KalidorRun.h"
 
+#include "platform/base/RefusedRecord.h"
 #include "platform/base/ScopeGuard.h"
 
 #include "framework/cms/CStPrefColorSettings.h"
@@ -51,6 +52,7 @@
 #include "framework/separation/CSeparationFilter.h"
 #include "framework/separation/CSeparationItem.h"
 #include "framework/separation/CSeparationMarked.h"
+#include "framework/separation/SeparationStream.h"
 #include "framework/services/PluginServices.h"
 #include "libs/color/NProfile.h"
 #include "libs/utilities/Boundary.h"
@@ -460,6 +462,11 @@ void KalidorRun::ShowErrorNumber(int32_t key, int32_t number)
     sADMBasic.ErrorAlert(AlertMessageText(text + FormatItemNumber(number, 0, 32)).c_str(), nullptr);
 }
 
+void KalidorRun::ShowRecordVersionError(int32_t key, uint32_t version)
+{
+    ShowRecordVersionAlert(m_plugin.PluginRef(), key, version, nullptr);
+}
+
 int32_t KalidorRun::RunMainDialog()
 {
     std::unique_ptr<KalidorAutoDialog> dialog(new (std::nothrow) KalidorAutoDialog(*this));
@@ -478,8 +485,19 @@ int32_t KalidorRun::RunMainDialog()
 
 void KalidorRun::ReadDocumentSeparation()
 {
-    Check(KalidorSeparationStorage::ReadDocument(documentInfo, repeatInfo, repeatDisplay, *separation,
-                                                 ChannelNames(), channelOffset));
+    Check(KalidorSeparationStorage::ReadRepeats(documentInfo, repeatInfo, repeatDisplay));
+    const int32_t status = KalidorSeparationStorage::Read(*separation, ChannelNames(), channelOffset);
+    if (status == kSepStreamUnknownVersion) {
+        // Not an empty separation: going on would show none and store one over it.
+        const tvrk::base::RefusedRecord refused = tvrk::base::LastRefusedRecord();
+        ShowRecordVersionError(kalidor_keys::kStoredSeparationVersion, refused.version);
+        throw NException("the separation stored in " + documentTitle + " holds a " +
+                             (refused.record ? refused.record : "record") + " of version " +
+                             tvrk::base::RefusedVersionText(refused.version) +
+                             ", which this version cannot read; the document is left as it is",
+                         status);
+    }
+    Check(status);
 }
 
 void KalidorRun::StoreSeparationInDocument()

@@ -66,6 +66,8 @@ inline constexpr int32_t kMakeSeparationFailed = 16002;
 inline constexpr int32_t kMakeColorationFailed = 16003;
 inline constexpr int32_t kNotOneTargetLayer = 16006;
 inline constexpr int32_t kTargetNotPixelLayer = 16007;
+// The document's separation was stored by a later version; ^1 is the version refused.
+inline constexpr int32_t kStoredSeparationVersion = 16008;
 inline constexpr int32_t kRecoverAutosave = 16391;
 } // namespace kalidor_keys
 
@@ -282,7 +284,8 @@ public:
 
     // ---- the document's stored data and the results ------------------------------------
     // The repeat description, its display settings and the separation stored in the
-    // document ('Sep ' 1).
+    // document ('Sep ' 1). A stored separation of a version this one cannot read ends
+    // the run with an alert naming the version, before anything could write over it.
     void ReadDocumentSeparation();
     virtual void StoreSeparationInDocument();
     virtual int32_t GenerateSeparationDocument(bool hybrid);
@@ -304,6 +307,8 @@ protected:
     virtual int32_t AskQuestion(int32_t key);
     virtual bool AskYesNo(int32_t key, wxWindow* parent);
     virtual void ShowErrorNumber(int32_t key, int32_t number);
+    // The alert of a stored record of a later version (ShowRecordVersionAlert).
+    virtual void ShowRecordVersionError(int32_t key, uint32_t version);
     // The main dialog: 1 OK, 2 Cancel, 36 Make.
     virtual int32_t RunMainDialog();
 

@@ -33,16 +33,22 @@ int32_t KalidorSeparationStorage::Read(CSeparation& separation, const std::vecto
     return 0;
 }
 
+int32_t KalidorSeparationStorage::ReadRepeats(const PSDocumentInfo& document, VRapport& repeat,
+                                              Repeat& display)
+{
+    if (const int32_t status = TvrkRdWrRsrcCaller::ReadRepeatInfo(
+            &repeat, int32_t(document.width), int32_t(document.height), kRepeatLimit, true, nullptr))
+        return status;
+    return TvrkRdWrRsrcCaller::ReadRepeatDisplay(&display, document.resolution, uint32_t(document.mode),
+                                                 true);
+}
+
 int32_t KalidorSeparationStorage::ReadDocument(const PSDocumentInfo& document, VRapport& repeat,
                                                Repeat& display, CSeparation& separation,
                                                const std::vector<std::string>& channelNames,
                                                int32_t skipIndex)
 {
-    if (const int32_t status = TvrkRdWrRsrcCaller::ReadRepeatInfo(
-            &repeat, int32_t(document.width), int32_t(document.height), kRepeatLimit, true, nullptr))
-        return status;
-    if (const int32_t status = TvrkRdWrRsrcCaller::ReadRepeatDisplay(&display, document.resolution,
-                                                                     uint32_t(document.mode), true))
+    if (const int32_t status = ReadRepeats(document, repeat, display))
         return status;
     return Read(separation, channelNames, skipIndex);
 }

@@ -30,14 +30,19 @@ public:
     static constexpr int32_t kRepeatLimit = 300000;
 
     // 0 when the document holds no separation (the separation stays as it is) or when
-    // the stored one was taken over; else the helper's or the reader's code. The channel
-    // names are the document's, in order; skipIndex is passed over when channels are
-    // numbered (-1: none).
+    // the stored one was taken over; else the helper's or the reader's code, the
+    // separation as it was: kSepStreamUnknownVersion for a separation a later version
+    // stored (tvrk::base::LastRefusedRecord names the record and its version), which is not the
+    // same as none. The channel names are the document's, in order; skipIndex is passed
+    // over when channels are numbered (-1: none).
     static int32_t Read(CSeparation& separation, const std::vector<std::string>& channelNames,
                         int32_t skipIndex);
-    // What a command reads of the target document before it separates: the repeat
-    // description (scaled to the document), the repeat display settings in the
-    // document's mode, then the stored separation. The first failing code.
+    // The repeat description (scaled to the document) and the repeat display settings in
+    // the document's mode; the first failing code (psapi::kPSRecordVersionErr, already
+    // said by the resources caller, for display settings of a later version).
+    static int32_t ReadRepeats(const PSDocumentInfo& document, VRapport& repeat, Repeat& display);
+    // What a command reads of the target document before it separates: ReadRepeats, then
+    // the stored separation. The first failing code.
     static int32_t ReadDocument(const PSDocumentInfo& document, VRapport& repeat, Repeat& display,
                                 CSeparation& separation, const std::vector<std::string>& channelNames,
                                 int32_t skipIndex);

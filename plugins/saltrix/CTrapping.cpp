@@ -3,6 +3,7 @@
 #include "framework/host/docport/PSChannelProperties.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/base/ByteOrder.h"
+#include "platform/base/RefusedRecord.h"
 #include "platform/psapi/ChannelSelection.h"
 
 #include <algorithm>
@@ -91,6 +92,14 @@ private:
     const uint8_t*& m_cursor;
     const uint8_t* m_end;
 };
+
+// A record of a version this build does not know: noted, and refused before anything
+// changes.
+int16_t RefuseVersion(const char* record, uint32_t version)
+{
+    tvrk::base::NoteRefusedRecord(record, version);
+    return kTrappingUnknownVersion;
+}
 
 // The first 32 bytes of a name, cut back to the start of a UTF-8 character.
 std::string CutName(const char* name)
@@ -238,7 +247,7 @@ int16_t CTrappingItemElement::ReadStream(const uint8_t*& cursor, const uint8_t* 
         return kTrappingEndOfData;
     const uint32_t version = r.PeekU32();
     if (version != kVersion1 && version != kVersion2)
-        return 0;
+        return RefuseVersion("trapping element", version);
     // The fields end at offset 54; the padding after them is not read.
     if (!r.Has(54))
         return kTrappingEndOfData;
@@ -345,7 +354,7 @@ int16_t CTrappingItem::ReadStream(const uint8_t*& cursor, const uint8_t* end)
         return kTrappingEndOfData;
     const uint32_t version = r.PeekU32();
     if (version != kVersion1 && version != kVersion2)
-        return 0;
+        return RefuseVersion("trapping item", version);
     if (!r.Has(kHeaderSize))
         return kTrappingEndOfData;
     r.Skip(4);
@@ -623,7 +632,7 @@ int16_t CTrapping::ReadStream(const uint8_t*& cursor, const uint8_t* end)
     if (!r.Has(4))
         return kTrappingEndOfData;
     if (r.PeekU32() != kVersion1)
-        return 0;
+        return RefuseVersion("trapping set", r.PeekU32());
     if (!r.Has(kHeaderSize))
         return kTrappingEndOfData;
     r.Skip(4);
@@ -652,8 +661,7 @@ int16_t CTrapping::ReadStream(const uint8_t*& cursor, const uint8_t* end)
             RemoveItem(item);
             return result;
         }
-        // The item's own size, from what it read: an item of another version
-        // is a default item of 516 bytes.
+        // The item's own size, from what it read.
         const int32_t size = item->GetStreamSize();
         if (!r.Has(size))
             return kTrappingEndOfData;

@@ -11,12 +11,15 @@
 // readers take the end of the bytes they may read: a negative count, a count
 // the remaining bytes cannot hold or above 56, a length that runs past the end
 // and a truncated record end the reading with -39, keeping what was read
-// before. A set record of another version leaves the set as it is; an item or
-// element of another version reads as a default one. Both count as success.
+// before. A set, item or element record of another version (a later build wrote
+// it) ends the reading with kTrappingUnknownVersion the same way, the set's own
+// record before anything changes; the refused record and its version are noted
+// (platform/base/RefusedRecord.h), for the alert that names them.
 
 #include "libs/geometric/CMarker.h"
 #include "libs/utilities/CList.h"
 #include "libs/utilities/NString.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <cstdint>
 #include <vector>
@@ -28,6 +31,7 @@ struct ChannelSelection;
 struct PSChannelInfo;
 
 inline constexpr int16_t kTrappingEndOfData = -39;
+inline constexpr int16_t kTrappingUnknownVersion = psapi::kPSRecordVersionErr;
 // At most one item per channel of a multichannel document, and one element per other channel.
 inline constexpr int32_t kTrappingMaxChildren = 56;
 inline constexpr int32_t kTrappingNameLength = 32;

@@ -36,6 +36,7 @@
 #include "libs/color/NColorations.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NLog.h"
+#include "platform/base/RefusedRecord.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "platform/cmm/jovCMM.h"
@@ -227,6 +228,17 @@ void SaltrixRun::ReadDocumentData()
                                                 uint32_t(documentInfo.mode), false));
     storedSetUnreadable = false;
     if (const int32_t status = TvrkRdWrRsrcCaller::ReadHtSc(*trapping)) {
+        if (status == kTrappingUnknownVersion) {
+            // Not a damaged set: one rebuilt here would be stored over it on OK. The run
+            // ends with the version named, the document as it was.
+            const tvrk::base::RefusedRecord refused = tvrk::base::LastRefusedRecord();
+            ShowRecordVersionAlert(m_plugin.PluginRef(), saltrix_keys::kStoredSetVersion, refused.version,
+                                   nullptr);
+            NLog::Error("the trapping set stored in " + documentTitle + " holds a " +
+                        (refused.record ? refused.record : "record") + " of version " +
+                        tvrk::base::RefusedVersionText(refused.version) + ", which this version cannot read");
+            throw status;
+        }
         // A stored set that does not read is said once and rebuilt from the channels;
         // what is stored stays until OK or Make writes the set.
         NLog::Warning("the trapping set stored in " + documentTitle + " does not read (" +

@@ -46,6 +46,8 @@ inline constexpr int32_t kNotMultichannel = 16001;
 inline constexpr int32_t kTooFewChannels = 16002;
 inline constexpr int32_t kMakeFailed = 16003;
 inline constexpr int32_t kRepeatOrigin = 16004;
+// The document's trapping set was stored by a later version; ^1 is the version refused.
+inline constexpr int32_t kStoredSetVersion = 16005;
 inline constexpr int32_t kNewColorationName = 16070;
 inline constexpr int32_t kColorationChannel = 16071;
 inline constexpr int32_t kProgressDone = 19101;

@@ -1,6 +1,7 @@
 #include "framework/separation/CSepFilterCMY.h"
 #include "framework/separation/CSeparationCMYIF.h"
 #include "framework/separation/CSeparationItem.h"
+#include "framework/separation/SeparationStream.h"
 #include "framework/separation/tests/SeparationRecords.h"
 #include "framework/separation/tests/SeparationTestImages.h"
 #include "libs/utilities/CNewDataController.h"
@@ -153,11 +154,12 @@ TEST(CMYFilter, RecordAndBlock)
     CSepFilterCMY copy(*filter, nullptr);
     EXPECT_EQ(FilterRecord(copy), bytes);
 
-    // A later version is read no further than its version word.
+    // A later version is refused, read no further than its version word.
     std::vector<uint8_t> later = bytes;
     PutInt32(later, CSeparationFilter::kBaseRecordSize, 0x20000);
     CSepFilterCMY fresh(&controller, nullptr);
-    ASSERT_EQ(fresh.ReadFromStream(later.data(), static_cast<int32_t>(later.size()), &read), 0);
+    ASSERT_EQ(fresh.ReadFromStream(later.data(), static_cast<int32_t>(later.size()), &read),
+              kSepStreamUnknownVersion);
     EXPECT_EQ(read, CSeparationFilter::kBaseRecordSize + 4);
     EXPECT_EQ(fresh.GetCyan(), 0);
     EXPECT_EQ(fresh.GetIntensity(), 100);

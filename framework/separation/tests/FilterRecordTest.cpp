@@ -1,11 +1,13 @@
 #include "framework/separation/CSepFilterChannel.h"
 #include "framework/separation/CSepFilterK.h"
 #include "framework/separation/CSeparationFilter.h"
+#include "framework/separation/SeparationStream.h"
 #include "framework/separation/tests/SeparationRecords.h"
 #include "libs/geometric/CCurveLevel.h"
 #include "libs/geometric/CCurveLight.h"
 #include "libs/geometric/CCurveSaturation.h"
 #include "libs/utilities/CNewDataController.h"
+#include "platform/base/RefusedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -105,14 +107,15 @@ TEST(SeparationFilter, VersionsAndShortRecords)
     source.SetMode(9);
     std::vector<uint8_t> bytes = Record(source);
 
-    // Versions it does not know: 4 bytes read, values kept.
+    // Versions it does not know: refused after 4 bytes, values kept.
     for (int32_t version : {0x30000, 0x40000, -1, 2}) {
         PutInt32(bytes, 0, version);
         CSeparationFilter filter(nullptr);
         filter.SetName("kept");
         filter.SetMode(3);
         int32_t read = 0;
-        EXPECT_EQ(filter.ReadFromStream(bytes.data(), 1062, &read), 0) << version;
+        EXPECT_EQ(filter.ReadFromStream(bytes.data(), 1062, &read), kSepStreamUnknownVersion) << version;
+        EXPECT_EQ(tvrk::base::LastRefusedRecord().version, uint32_t(version));
         EXPECT_EQ(read, 4) << version;
         EXPECT_EQ(filter.Name(), "kept");
         EXPECT_EQ(filter.GetMode(), 3);
@@ -191,11 +194,12 @@ TEST(ChannelFilter, RecordRoundTrip)
     CSepFilterChannel copy(filter, nullptr);
     EXPECT_EQ(Record(copy), bytes);
 
-    // Version 0x20000 of the channel part: nothing read beyond its version word.
+    // Version 0x20000 of the channel part: refused, nothing read beyond its version word.
     std::vector<uint8_t> later = bytes;
     PutInt32(later, 1062, 0x20000);
     CSepFilterChannel kept(&controller, nullptr);
-    ASSERT_EQ(kept.ReadFromStream(later.data(), static_cast<int32_t>(later.size()), &read), 0);
+    ASSERT_EQ(kept.ReadFromStream(later.data(), static_cast<int32_t>(later.size()), &read),
+              kSepStreamUnknownVersion);
     EXPECT_EQ(read, 1066);
     EXPECT_EQ(kept.GetChannel(), -1);
     EXPECT_EQ(kept.GetIntensity(), 100);

@@ -9,6 +9,7 @@
 #include "framework/separation/CSepFilterW.h"
 #include "framework/separation/CSeparationItem.h"
 #include "framework/separation/SeparationColors.h"
+#include "framework/separation/SeparationStream.h"
 #include "framework/separation/tests/SeparationRecords.h"
 #include "libs/utilities/CNewDataController.h"
 
@@ -291,11 +292,12 @@ TEST_F(SeparationItemTest, AutomaticFlagAndMarksByVersion)
     EXPECT_EQ(current.Name(), std::string("\x04"
                                           "Auto"));
 
-    // A version it does not know: nothing read beyond it.
+    // A version it does not know: refused, nothing read beyond it.
     PutInt32(bytes, 0, 0x40000);
     CSeparationItem kept(&m_controller, nullptr);
     kept.SetName("kept");
-    ASSERT_EQ(kept.Unflatten(bytes.data(), static_cast<int32_t>(bytes.size()), &read), 0);
+    ASSERT_EQ(kept.Unflatten(bytes.data(), static_cast<int32_t>(bytes.size()), &read),
+              kSepStreamUnknownVersion);
     EXPECT_EQ(read, 4);
     EXPECT_EQ(kept.Name(), "kept");
 }

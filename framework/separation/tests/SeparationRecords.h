@@ -33,3 +33,8 @@ inline void PutInt32(std::vector<uint8_t>& bytes, size_t at, int32_t value)
     unsigned char* cursor = bytes.data() + at;
     CSerializer(&cursor).WriteInt32(value);
 }
+inline uint32_t GetInt32(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return uint32_t(bytes.at(at)) << 24 | uint32_t(bytes.at(at + 1)) << 16 | uint32_t(bytes.at(at + 2)) << 8 |
+           uint32_t(bytes.at(at + 3));
+}

@@ -13,16 +13,19 @@
 #include "framework/separation/CSeparationGray.h"
 #include "framework/separation/CSeparationItem.h"
 #include "framework/separation/SeparationPixels.h"
+#include "framework/separation/SeparationStream.h"
 #include "framework/separation/tests/SeparationRecords.h"
 #include "libs/geometric/CCurveHue256.h"
 #include "libs/geometric/CCurveLight.h"
 #include "libs/utilities/CNewDataController.h"
+#include "platform/base/RefusedRecord.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,23 @@ void FurnishEveryFilter(CSeparation& s, CColorIndexed& palette)
 class SeparationTest : public ::testing::Test
 {
 protected:
+    // The record of FurnishEveryFilter's separation and where its two items start.
+    struct EveryFilter
+    {
+        std::vector<uint8_t> record;
+        size_t firstItem = 0;
+        size_t secondItem = 0;
+    };
+    EveryFilter EveryFilterRecord()
+    {
+        CSeparation source(&m_controller);
+        CColorIndexed palette(&m_controller);
+        FurnishEveryFilter(source, palette);
+        const size_t firstItem = CSeparation::kHeaderSize;
+        return {Record(source), firstItem,
+                firstItem + static_cast<size_t>(source.GetSepItem(0)->GetFlattenedSize())};
+    }
+
     CNewDataController m_controller;
 };
 
@@ -401,12 +421,7 @@ TEST_F(SeparationTest, LoadingRebindsChannelsAndResetsForwardLinks)
 
 TEST_F(SeparationTest, HostileRecords)
 {
-    CSeparation source(&m_controller);
-    CColorIndexed palette(&m_controller);
-    FurnishEveryFilter(source, palette);
-    const std::vector<uint8_t> good = Record(source);
-    const size_t firstItem = CSeparation::kHeaderSize;
-    const size_t secondItem = firstItem + static_cast<size_t>(source.GetSepItem(0)->GetFlattenedSize());
+    const auto [good, firstItem, secondItem] = EveryFilterRecord();
     const size_t firstFilterSize = secondItem + CSeparationItem::kRecordSize + 4;
 
     struct Case
@@ -437,9 +452,6 @@ TEST_F(SeparationTest, HostileRecords)
     std::vector<uint8_t> large = good;
     PutInt32(large, firstFilterSize, 0x7FFFFFF0);
     cases.push_back({"a filter size beyond the record", large, -36, 1});
-    std::vector<uint8_t> version = good;
-    PutInt32(version, 0, 0x20000);
-    cases.push_back({"another version reads nothing more", version, 0, -1});
 
     for (const Case& c : cases) {
         CSeparation s(&m_controller);
@@ -454,6 +466,74 @@ TEST_F(SeparationTest, HostileRecords)
         } else {
             EXPECT_EQ(s.GetCount(), c.itemsAfter) << c.what;
             EXPECT_EQ(s.GetSepItem(0)->Name(), "Navy") << c.what;
+        }
+    }
+}
+
+// A record a later build wrote, at every level (the separation, each item, each filter's
+// base and own part): refused with the code of its own, never read as an empty or default
+// record, and named with its version for the user's alert. The separation keeps its items
+// when the separation's own version is refused, and the items read before the refused
+// one otherwise.
+TEST_F(SeparationTest, RecordsOfAVersionItDoesNotKnowAreRefusedAndNamed)
+{
+    const auto [good, firstItem, secondItem] = EveryFilterRecord();
+
+    struct Case
+    {
+        std::string what;
+        size_t at; // the version word
+        int32_t version;
+        const char* record;
+        int32_t itemsAfter; // -1: the separation kept its former items
+    };
+    std::vector<Case> cases = {
+        {"the separation", 0, 0x20000, "separation", -1},
+        {"the separation, all bits set", 0, -1, "separation", -1},
+        {"the first item", firstItem, 0x40000, "separation item", 0},
+        {"the second item", secondItem, 0x40000, "separation item", 1},
+    };
+    const std::map<uint32_t, const char*> ownRecord = {
+        {CSepFilterChannel::kType, "channel filter"},
+        {CSepFilterK::kType, "black filter"},
+        {CSepFilterHSB::kType, "hue filter"},
+        {CSepFilterHSL::kType, "hue filter"},
+        {CSepFilterW::kType, "white filter"},
+        {CSepFilterLAB::kType, "Lab filter"},
+        {CSepFilterSeparation::kType, "separation-driven filter"},
+        {CSepFilterMedian::kType, "median filter"},
+        {CSepFilterCMY::kType, "CMY filter"},
+        {CSepFilterColorIndexed::kType, "indexed-colour filter"},
+    };
+    // The second item's filters, to the record's end: tag, size and record, one after the other.
+    for (size_t at = secondItem + CSeparationItem::kRecordSize; at < good.size();) {
+        const uint32_t tag = GetInt32(good, at);
+        const size_t body = at + 8;
+        ASSERT_TRUE(ownRecord.count(tag)) << at;
+        const std::string name = ownRecord.at(tag);
+        cases.push_back({name + " (its base record)", body, 0x30000, "filter", 1});
+        cases.push_back({name + " (its own record)", body + CSeparationFilter::kBaseRecordSize, 0x7F0000,
+                         ownRecord.at(tag), 1});
+        at = body + static_cast<size_t>(GetInt32(good, at + 4));
+    }
+    ASSERT_EQ(cases.size(), 4u + 2 * ownRecord.size()) << "every filter of the second item";
+
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        PutInt32(bytes, c.at, c.version);
+        CSeparation s(&m_controller);
+        AddColored(s, "old", 1, 2, 3);
+        EXPECT_EQ(s.LoadFromBuffer(bytes.data(), static_cast<int32_t>(bytes.size()), {}, -1),
+                  kSepStreamUnknownVersion)
+            << c.what;
+        const tvrk::base::RefusedRecord refused = tvrk::base::LastRefusedRecord();
+        EXPECT_STREQ(refused.record, c.record) << c.what;
+        EXPECT_EQ(refused.version, uint32_t(c.version)) << c.what;
+        if (c.itemsAfter < 0) {
+            ASSERT_EQ(s.GetCount(), 1) << c.what;
+            EXPECT_EQ(s.GetSepItem(0)->Name(), "old") << c.what;
+        } else {
+            EXPECT_EQ(s.GetCount(), c.itemsAfter) << c.what;
         }
     }
 }
@@ -488,10 +568,11 @@ TEST_F(SeparationTest, FilesRoundTripEveryFilter)
     // Files that are no separation (another version, too short for one) are refused and
     // leave the separation as it was.
     const std::string other = ::testing::TempDir() + "not-a-separation.spt";
-    for (const std::string& bytes :
-         {std::string("\x00\x00\x00\x07 not a separation", 22), std::string("ab")}) {
+    for (const auto& [bytes, code] :
+         {std::pair{std::string("\x00\x00\x00\x07 not a separation", 22), kSepStreamUnknownVersion},
+          std::pair{std::string("ab"), kSepStreamRefused}}) {
         std::ofstream(other, std::ios::binary) << bytes;
-        EXPECT_EQ(loaded.LoadFromFile(other.c_str(), {}, -1), kSepStreamRefused) << bytes.size();
+        EXPECT_EQ(loaded.LoadFromFile(other.c_str(), {}, -1), code) << bytes.size();
         EXPECT_EQ(loaded.GetCount(), 2);
     }
     std::remove(other.c_str());

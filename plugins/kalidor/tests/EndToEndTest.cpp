@@ -306,6 +306,60 @@ TEST_F(EditorEndToEnd, CancelOnAnUnchangedSeparationChangesNothing)
     EXPECT_EQ(SlurpFile(dir / "fabric.psd"), before);
 }
 
+// The example with the 8 bytes after its separation record's type set to FF: a separation
+// a later version stored. The record is found after its resource block's header (the
+// plug-in resources' signature and number, an empty name, the size), under its type in
+// either byte order.
+std::string WithSeparationOfALaterVersion(std::string document)
+{
+    for (const char* type : {"Sep ", " peS"}) {
+        const std::string block = std::string("8BIM\x0F\xA0\0\0", 8);
+        for (size_t at = document.find(block); at != std::string::npos; at = document.find(block, at + 1)) {
+            const size_t record = at + block.size() + 4;
+            if (document.compare(record, 4, type) == 0) {
+                document.replace(record + 4, 8, 8, '\xFF');
+                return document;
+            }
+        }
+    }
+    ADD_FAILURE() << "no separation record in the document";
+    return document;
+}
+
+// A separation a later version stored ends every command with an error that names the
+// version, on stderr, before anything is made or saved: the generations without a
+// display, and the editor run as a script would (its OK answer never used), which leaves
+// the document's record as it was.
+TEST_F(EditorEndToEnd, ASeparationOfALaterVersionEndsTheCommandAndIsKept)
+{
+    const std::string original = SlurpFile(TVRK_SOURCE_DIR "/examples/kalidor/fabric.psd");
+    const std::string later = WithSeparationOfALaterVersion(original);
+    ASSERT_NE(later, original);
+    std::ofstream(dir / "later.psd", std::ios::binary) << later;
+    const std::string alert =
+        "La separación guardada en el documento es de una versión posterior (0xFFFFFFFF)";
+    const auto expectRefused = [&](const RunOutcome& run) {
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_NE(run.out.find("result: -30914"), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(alert), std::string::npos) << run.err;
+        EXPECT_EQ(SlurpFile(dir / "later.psd"), later) << "the document is left as it was";
+    };
+    for (const char* params : {"msep.json", "mhyb.json"}) {
+        SCOPED_TRACE(params);
+        const RunOutcome run = RunCommand(
+            std::string("env -u DISPLAY build/bin/tvrk --plugins build/plugins run later.psd ") +
+            "--unique 'Tvrk Cv Kalidor' --params examples/kalidor/" + params + " --save-created out");
+        expectRefused(run);
+        EXPECT_NE(run.err.find("alert without a display (error): Cv Kalidor: " + alert), std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(dir / "out") && !fs::is_empty(dir / "out")) << "no document was made";
+    }
+    const RunOutcome edited = RunEditor("later.psd", {"16000=1"}, {"--save", "saved.psd"});
+    expectRefused(edited);
+    EXPECT_EQ(edited.err.find("dialog 16000 answered"), std::string::npos) << "the editor never opened";
+    EXPECT_FALSE(fs::exists(dir / "saved.psd")) << "nothing was saved";
+}
+
 // Autosave files through the program, in a home folder of the test's own: a replay without
 // dialogs never asks about one, a run that overlaps another on a document of the same
 // title neither offers nor touches the other's file, and a file left by a killed run is

@@ -9,9 +9,11 @@
 #include "framework/separation/CSepFilterSeparation.h"
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationItem.h"
+#include "framework/separation/SeparationStream.h"
 #include "libs/geometric/CCurveLevel.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/base/ByteWriter.h"
+#include "platform/base/RefusedRecord.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
 #include "platform/host/doc/ImageResourceBlock.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -127,23 +130,32 @@ TEST_F(SeparationStorage, NoStoredSeparationLeavesTheSeparationAlone)
     EXPECT_EQ(kept.GetCount(), 1);
 }
 
-// Records cut short or with counts beyond their bytes: the reader's -36, the separation
-// and the document as they were.
-TEST_F(SeparationStorage, TruncatedOrCraftedRecordsAreRefusedAndChangeNothing)
+// Records cut short or with counts beyond their bytes: the reader's -36; records a later
+// version stored (the separation's own version, an item's): kSepStreamUnknownVersion, the
+// refused record and its version named, so that a caller tells them from no record at
+// all. Either way the separation and the document stay as they were.
+TEST_F(SeparationStorage, DamagedOrLaterRecordsAreRefusedAndChangeNothing)
 {
     const Bytes whole = kalidortest::FabricSeparationRecord();
     constexpr size_t kCountAt = size_t(CSeparation::kHeaderSize) - 4;
-    const auto withCount = [&](int32_t count, size_t keep) {
+    const auto withWord = [&](size_t at, uint32_t word, size_t keep) {
         Bytes b(whole.begin(), whole.begin() + ptrdiff_t(keep));
-        const uint32_t v = uint32_t(count);
         for (int i = 0; i < 4; ++i)
-            b[kCountAt + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+            b[at + size_t(i)] = uint8_t(word >> (24 - 8 * i));
         return b;
     };
+    const auto withCount = [&](int32_t count, size_t keep) {
+        return withWord(kCountAt, uint32_t(count), keep);
+    };
+    Bytes allSet = whole;
+    std::fill(allSet.begin(), allSet.begin() + 8, uint8_t(0xFF)); // the version and the name's start
     struct Case
     {
         const char* what;
         Bytes bytes;
+        int32_t code = -36;
+        const char* record = nullptr; // the refused record of a later version
+        uint32_t version = 0;
     };
     const std::vector<Case> cases = {
         {"empty", {}},
@@ -156,6 +168,11 @@ TEST_F(SeparationStorage, TruncatedOrCraftedRecordsAreRefusedAndChangeNothing)
         {"a negative count", withCount(-1, whole.size())},
         {"an item's record cut inside its filters",
          Bytes(whole.begin(), whole.begin() + CSeparation::kHeaderSize + CSeparationItem::kRecordSize + 6)},
+        {"the version's bytes all set", allSet, kSepStreamUnknownVersion, "separation", 0xFFFFFFFF},
+        {"the next version", withWord(0, 0x20000, whole.size()), kSepStreamUnknownVersion, "separation",
+         0x20000},
+        {"an item of a later version", withWord(size_t(CSeparation::kHeaderSize), 0x40000, whole.size()),
+         kSepStreamUnknownVersion, "separation item", 0x40000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,7 +180,11 @@ TEST_F(SeparationStorage, TruncatedOrCraftedRecordsAreRefusedAndChangeNothing)
         Put(c.bytes);
         CSeparation kept(&m_controller);
         MakeKept(kept);
-        EXPECT_EQ(KalidorSeparationStorage::Read(kept, kChannels, -1), -36);
+        EXPECT_EQ(KalidorSeparationStorage::Read(kept, kChannels, -1), c.code);
+        if (c.record) {
+            EXPECT_STREQ(tvrk::base::LastRefusedRecord().record, c.record);
+            EXPECT_EQ(tvrk::base::LastRefusedRecord().version, c.version);
+        }
         ASSERT_EQ(kept.GetCount(), 1);
         EXPECT_EQ(kept.GetSepItem(0)->Name(), "kept");
         EXPECT_EQ(Stored(), c.bytes) << "the document keeps what it had";

@@ -232,6 +232,22 @@ TEST_F(SaltrixEndToEnd, AnUnreadableSetIsRebuiltAndLeftStored)
     }
 }
 
+// A stored set of a later version is not rebuilt like a damaged one (OK would store the
+// rebuilt set over it): the command ends with an error naming the version, on stderr,
+// before anything is trapped or saved, and the document keeps its set.
+TEST_F(SaltrixEndToEnd, ASetOfALaterVersionEndsTheCommand)
+{
+    ASSERT_NO_FATAL_FAILURE(Make("later.psd", {"--later-set"}));
+    const std::string before = SlurpFile(dir / "later.psd");
+    const RunOutcome run = Trap("later.psd");
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("result: -30914"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("stored in the document is of a later version (0x00020000)"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(dir / "out.psd"));
+    EXPECT_EQ(SlurpFile(dir / "later.psd"), before);
+}
+
 // The main dialog's closing items. OK on a document without a set stores a default set
 // of two items of one element (4120 bytes) and writes no channel; Make removes every
 // 'Trap', writes the trapped channels and leaves 'HtSc'; Cancel changes nothing.

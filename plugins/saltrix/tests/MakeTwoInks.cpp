@@ -1,6 +1,6 @@
 // Writes the trapping plug-in's example document or one of its variants:
 //   saltrix_make_two_inks OUT.psd [--depth 16] [--channels N] [--no-set] [--unreadable-set]
-//                         [--origin V,H] [--trap]
+//                         [--later-set] [--origin V,H] [--trap]
 #include "platform/host/Host.h"
 #include "plugins/saltrix/tests/TwoInksExample.h"
 
@@ -13,7 +13,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2) {
         std::cerr << "usage: saltrix_make_two_inks OUT.psd [--depth 16] [--channels N] [--no-set]"
-                     " [--unreadable-set] [--origin V,H] [--trap]\n";
+                     " [--unreadable-set] [--later-set] [--origin V,H] [--trap]\n";
         return 2;
     }
     saltrixtest::TwoInksOptions options;
@@ -28,6 +28,8 @@ int main(int argc, char** argv)
             options.withSet = false;
         else if (a == "--unreadable-set")
             options.unreadableSet = true;
+        else if (a == "--later-set")
+            options.laterSet = true;
         else if (a == "--origin" && hasValue) {
             if (std::sscanf(argv[++i], "%d,%d", &options.originV, &options.originH) != 2) {
                 std::cerr << "saltrix_make_two_inks: --origin wants V,H\n";

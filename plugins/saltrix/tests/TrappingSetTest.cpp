@@ -5,6 +5,8 @@
 
 #include "framework/host/docport/PSChannelProperties.h"
 #include "libs/utilities/CNewDataController.h"
+#include "platform/base/ByteOrder.h"
+#include "platform/base/RefusedRecord.h"
 #include "platform/psapi/ChannelSelection.h"
 
 #include <gtest/gtest.h>
@@ -165,35 +167,43 @@ TEST(TrappingSet, OtherVersionsAndNameCodings)
     CNewDataController controller;
     std::vector<uint8_t> golden = Golden();
 
-    // A set record of another version: nothing changes, and that is a success.
-    CTrapping kept(&controller, nullptr);
-    FillSmallSet(kept);
-    kept.GetItem(0)->GetElement(0)->SetSize(9);
-    std::vector<uint8_t> other = golden;
-    other[1] = 2;
-    ASSERT_EQ(Read(kept, other, other.size()), 0);
-    EXPECT_EQ(kept.GetItem(0)->GetElement(0)->GetSize(), 9);
-
-    // The first item of another version reads as a default item of 516 bytes; the
-    // bytes after its header are taken as the next item.
-    std::vector<uint8_t> unknownItem = golden;
-    unknownItem[1028 + 1] = 3;
-    CTrapping set(&controller, nullptr);
-    const int16_t result = Read(set, unknownItem, unknownItem.size());
-    ASSERT_GE(set.GetItemCount(), 1);
-    EXPECT_EQ(set.GetItem(0)->GetChannel(), -1);
-    EXPECT_EQ(set.GetItem(0)->GetElementCount(), 0);
-    EXPECT_TRUE(result == 0 || result == kTrappingEndOfData);
-
-    // An element of another version reads as a default element.
-    std::vector<uint8_t> unknownElement = golden;
-    unknownElement[1028 + 516 + 4 + 1] = 3;
-    ASSERT_EQ(Read(set, unknownElement, unknownElement.size()), 0);
-    EXPECT_EQ(set.GetItem(0)->GetElement(0)->GetChannel(), -1);
-    EXPECT_EQ(set.GetItem(0)->GetElement(0)->GetHardness(), 100);
-    EXPECT_EQ(set.GetItem(0)->GetElement(1)->GetName(), "Yellow");
+    // A record of another version at any level (a later build wrote it) is refused with a
+    // code of its own, never read as an empty or default one, and named with its version:
+    // the set's own record before anything changes, an item or element with the items
+    // read whole before it kept (none here).
+    struct VersionCase
+    {
+        const char* what;
+        size_t at; // the version word
+        uint32_t version;
+        const char* record;
+    };
+    const VersionCase versions[] = {
+        {"the set", 0, 0x00020000, "trapping set"},
+        {"the set, all bits set", 0, 0xFFFFFFFF, "trapping set"},
+        {"the first item", 1028, 0x00030000, "trapping item"},
+        {"the first item's first element", 1028 + 516 + 4, 0x00030000, "trapping element"},
+    };
+    for (const VersionCase& c : versions) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = golden;
+        tvrk::base::StoreBig32(bytes.data() + c.at, c.version);
+        CTrapping set(&controller, nullptr);
+        FillSmallSet(set);
+        set.GetItem(0)->GetElement(0)->SetSize(9);
+        EXPECT_EQ(Read(set, bytes, bytes.size()), kTrappingUnknownVersion);
+        EXPECT_STREQ(tvrk::base::LastRefusedRecord().record, c.record);
+        EXPECT_EQ(tvrk::base::LastRefusedRecord().version, c.version);
+        if (c.at == 0) {
+            ASSERT_GE(set.GetItemCount(), 1);
+            EXPECT_EQ(set.GetItem(0)->GetElement(0)->GetSize(), 9) << "the set is as it was";
+        } else {
+            EXPECT_EQ(set.GetItemCount(), 0);
+        }
+    }
 
     // The same name bytes: a length byte in version 1, characters up to a zero in 2.
+    CTrapping set(&controller, nullptr);
     struct Case
     {
         uint8_t version;

@@ -101,6 +101,8 @@ int32_t MakeTwoInksDocument(tvrk::host::Host& host, const TwoInksOptions& option
         std::vector<uint8_t> stream = ExampleSetStream();
         if (options.unreadableSet)
             stream.resize(1028 + 200);
+        if (options.laterSet)
+            stream[1] = 2;
         doc.Resources().Add(Stored("HtSc"), stream);
     }
     if (options.originV != 0 || options.originH != 0) {

@@ -24,6 +24,7 @@ struct TwoInksOptions
     int channels = 2;
     bool withSet = true;
     bool unreadableSet = false;       // a stored 'HtSc' cut inside its first item
+    bool laterSet = false;            // a stored 'HtSc' whose set record is of version 0x00020000
     int32_t originV = 0, originH = 0; // a 'VRap' with this origin when either is not 0
     bool withTrap = false;            // a 'Trap' resource
 };
