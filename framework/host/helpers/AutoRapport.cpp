@@ -41,6 +41,11 @@ void ResetAutoRapport(AutoRapport& record)
     std::memset(record.reserved, 0, sizeof record.reserved);
 }
 
+bool IsKnownRapLTag(int32_t tag)
+{
+    return tag == AutoRapport::kVersion || tag == 0x30 || tag == 0x20 || tag == 0x10;
+}
+
 bool ConvertRapL(const uint8_t* stored, size_t size, AutoRapport& record)
 {
     if (!stored || size < 4)

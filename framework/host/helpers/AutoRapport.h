@@ -44,6 +44,10 @@ static_assert(sizeof(AutoRapport) == AutoRapport::kStoredSize);
 // Tag 0x40, flag 0, empty texts, every slot free with zero values, reserved bytes zero.
 void ResetAutoRapport(AutoRapport& record);
 
+// Whether a stored record's tag (its first four bytes, big-endian) is one this version
+// reads (0x10, 0x20, 0x30, 0x40); any other is a later version's record.
+bool IsKnownRapLTag(int32_t tag);
+
 // Converts a stored record into the current one by its tag read big-endian. A stored
 // record must have the size of its tag (14104 for 0x40, 7448 for 0x20 and 0x30, 516 for
 // 0x10); any other tag or size is unknown: false, and the record is left as it is. The

@@ -3,6 +3,7 @@
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/SampleUtilities.h"
+#include "platform/base/RefusedRecord.h"
 #include "platform/base/Utf.h"
 
 #include <cstdio>
@@ -67,15 +68,29 @@ bool ReadHelperMessage(PIActionDescriptor result, std::string& message)
     return true;
 }
 
+namespace {
+
+void ShowFailureText(const std::string& text)
+{
+    if (HasToolkitDisplay())
+        sADMBasic.ErrorAlert((kUtf8Mark + text).c_str(), nullptr);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+} // namespace
+
+void ReportLaterRecord(const char* what, uint32_t version)
+{
+    ShowFailureText(std::string("The document holds ") + what + " of a later version (" +
+                    tvrk::base::RefusedVersionText(version) +
+                    ") than this version can read; the document is left as it is.");
+}
+
 void ReportHelperFailure(PIActionDescriptor result, const char* helperName, const char* version)
 {
     std::string message;
     if (!ReadHelperMessage(result, message))
         return;
-    const std::string text =
-        kUtf8Mark + HelperFailureText(message, helperName ? helperName : "", version ? version : "");
-    if (HasToolkitDisplay())
-        sADMBasic.ErrorAlert(text.c_str(), nullptr);
-    else
-        std::fprintf(stderr, "%s\n", text.c_str() + 3);
+    ShowFailureText(HelperFailureText(message, helperName ? helperName : "", version ? version : ""));
 }

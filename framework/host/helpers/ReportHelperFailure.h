@@ -6,10 +6,19 @@
 
 #include "platform/psapi/PSTypes.h"
 
+#include <cstdint>
+
 #include <string>
 #include <string_view>
 
 void ReportHelperFailure(PIActionDescriptor result, const char* helperName, const char* version);
+
+// A record of the document that a later version stored, which the resources caller
+// refuses instead of reading as its defaults: "The document holds <what> of a later
+// version (0x...) than this version can read; the document is left as it is.", shown
+// as a helper's failure is (an error alert, or a line on the standard error without a
+// toolkit display).
+void ReportLaterRecord(const char* what, uint32_t version);
 
 // The longest message read from a helper's answer; a longer one is cut at a character
 // boundary.

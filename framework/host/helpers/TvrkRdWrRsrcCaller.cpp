@@ -7,6 +7,7 @@
 #include "framework/host/helpers/HelperCallGuard.h"
 #include "framework/host/helpers/HelperRequest.h"
 #include "framework/host/helpers/RepeatInfo.h"
+#include "framework/host/helpers/ReportHelperFailure.h"
 #include "framework/host/module/SampleUtilities.h"
 #include "libs/geometric/CDrapescopeData.h"
 #include "libs/geometric/CDrapescopePanel.h"
@@ -14,6 +15,8 @@
 #include "libs/utilities/CList.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NXML.h"
+#include "platform/base/ByteOrder.h"
+#include "platform/base/RefusedRecord.h"
 
 #include <algorithm>
 #include <cstring>
@@ -376,6 +379,15 @@ int32_t WriteSet(CMemoryController* controller, const CResourceMemberSet& set, R
                                                 0, true);
 }
 
+// A record a later version stored: said once (ReportLaterRecord), noted as the refused
+// record and refused with the host's code for it.
+int32_t RefuseLaterRecord(const char* what, uint32_t version)
+{
+    tvrk::base::NoteRefusedRecord(what, version);
+    ReportLaterRecord(what, version);
+    return psapi::kPSRecordVersionErr;
+}
+
 // The document's XMP packet, empty when it has none.
 std::string DocumentXmp()
 {
@@ -571,8 +583,13 @@ int32_t TvrkRdWrRsrcCaller::ReadRapL(tvrk::framework::AutoRapport& record)
         return status;
     }
     const std::vector<uint8_t> bytes = handle.Bytes();
-    // A tag or size it does not know leaves the record as it is.
-    tvrk::framework::ConvertRapL(bytes.data(), bytes.size(), record);
+    // A size it does not know for its tag leaves the record as it is; a tag it does not
+    // know is a later version's record, which the command must not store its own over.
+    if (!tvrk::framework::ConvertRapL(bytes.data(), bytes.size(), record) && bytes.size() >= 4) {
+        const uint32_t tag = tvrk::base::LoadBig32(bytes.data());
+        if (!tvrk::framework::IsKnownRapLTag(int32_t(tag)))
+            return RefuseLaterRecord("an automatic repeat record ('RapL')", tag);
+    }
     return 0;
 }
 
@@ -653,8 +670,13 @@ int32_t TvrkRdWrRsrcCaller::ReadRepeatDisplay(Repeat* record, double resolution,
         std::memcpy(record, bytes.data(), sizeof(Repeat));
         rapport::EndianRepeat(record);
         if (update) {
-            if (record->version > REPEAT_CURRENT_VERSION)
+            // A later version's settings: the defaults, refused, so that no command
+            // stores them over the settings it could not read.
+            if (uint32_t(record->version) > uint32_t(REPEAT_CURRENT_VERSION)) {
+                const uint32_t version = uint32_t(record->version);
                 rapport::ResetRepeat(record, resolution);
+                return RefuseLaterRecord("repeat display settings ('RapD')", version);
+            }
             // Without a resolution there is nothing to measure the lengths by.
             if (resolution != 0)
                 rapport::UpdateRepeat(record, resolution);

@@ -81,7 +81,9 @@ public:
     static int32_t WriteStreamResource(const NXML& xml, ResType type);
 
     // The automatic-repeat record: converted from any stored version it knows; without a
-    // resource the defaults and the read's status.
+    // resource the defaults and the read's status. A stored tag it does not know (a later
+    // version's record) is said (ReportLaterRecord), noted (platform/base/RefusedRecord.h)
+    // and refused with psapi::kPSRecordVersionErr, the record as it was.
     static int32_t ReadRapL(tvrk::framework::AutoRapport& record);
     static int32_t WriteRapL(const tvrk::framework::AutoRapport& record);
 
@@ -126,8 +128,10 @@ public:
     // -30000..30000 (old 'Rapp' resources are removed either way).
     static int32_t WriteRepeatInfo(const VRapport* record);
     // The repeat display settings in the colour space of the document's mode (the host's
-    // enumerated mode value): defaults for the resolution, then 'RapD'; with update a
-    // version above 16 gives the defaults and the lengths follow their percentages. The
+    // enumerated mode value): defaults for the resolution, then 'RapD'; with update the
+    // lengths follow their percentages, and a version above 16 (a later version's
+    // settings) gives the defaults and is said, noted and refused with
+    // psapi::kPSRecordVersionErr, so that no command stores the defaults over it. The
     // modes without a colour space of their own ('Btmp', 'Indl', the 16- and 32-bit
     // forms) return 'Parm'.
     static int32_t ReadRepeatDisplay(Repeat* record, double resolution, uint32_t mode, bool update);

@@ -241,6 +241,64 @@ TEST_F(OndavelEndToEnd, ClassicDropIsWrittenIntoTheSource)
     EXPECT_NE(out.find("\"Background\" id 2 background locked"), std::string::npos) << out;
 }
 
+// Repeat records a later version stored are not read as their defaults, which the command
+// would then store over them: the display settings ('RapD', version 17) and the automatic
+// repeat record ('RapL', tag 0x50) each end the command with an error naming the record
+// and its version, before anything is saved; the document keeps them.
+TEST_F(OndavelEndToEnd, RepeatRecordsOfALaterVersionEndTheCommand)
+{
+    ASSERT_EQ(Run("run examples/example-motif.psd --unique 'Tvrk Cv Ondavel' --params "
+                  "examples/ondavel/classic.json "
+                  "--save stored.psd"),
+              0)
+        << err;
+    struct Case
+    {
+        const char* what;
+        std::function<void(tvrk::host::ImageResourceBlock&)> change;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"display settings of version 17",
+         [](tvrk::host::ImageResourceBlock& resources) {
+             auto* display = resources.Find(__builtin_bswap32(FourCC("RapD")), 1);
+             ASSERT_NE(display, nullptr);
+             std::vector<uint8_t> bytes = tvrk::host::ImageResourceBlock::PayloadOf(*display);
+             bytes[3] = 17;
+             resources.Remove(__builtin_bswap32(FourCC("RapD")), 0);
+             resources.Add(__builtin_bswap32(FourCC("RapD")), bytes);
+         },
+         "repeat display settings ('RapD') of a later version (0x00000011)"},
+        {"an automatic repeat record of tag 0x50",
+         [](tvrk::host::ImageResourceBlock& resources) {
+             std::vector<uint8_t> bytes(14104, 0);
+             bytes[3] = 0x50;
+             resources.Add(__builtin_bswap32(FourCC("RapL")), bytes);
+         },
+         "an automatic repeat record ('RapL') of a later version (0x00000050)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            const std::unique_ptr<tvrk::host::Document> doc =
+                tvrk::host::DocumentFile::Open((dir / "stored.psd").string());
+            ASSERT_TRUE(doc);
+            ASSERT_NO_FATAL_FAILURE(c.change(doc->Resources()));
+            tvrk::host::DocumentFile::SaveAsPSD(*doc, (dir / "later.psd").string());
+        }
+        const std::string before = Slurp(dir / "later.psd");
+        fs::remove(dir / "out.psd");
+        EXPECT_EQ(Run("run later.psd --unique 'Tvrk Cv Ondavel' --params examples/ondavel/classic.json "
+                      "--save out.psd"),
+                  1)
+            << out << err;
+        EXPECT_NE(out.find("result: -30914"), std::string::npos) << out;
+        EXPECT_NE(err.find(std::string("The document holds ") + c.said), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(dir / "out.psd"));
+        EXPECT_EQ(Slurp(dir / "later.psd"), before);
+    }
+}
+
 TEST_F(OndavelEndToEnd, SixteenBitDocumentIsLeftAlone)
 {
     ASSERT_EQ(Run("new deep.psd --mode rgb --depth 16 --size 32x32"), 0) << err;

@@ -16,6 +16,7 @@
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NXML.h"
 #include "platform/base/ByteWriter.h"
+#include "platform/base/RefusedRecord.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
 #include "platform/host/doc/ImageResourceBlock.h"
@@ -276,7 +277,7 @@ TEST_F(ResourceCaller, AutomaticRepeatRecordsOfEveryVersion)
         {"0x30: 128 slots kept, 128 free", OlderRecord(0x30, 7448, 19), true, 128, std::string(18, 'x')},
         {"0x20: texts kept, all free", OlderRecord(0x20, 7448, 19), true, 0, std::string(18, 'x')},
         {"0x10: texts kept, all free", OlderRecord(0x10, 516, 255), true, 0, std::string(18, 'x')},
-        {"an unknown tag", OlderRecord(0x50, 7448, 19), false, 0, ""},
+        {"an unknown tag (a later version's record: refused)", OlderRecord(0x50, 7448, 19), false, 0, ""},
         {"0x30 one byte short", OlderRecord(0x30, 7447, 19), false, 0, ""},
         {"0x10 in the size of 0x30", OlderRecord(0x10, 7448, 255), false, 0, ""},
         {"0x40 cut short", Bytes(stored.begin(), stored.end() - 1), false, 0, ""},
@@ -288,7 +289,9 @@ TEST_F(ResourceCaller, AutomaticRepeatRecordsOfEveryVersion)
         FrameworkAutoRapport record = Sample();
         std::memset(record.reserved, 0xAB, sizeof record.reserved);
         const FrameworkAutoRapport before = record;
-        ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRapL(record), 0) << c.what;
+        const bool later = c.stored.size() >= 4 && c.stored[3] == 0x50;
+        ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRapL(record), later ? int32_t(psapi::kPSRecordVersionErr) : 0)
+            << c.what;
         if (!c.converted) {
             EXPECT_EQ(std::memcmp(&record, &before, sizeof record), 0) << c.what << ": the record stays";
             continue;
@@ -484,9 +487,12 @@ TEST_F(ResourceCaller, DisplaySettingsFollowTheResolutionAndTheMode)
     EXPECT_EQ(d.length1, 300.0);
     EXPECT_EQ(d.length2, 75.0);
 
-    // A version above 16 gives the defaults.
+    // A version above 16 (a later version's settings) gives the defaults and is refused,
+    // named as the thread's refused record.
     Put("RapD", StoredDisplay(17, 0, {1, 2, 3, 0}, 9, 9, 0, 0));
-    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&d, 200.0, FourCC("RGBC"), true), 0);
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&d, 200.0, FourCC("RGBC"), true),
+              int32_t(psapi::kPSRecordVersionErr));
+    EXPECT_EQ(tvrk::base::LastRefusedRecord().version, 17u);
     EXPECT_EQ(d.version, 16);
     EXPECT_EQ(d.value1, 0);
     EXPECT_EQ(d.color[0], 255);
