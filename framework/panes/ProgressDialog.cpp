@@ -6,6 +6,7 @@
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/ProgressBarPane.h"
+#include "libs/adm/ADMAlertOwners.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
 
@@ -127,6 +128,7 @@ std::string RemainingTimeText(double done, double total, uint32_t elapsedTicks)
 
 ProgressDialog::~ProgressDialog()
 {
+    RemoveAlertOwner(m_dialog);
     delete m_bar;
     m_bar = nullptr;
 }
@@ -162,6 +164,9 @@ int32_t ProgressDialog::Init()
     Stop();
     CenterDialogOnWorkspace(m_dialog);
     sADMDialog.SetDialogBackgroundColour(m_dialog, *GetPanelColor(1));
+    // While it is shown, an alert of the command (or of anything it runs) that names no
+    // window comes over it, centred on it: covering the screen, it would hide the box.
+    AddAlertOwner(m_dialog);
     BaseADMDialog::Init();
     return 0;
 }
@@ -183,6 +188,7 @@ void ProgressDialog::Notify(jovADMNotifier*) {}
 
 void ProgressDialog::OnDestroy()
 {
+    RemoveAlertOwner(m_dialog);
     delete m_bar;
     m_bar = nullptr;
 }

@@ -4,6 +4,7 @@
 #include "libs/adm/jovADMBasicSuite4.h"
 
 #include "libs/adm/ADMActiveWindow.h"
+#include "libs/adm/ADMAlertOwners.h"
 #include "libs/adm/ADMConversions.h"
 #include "libs/adm/ADMNumberText.h"
 #include "libs/adm/ADMPluginFiles.h"
@@ -91,7 +92,7 @@ void jovADMBasicSuite4::MessageAlert(const char* text, wxWindow* parent)
 {
     if (AlertWithoutDisplay("message", m_alertTitle, text))
         return;
-    wxMessageDialog dialog(parent, DecodeADMText(text), FromSystemCodePage(m_alertTitle),
+    wxMessageDialog dialog(AlertParentFor(parent), DecodeADMText(text), FromSystemCodePage(m_alertTitle),
                            wxOK | wxICON_INFORMATION);
     dialog.ShowModal();
 }
@@ -100,7 +101,7 @@ void jovADMBasicSuite4::ErrorAlert(const char* text, wxWindow* parent)
 {
     if (AlertWithoutDisplay("error", m_alertTitle, text))
         return;
-    wxMessageDialog dialog(parent, DecodeADMText(text), FromSystemCodePage(m_alertTitle),
+    wxMessageDialog dialog(AlertParentFor(parent), DecodeADMText(text), FromSystemCodePage(m_alertTitle),
                            wxOK | wxICON_ERROR);
     dialog.ShowModal();
 }
@@ -172,7 +173,8 @@ ADMAnswer jovADMBasicSuite4::QuestionAlert(const char* text, wxWindow* parent)
         }
     }
 
-    wxMessageDialog dialog(parent, DecodeADMText(text), FromSystemCodePage(m_alertTitle), style);
+    wxMessageDialog dialog(AlertParentFor(parent), DecodeADMText(text), FromSystemCodePage(m_alertTitle),
+                           style);
     if (yesNo) {
         if (wantThird)
             dialog.SetYesNoCancelLabels(Label(first, yes), Label(second, no), Label(third, cancel));

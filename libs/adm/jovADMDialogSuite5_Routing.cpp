@@ -154,10 +154,15 @@ void jovADMDialogSuite5::HandleEvent(wxEvent& event)
     } else if (type == wxEVT_ACTIVATE) {
         const bool active = static_cast<wxActivateEvent&>(event).GetActive();
         notifierType = active ? kADMActivateWindowNotifier : kADMDeactivateWindowNotifier;
-        if (!IsTextOrUserItem(wxWindow::FindFocus()))
-            FocusHiddenPanel(dialog);
-        if (active)
+        // Only a dialog that becomes active moves its focus: giving the focus to a window
+        // of one that has just lost it makes it active again and raises it, over the window
+        // that took the focus; two modeless dialogs took it from each other, and from any
+        // box shown over them, without end.
+        if (active) {
+            if (!IsTextOrUserItem(wxWindow::FindFocus()))
+                FocusHiddenPanel(dialog);
             dialog->SetFocus();
+        }
     } else if (type == wxEVT_SHOW) {
         const bool shown = static_cast<wxShowEvent&>(event).IsShown();
         notifierType = shown ? kADMShowWindowNotifier : kADMHideWindowNotifier;

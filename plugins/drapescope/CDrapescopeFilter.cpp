@@ -442,15 +442,25 @@ int16_t CDrapescopeFilter::FilterTile(const TImageRect* source, const TImageRect
     }
     const int32_t checker = std::max<int32_t>(1, p.checkerSize);
 
-    // Output pixels are those of the destination area that the destination holds.
-    const VRect clip{std::max(destinationArea->top, destination->Bounds.top),
-                     std::max(destinationArea->left, destination->Bounds.left),
-                     std::min(destinationArea->bottom, destination->Bounds.bottom),
-                     std::min(destinationArea->right, destination->Bounds.right)};
+    // The areas count rows and columns from each record's data origin, the pixel at the
+    // top-left of its bounds, while the panel's cells are in the coordinates of the
+    // destination's bounds (a tile of the walk holds the document's tile there). Output
+    // pixels are those of the destination area that the destination holds, in those
+    // coordinates; the source pixel of each is the one at the same place of its area.
+    const VRect& bounds = destination->Bounds;
+    const auto within = [](int64_t value, int32_t low, int32_t high) {
+        return int32_t(std::clamp<int64_t>(value, low, std::max(low, high)));
+    };
+    const VRect clip{within(int64_t(bounds.top) + destinationArea->top, bounds.top, bounds.bottom),
+                     within(int64_t(bounds.left) + destinationArea->left, bounds.left, bounds.right),
+                     within(int64_t(bounds.top) + destinationArea->bottom, bounds.top, bounds.bottom),
+                     within(int64_t(bounds.left) + destinationArea->right, bounds.left, bounds.right)};
     if (clip.bottom <= clip.top || clip.right <= clip.left)
         return 0;
-    const int64_t offsetV = int64_t(sourceArea->top) - destinationArea->top;
-    const int64_t offsetH = int64_t(sourceArea->left) - destinationArea->left;
+    const int64_t offsetV =
+        (int64_t(source->Bounds.top) + sourceArea->top) - (int64_t(bounds.top) + destinationArea->top);
+    const int64_t offsetH =
+        (int64_t(source->Bounds.left) + sourceArea->left) - (int64_t(bounds.left) + destinationArea->left);
     const int32_t sourceStep = source->PlaneStep;
     const int32_t destinationStep = destination->PlaneStep;
 

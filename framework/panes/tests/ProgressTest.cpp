@@ -20,16 +20,21 @@
 #include "libs/utilities/CCommander.h"
 #include "platform/psapi/PSCodes.h"
 
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 #include <wx/control.h>
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
 namespace {
 
@@ -478,6 +483,109 @@ TEST_F(ProgressTest, ACommandsWindowsShowAtOnceOrWhenItsWorkAsks)
         }
         EXPECT_EQ(CurrentProgress(), nullptr);
         EXPECT_EQ(CurrentTestAbort(), nullptr);
+    }
+}
+
+// The X window of a toolkit window on the display.
+::Window XWindowOf(GtkWidget* widget)
+{
+    GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
+    return window ? gdk_x11_window_get_xid(window) : 0;
+}
+
+// Where an alert shown while a command's progress windows are up stands: its place in the
+// display's own stacking of the top windows against the progress window's (XQueryTree on
+// the root, lowest first; there is no window manager to reorder them), and its rectangle.
+// It is read once the box has been up for a while, so that a window that raises itself
+// again after the box came has done so, and then the box is answered.
+class AlertWatch : public wxTimer
+{
+public:
+    explicit AlertWatch(wxDialog* progress)
+        : m_progress(static_cast<GtkWidget*>(static_cast<void*>(progress->GetHandle())))
+    {
+        Start(20);
+    }
+    void Notify() override
+    {
+        GtkWidget* box = VisibleMessageBox();
+        if (++m_ticks > 500 || (box && m_seenFor > 15)) {
+            if (box && m_seenFor > 15)
+                Read(box);
+            Stop();
+            if (box)
+                gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_DELETE_EVENT);
+            return;
+        }
+        if (box && gdk_window_is_viewable(gtk_widget_get_window(box)))
+            ++m_seenFor;
+    }
+
+    bool seen = false;
+    int boxPlace = -1, progressPlace = -1;
+    GdkRectangle box{}, progress{};
+
+private:
+    static GtkWidget* VisibleMessageBox()
+    {
+        GtkWidget* found = nullptr;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next)
+            if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)) &&
+                gtk_widget_get_window(GTK_WIDGET(w->data)))
+                found = GTK_WIDGET(w->data);
+        g_list_free(windows);
+        return found;
+    }
+    void Read(GtkWidget* widget)
+    {
+        seen = true;
+        Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        const ::Window boxWindow = XWindowOf(widget);
+        const ::Window progressWindow = XWindowOf(m_progress);
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count; ++i) {
+                if (children[i] == boxWindow)
+                    boxPlace = int(i);
+                if (children[i] == progressWindow)
+                    progressPlace = int(i);
+            }
+            XFree(children);
+        }
+        gdk_window_get_frame_extents(gtk_widget_get_window(widget), &box);
+        gdk_window_get_frame_extents(gtk_widget_get_window(m_progress), &progress);
+    }
+
+    GtkWidget* m_progress;
+    int m_ticks = 0, m_seenFor = 0;
+};
+
+// A question asked while a command's progress window covers the workspace (the logo window
+// beside it) comes above the progress window, centred on it, and stays above it for as long
+// as it waits for its answer; so does every other alert, so that the user sees what the
+// command waits for.
+TEST_F(ProgressTest, AlertsDuringAProgressPhaseComeAboveTheProgressWindowCentredOnIt)
+{
+    CommandProgress command(TestPlugin());
+    ASSERT_NE(command.Window(), nullptr);
+    ASSERT_NE(command.LogoWindow(), nullptr);
+    wxDialog* progress = command.Window()->GetDialog();
+    const std::pair<const char*, std::function<void()>> alerts[] = {
+        {"question", [] { sADMBasic.QuestionAlert("¿Aceptar el rapport propuesto?", nullptr); }},
+        {"message", [] { sADMBasic.MessageAlert("Sin rapport", nullptr); }},
+        {"error", [] { sADMBasic.ErrorAlert("Error", nullptr); }},
+    };
+    for (const auto& [kind, ask] : alerts) {
+        SCOPED_TRACE(kind);
+        AlertWatch watch(progress);
+        ask();
+        ASSERT_TRUE(watch.seen) << "the box was up and answered";
+        ASSERT_GE(watch.progressPlace, 0);
+        EXPECT_GT(watch.boxPlace, watch.progressPlace) << "the box above the progress window";
+        EXPECT_NEAR(watch.box.x + watch.box.width / 2.0, watch.progress.x + watch.progress.width / 2.0, 2);
+        EXPECT_NEAR(watch.box.y + watch.box.height / 2.0, watch.progress.y + watch.progress.height / 2.0, 2);
     }
 }
 

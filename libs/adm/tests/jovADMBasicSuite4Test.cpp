@@ -1,5 +1,6 @@
 #include "libs/adm/tests/ADMTestSupport.h"
 
+#include "libs/adm/ADMAlertOwners.h"
 #include "libs/adm/MenuItem.h"
 #include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/adm/jovADMList.h"
@@ -151,6 +152,40 @@ TEST_F(BasicSuiteTest, MessageAndErrorAlerts)
                       EXPECT_TRUE(dialog->GetMessageDialogStyle() & wxICON_ERROR);
                       EXPECT_EQ(dialog->GetMessageDialogStyle() & (wxOK | wxCANCEL | wxYES_NO), wxOK);
                   }));
+}
+
+// An alert without a parent stands over the last added owner that is shown; a hidden one
+// is passed over, a removed or destroyed one is gone, and a parent of its own wins.
+TEST_F(BasicSuiteTest, AlertsWithoutAParentStandOverTheLastShownOwner)
+{
+    auto* first = new wxFrame(nullptr, wxID_ANY, wxS("first"));
+    auto* second = new wxFrame(nullptr, wxID_ANY, wxS("second"));
+    auto* own = new wxFrame(nullptr, wxID_ANY, wxS("own"));
+    AddAlertOwner(first);
+    AddAlertOwner(second);
+    EXPECT_EQ(AlertParentFor(nullptr), nullptr) << "no owner shown";
+    first->Show();
+    second->Show();
+    EXPECT_EQ(AlertParentFor(nullptr), second);
+    EXPECT_EQ(AlertParentFor(own), own);
+    second->Hide();
+    EXPECT_EQ(AlertParentFor(nullptr), first);
+    second->Show();
+    AddAlertOwner(first); // added again: the last one
+    EXPECT_EQ(AlertParentFor(nullptr), first);
+    RemoveAlertOwner(first);
+    EXPECT_EQ(AlertParentFor(nullptr), second);
+    delete second;
+    EXPECT_EQ(AlertParentFor(nullptr), nullptr) << "a destroyed owner is gone";
+
+    AddAlertOwner(first);
+    wxWindow* parent = nullptr;
+    wxTEST_DIALOG(suite.MessageAlert("over the owner", nullptr),
+                  ExpectQuestion(wxID_OK, [&](wxMessageDialog* dialog) { parent = dialog->GetParent(); }));
+    EXPECT_EQ(parent, first);
+    RemoveAlertOwner(first);
+    delete first;
+    delete own;
 }
 
 class CursorTest : public BasicSuiteTest

@@ -77,6 +77,21 @@ protected:
         doc.Channels().at(0).plane.ReadRow(y, x, 1, &value);
         return value;
     }
+    // Every channel's samples of a saved document, channel by channel, row by row.
+    static std::vector<uint8_t> Pixels(const std::string& path)
+    {
+        tvrk::host::Host host;
+        const int32_t id = host.OpenDocument(path);
+        const tvrk::host::Document& doc = *host.FindDocument(id)->doc;
+        const int32_t width = doc.Width();
+        std::vector<uint8_t> pixels;
+        for (const auto& channel : doc.Channels())
+            for (int32_t y = 0; y < doc.Height(); ++y) {
+                pixels.resize(pixels.size() + size_t(width));
+                channel.plane.ReadRow(y, 0, width, pixels.data() + pixels.size() - size_t(width));
+            }
+        return pixels;
+    }
     // The module and the helpers it plays, loaded into an in-process host; null when one
     // does not load.
     static tvrk::host::PluginModule* LoadModules(tvrk::host::Host& host)
@@ -144,6 +159,34 @@ TEST_F(DrapescopeEndToEnd, GreyExampleGivesItsSimulation)
     EXPECT_EQ(before.str(), after.str()) << "'XVM ' byte-identical";
     EXPECT_NE(before.str().find(" MVX"), std::string::npos) << before.str();
     EXPECT_FALSE(HasFileNamed(dir, "dsp", ".icc"));
+}
+
+// The panels are draped over every tile they cover: the simulation is the same at tiles
+// of 64 and 512 pixels (one tile for the whole example), and the "Sleeve" panel, which
+// crosses the borders of the smaller tiles, is drawn to its right and bottom ends.
+TEST_F(DrapescopeEndToEnd, SimulationDoesNotDependOnTheTileSize)
+{
+    std::vector<uint8_t> made[2];
+    const int sizes[2] = {64, 512};
+    for (int i = 0; i < 2; ++i) {
+        const std::string folder = "out" + std::to_string(sizes[i]);
+        ASSERT_EQ(Run("--tile-size " + std::to_string(sizes[i]) + " run examples/drapescope/model.psd" +
+                      kRun + "--save-created " + folder),
+                  0)
+            << err << out;
+        made[i] = Pixels((dir / folder / "DS-model.psd").string());
+    }
+    ASSERT_EQ(made[0].size(), size_t(320) * 240);
+    EXPECT_TRUE(made[0] == made[1]) << "the simulations at tiles of 64 and 512 differ";
+
+    const std::string example = (dir / "examples/drapescope/model.psd").string();
+    const std::string simulation = (dir / "out64/DS-model.psd").string();
+    // The Sleeve covers columns 160 to 279 and rows 120 to 209.
+    for (const auto& [x, y] :
+         {std::pair{160, 120}, std::pair{279, 120}, std::pair{279, 209}, std::pair{200, 180}})
+        EXPECT_NE(Sample(simulation, x, y), Sample(example, x, y)) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{280, 150}, std::pair{200, 210}})
+        EXPECT_EQ(Sample(simulation, x, y), Sample(example, x, y)) << x << "," << y;
 }
 
 TEST_F(DrapescopeEndToEnd, TransparentDocumentGivesATransparentSimulation)

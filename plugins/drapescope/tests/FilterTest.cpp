@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -403,4 +405,116 @@ TEST_F(DrapeFilter, AnglesReduceBy360)
     EXPECT_EQ(draw(720), straight);
     EXPECT_NE(draw(-90), straight);
     EXPECT_NE(draw(-90), draw(90));
+}
+
+// The walks hand the kernel one tile at a time: records whose bounds are the tile in the
+// document (a buffer of the full tile size, also at the right and bottom edges) and areas
+// counted from the buffer's origin. A panel across tile borders drapes alike for every
+// tile size and for areas of one record, shaded from the photograph and masked by its
+// own plane, so the source's pixel of every output pixel is the one under it.
+TEST_F(DrapeFilter, TilesAcrossThePanelDrapeAsTheWholeImage)
+{
+    constexpr int32_t kWidth = 45, kHeight = 37;
+    CFGridSelection& grid = panel.GetModelGrid();
+    grid.SetSize(3, 3);
+    const PointF nodes[3][3] = {{{3.5f, 4.0f}, {2.0f, 20.5f}, {5.0f, 41.0f}},
+                                {{17.0f, 6.0f}, {18.5f, 22.0f}, {16.0f, 38.5f}},
+                                {{33.0f, 3.0f}, {34.5f, 21.0f}, {35.0f, 43.5f}}};
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t c = 0; c < 3; ++c)
+            grid.SetNode(r, c, nodes[r][c]);
+    FillGrid(panel.GetTextureGrid(), 3, 3, 0, 0, 12, 12);
+    params.displayMode = 1;
+    params.checkerSize = 3;
+    params.checkerA[0] = 230;
+    params.checkerB[0] = 40;
+    params.checkerA[1] = params.checkerB[1] = 120;
+    params.shadowsIndex = -1;
+    Image source(kWidth, kHeight, 3);
+    Image mask(kWidth, kHeight, 1);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            for (int32_t k = 0; k < 3; ++k)
+                source.At(x, y, k) = uint8_t(90 + 3 * x + 2 * y + 7 * k);
+            mask.At(x, y, 0) = uint8_t((x + y) % 5 == 0 ? 0 : 128 + 2 * x);
+        }
+    const auto draw = [&](const std::function<void(Image & destination)>& run) {
+        Image destination(kWidth, kHeight, 3, 17);
+        run(destination);
+        return destination.bytes;
+    };
+    const std::vector<uint8_t> whole = draw([&](Image& destination) {
+        params.mask = &mask.rect;
+        Run(source, destination);
+    });
+    ASSERT_NE(whole, draw([](Image&) {})) << "the panel draws";
+
+    // The part of image at the document's rectangle, in a buffer of side x side pixels.
+    const auto cut = [](const Image& image, const VRect& tile, int32_t side, int32_t planes) {
+        Image part(side, side, planes);
+        part.rect.Bounds = VRect{tile.top, tile.left, tile.top + side, tile.left + side};
+        for (int32_t y = tile.top; y < tile.bottom; ++y)
+            for (int32_t x = tile.left; x < tile.right; ++x)
+                for (int32_t k = 0; k < planes; ++k)
+                    part.At(x - tile.left, y - tile.top, k) =
+                        image.bytes[size_t(y) * image.rect.RowStep + size_t(x) * image.rect.ColumnStep + k];
+        return part;
+    };
+    const auto paste = [](Image& part, const VRect& tile, Image& image) {
+        for (int32_t y = tile.top; y < tile.bottom; ++y)
+            for (int32_t x = tile.left; x < tile.right; ++x)
+                for (int32_t k = 0; k < 3; ++k)
+                    image.At(x, y, k) = part.At(x - tile.left, y - tile.top, k);
+    };
+    // Pixels that differ from the whole image's drape.
+    const auto differing = [&](const std::vector<uint8_t>& bytes) {
+        int32_t count = 0;
+        for (size_t i = 0; i < whole.size(); i += 3)
+            count +=
+                !std::equal(whole.begin() + long(i), whole.begin() + long(i) + 3, bytes.begin() + long(i));
+        return count;
+    };
+    for (const int32_t side : {5, 16, 32, 64}) {
+        SCOPED_TRACE(::testing::Message() << "tiles of " << side);
+        const auto eachTile = [&](const std::function<void(const VRect& tile)>& each) {
+            for (int32_t top = 0; top < kHeight; top += side)
+                for (int32_t left = 0; left < kWidth; left += side)
+                    each(VRect{top, left, std::min(top + side, kHeight), std::min(left + side, kWidth)});
+        };
+        // The walk's records: every record and mask a tile buffer of its own.
+        const std::vector<uint8_t> tileRecords = draw([&](Image& destination) {
+            eachTile([&](const VRect& tile) {
+                Image from = cut(source, tile, side, 3);
+                Image tileMask = cut(mask, tile, side, 1);
+                Image to = cut(destination, tile, side, 3);
+                params.mask = &tileMask.rect;
+                filter.SetParameters(&params);
+                const VRect area{0, 0, tile.bottom - tile.top, tile.right - tile.left};
+                EXPECT_EQ(filter.FilterTile(&from.rect, &to.rect, &area, &area), 0);
+                paste(to, tile, destination);
+            });
+        });
+        EXPECT_EQ(differing(tileRecords), 0) << "tile records";
+        // Areas of the whole records.
+        const std::vector<uint8_t> areas = draw([&](Image& destination) {
+            params.mask = &mask.rect;
+            filter.SetParameters(&params);
+            eachTile([&](const VRect& tile) {
+                EXPECT_EQ(filter.FilterTile(&source.rect, &destination.rect, &tile, &tile), 0);
+            });
+        });
+        EXPECT_EQ(differing(areas), 0) << "areas of one record";
+        // The whole source beside tile destinations: the two areas differ.
+        const std::vector<uint8_t> mixed = draw([&](Image& destination) {
+            params.mask = &mask.rect;
+            filter.SetParameters(&params);
+            eachTile([&](const VRect& tile) {
+                Image to = cut(destination, tile, side, 3);
+                const VRect area{0, 0, tile.bottom - tile.top, tile.right - tile.left};
+                EXPECT_EQ(filter.FilterTile(&source.rect, &to.rect, &tile, &area), 0);
+                paste(to, tile, destination);
+            });
+        });
+        EXPECT_EQ(differing(mixed), 0) << "whole source, tile destinations";
+    }
 }
