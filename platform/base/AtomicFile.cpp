@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -165,7 +166,7 @@ private:
     int m_fd = -1;
 };
 
-void Commit(const std::string& temp, const std::string& path)
+void PutInPlace(const std::string& temp, const std::string& path)
 {
     const OldFile old(path);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
@@ -204,27 +205,41 @@ void AtomicFile::Write(const std::string& path, const void* data, size_t size)
         done += size_t(n);
     }
     SyncAndClose(fd, temp);
-    Commit(temp, path);
+    PutInPlace(temp, path);
 }
 
 void AtomicFile::WriteWith(const std::string& path, const std::function<void(const std::string&)>& writer)
 {
-    std::string temp;
-    ::close(MakeTemp(path, temp));
-    try {
-        writer(temp);
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
-    }
-    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    Staged save(path);
+    writer(save.TemporaryPath());
+    save.Commit();
+}
+
+AtomicFile::Staged::Staged(const std::string& path) : m_path(path)
+{
+    ::close(MakeTemp(path, m_temp));
+}
+
+AtomicFile::Staged::~Staged()
+{
+    if (m_open)
+        ::unlink(m_temp.c_str());
+}
+
+void AtomicFile::Staged::Commit()
+{
+    if (!m_open)
+        throw std::logic_error("the save of \"" + m_path + "\" is already over");
+    // Each step below removes the temporary file when it fails.
+    m_open = false;
+    const int fd = ::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        ::unlink(temp.c_str());
-        Throw(error, "cannot complete", temp);
+        ::unlink(m_temp.c_str());
+        Throw(error, "cannot complete", m_temp);
     }
-    SyncAndClose(fd, temp);
-    Commit(temp, path);
+    SyncAndClose(fd, m_temp);
+    PutInPlace(m_temp, m_path);
 }
 
 std::vector<uint8_t> AtomicFile::ReadAll(const std::string& path)

@@ -33,6 +33,29 @@ public:
     // The whole file (by ReadWholeFile, without a limit); throws std::system_error when it
     // cannot be opened or read.
     static std::vector<uint8_t> ReadAll(const std::string& path);
+
+    // A save whose writer fills the temporary file by its name over a while (a library
+    // that opens and closes the file itself): the temporary file exists, empty, from the
+    // construction on; Commit puts it in place as Write does; a save that ends without a
+    // Commit, or whose Commit failed, leaves the target as it was and no temporary file.
+    // The constructor and Commit throw as Write does.
+    class Staged
+    {
+    public:
+        explicit Staged(const std::string& path);
+        ~Staged();
+        Staged(const Staged&) = delete;
+        Staged& operator=(const Staged&) = delete;
+
+        const std::string& TemporaryPath() const { return m_temp; }
+        // Once only; the temporary file must be closed by then.
+        void Commit();
+
+    private:
+        std::string m_path;
+        std::string m_temp;
+        bool m_open = true;
+    };
 };
 
 } // namespace tvrk::base
