@@ -1,5 +1,6 @@
 #include "platform/vips/JovVImage.h"
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/UserFolders.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 struct JovFontMap
@@ -77,38 +79,38 @@ std::string ResolvedArial()
     return path;
 }
 
-// Copies from into a new file of the folder and renames it to target: false when any step
-// fails (nothing is left under either name but a complete copy).
-bool CopyInto(const std::string& from, const std::string& folder, const std::string& target)
+// Copies from to target through an atomic save: false when any step fails (nothing is
+// left under either name but a complete copy, readable by this user alone).
+bool CopyInto(const std::string& from, const std::string& target)
 {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    std::string scratch = folder + "/.Corvana.ttf.XXXXXX";
-    const int out = mkstemp(scratch.data());
-    if (out < 0) {
-        close(in);
-        return false;
-    }
-    fchmod(out, 0600);
     bool ok = true;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = read(in, buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0 || write(out, buffer, size_t(got)) != got) {
-            ok = false;
-            break;
-        }
+    try {
+        tvrk::base::AtomicFile::WriteWith(target, [in](const std::string& scratch) {
+            const int out = open(scratch.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (out < 0) {
+                const int error = errno;
+                throw std::system_error(error, std::generic_category(), "cannot open " + scratch);
+            }
+            fchmod(out, 0600);
+            bool copied = true;
+            char buffer[65536];
+            while (copied) {
+                const ssize_t got = read(in, buffer, sizeof buffer);
+                if (got == 0)
+                    break;
+                copied = got > 0 && write(out, buffer, size_t(got)) == got;
+            }
+            copied = close(out) == 0 && copied;
+            if (!copied)
+                throw std::system_error(EIO, std::generic_category(), "cannot copy into " + scratch);
+        });
+    } catch (...) {
+        ok = false;
     }
     close(in);
-    ok = fsync(out) == 0 && ok;
-    ok = close(out) == 0 && ok;
-    if (ok)
-        ok = rename(scratch.c_str(), target.c_str()) == 0;
-    if (!ok)
-        unlink(scratch.c_str());
     return ok;
 }
 
@@ -169,7 +171,7 @@ extern "C" int jov_text_fontfile(char* buffer, size_t size)
         const std::string source = ResolvedArial();
         if (source.empty())
             return -1;
-        if (!CopyInto(source, folder, target))
+        if (!CopyInto(source, target))
             return -36;
     } else if (!S_ISREG(info.st_mode) || info.st_uid != getuid()) {
         return -1;

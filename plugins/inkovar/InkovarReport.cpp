@@ -1,13 +1,12 @@
 #include "plugins/inkovar/InkovarReport.h"
 
 #include "libs/utilities/NXML.h"
+#include "platform/base/AtomicFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -128,22 +127,9 @@ int16_t WriteInkovarReport(const std::string& basePath, InkovarExportMode mode,
         if (bytes.empty())
             return -36;
         const std::string path = ReportPathFor(basePath, text ? "txt" : "xml");
-        // A whole new file beside the old one, renamed over it once complete.
-        const std::string temporary = path + ".part" + std::to_string(::getpid());
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            out.flush();
-            if (!out) {
-                std::error_code ignored;
-                std::filesystem::remove(temporary, ignored);
-                return -43;
-            }
-        }
-        std::error_code error;
-        std::filesystem::rename(temporary, path, error);
-        if (error) {
-            std::filesystem::remove(temporary, error);
+        try {
+            tvrk::base::AtomicFile::Write(path, bytes);
+        } catch (const std::system_error&) {
             return -43;
         }
         if (writtenPath)
