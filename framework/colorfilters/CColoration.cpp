@@ -5,6 +5,7 @@
 #include "framework/cms/FourCharCode.h"
 #include "framework/colorfilters/CColorations.h"
 #include "framework/colorfilters/ColorationFolder.h"
+#include "framework/colorfilters/ColorationNameField.h"
 #include "framework/filters/BoundedText.h"
 #include "framework/filters/ColorationInfoRecords.h"
 #include "libs/utilities/CDataContainer.h"
@@ -178,9 +179,10 @@ int16_t CColoration::Unflatten(const uint8_t* buffer, size_t available)
             m_version = version;
             return 0;
         }
+        const uint8_t* name = TakeColorationNameField(in);
         m_text.clear();
         m_version = version;
-        m_extension.SetName(in.Take(33));
+        m_extension.SetName(name);
         const uint8_t* record = ColorationSourceRecord::Take(in);
         m_source.Clear();
         if (record != nullptr)
@@ -345,7 +347,7 @@ int16_t CColoration::UnflattenLegacy(const uint8_t* buffer, size_t length, int32
         return 0;
     try {
         tvrk::base::ByteReader in(buffer, length, 0, "legacy coloration", "record");
-        m_extension.SetName(in.Take(33));
+        m_extension.SetName(TakeColorationNameField(in));
         const uint8_t* record = ColorationSourceRecord::Take(in);
         m_source.Clear();
         if (record != nullptr)

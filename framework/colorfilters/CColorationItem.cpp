@@ -2,6 +2,7 @@
 #include "framework/colorfilters/LiveColorationItems.h"
 
 #include "framework/colorfilters/CColoration.h"
+#include "framework/colorfilters/ColorationNameField.h"
 
 #include "framework/cms/ColorArithmetic.h"
 #include "framework/cms/ColorConversion.h"
@@ -292,7 +293,7 @@ int16_t CColorationItem::Unflatten(const uint8_t* buffer, size_t available, int3
             return 0;
         }
         channel = in.S16();
-        name = in.Take(33);
+        name = TakeColorationNameField(in);
         gradient = in.Take(sizeof(TColorationGradient));
         space = in.S16();
         opacity = in.S16();
@@ -415,7 +416,7 @@ int16_t CColorationItem::UnflattenLegacy(const uint8_t* buffer, size_t available
         tvrk::base::ByteReader in(buffer, available, 0, "legacy coloration item", "record");
         if (version >= 40)
             channel = in.S16();
-        name = in.Take(33);
+        name = TakeColorationNameField(in);
         if (version <= 40) {
             color = in.Take(4);
         } else if (version <= 51) {

@@ -7,6 +7,9 @@
 
 #include "framework/layout/CLayoutTextItem.h"
 
+#include <string>
+#include <utility>
+
 class CDataContainer;
 
 // Field types.
@@ -54,6 +57,8 @@ public:
     const std::string& GetNameUTF8() const { return m_name; }
     const std::string& GetCaptionUTF8() const { return m_caption; }
     void SetName(const char* name);
+    // The name as it is, UTF-8 bytes of a known length (no mark is read from them).
+    void SetNameUTF8(std::string name) { m_name = std::move(name); }
     uint8_t GetFieldType() const { return m_fieldType; }
     // 6 is stored as 8 and 7 as 9.
     void SetFieldType(uint8_t type);

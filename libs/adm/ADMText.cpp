@@ -12,9 +12,9 @@ wxString DecodeADMText(const char* text)
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     const size_t n = std::strlen(text);
     if (n >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
-        // Both signatures are read as little-endian units, up to a zero unit or the
-        // zero byte that ends the text where a unit would begin; a lone surrogate
-        // becomes U+FFFD.
+        // Both signatures are read as little-endian units up to a zero unit, which the
+        // text must hold (its units hold zero bytes, so n is not its length); a lone
+        // surrogate becomes U+FFFD.
         const std::u16string units = tvrk::base::Utf::ZeroEndedUtf16LE(bytes + 2);
         return wxString::FromUTF8(tvrk::base::Utf::Utf16ToUtf8(units));
     }

@@ -2,6 +2,9 @@
 // zero-terminated bytes whose first bytes may name their encoding (FF FE or
 // FE FF: UTF-16 little-endian, EF BB BF or "+/v8-": UTF-8, none: Latin-1);
 // texts written into a caller's buffer are EF BB BF, UTF-8 and a zero byte.
+// A UTF-16 text ends at its first zero unit (two zero bytes at a unit
+// boundary), which its bytes must hold: a single zero byte does not end it
+// (Utf::ZeroEndedUtf16LE).
 #pragma once
 
 #include "libs/adm/ADMExport.h"

@@ -49,8 +49,8 @@ public:
     NString(const std::string& bytes);
     // The bytes exactly as passed (no mark handling), in the given encoding.
     NString(const std::string& bytes, int32_t encoding);
-    // A leading FF FE means that a zero-terminated UTF-16LE text follows; it is
-    // stored as UTF-8 (encoding 4). Otherwise the bytes up to the zero; detects.
+    // A leading FF FE: UTF-16LE units up to a zero unit (two zero bytes), which the bytes must hold
+    // (Utf::ZeroEndedUtf16LE), stored as UTF-8 (encoding 4). Otherwise the bytes up to the zero; detects.
     NString(const char* text);
     // Encoding 5: a zero-terminated UTF-16 text, stored as UTF-8 (encoding 4).
     // Otherwise a C string whose mark is stripped, in the given encoding.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
@@ -485,10 +486,32 @@ void AtomicFile::WriteTo(const std::string& path,
 
 void AtomicFile::WriteWith(const std::string& path, const std::function<void(const std::string&)>& writer)
 {
-    Temporary temp(path, true);
-    writer(temp.Name());
-    temp.SyncByName();
-    temp.Commit();
+    Staged save(path);
+    writer(save.TemporaryPath());
+    save.Commit();
+}
+
+struct AtomicFile::Staged::Save
+{
+    explicit Save(const std::string& path) : temp(path, true) {}
+    Temporary temp;
+};
+
+AtomicFile::Staged::Staged(const std::string& path)
+    : m_path(path), m_save(std::make_unique<Save>(path)), m_temp(m_save->temp.Name())
+{
+}
+
+AtomicFile::Staged::~Staged() = default;
+
+void AtomicFile::Staged::Commit()
+{
+    if (!m_save)
+        throw std::logic_error("the save of \"" + m_path + "\" is already over");
+    // A failed step leaves no temporary file: the save goes with this scope.
+    const std::unique_ptr<Save> save = std::move(m_save);
+    save->temp.SyncByName();
+    save->temp.Commit();
 }
 
 void AtomicFile::RemovePendingTemporaries() noexcept

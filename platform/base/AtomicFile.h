@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,31 @@ public:
     // shared library that links it has its own copy): the saves of other copies are left
     // to the next save of their target.
     static void RemovePendingTemporaries() noexcept;
+
+    // A save whose writer fills the temporary file by its name over a while (a library
+    // that opens and closes the file itself): the temporary file exists, empty and named
+    // (locked and listed as WriteWith's), from the construction on; Commit puts it in
+    // place as Write does; a save that ends without a Commit, or whose Commit failed,
+    // leaves the target as it was and no temporary file. The constructor and Commit throw
+    // as Write does.
+    class Staged
+    {
+    public:
+        explicit Staged(const std::string& path);
+        ~Staged();
+        Staged(const Staged&) = delete;
+        Staged& operator=(const Staged&) = delete;
+
+        const std::string& TemporaryPath() const { return m_temp; }
+        // Once only; the temporary file must be closed by then.
+        void Commit();
+
+    private:
+        struct Save;
+        std::string m_path;
+        std::unique_ptr<Save> m_save;
+        std::string m_temp;
+    };
 };
 
 } // namespace tvrk::base

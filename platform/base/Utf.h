@@ -31,16 +31,16 @@ public:
     // front of the texts it hands out), the whole text when it does not start with one.
     static std::string_view Unmarked(std::string_view text);
 
-    // The UTF-16 little-endian units of a text handed over as zero-terminated bytes
-    // (after its FF FE mark), in host order. The text ends at its first zero unit, two
-    // zero bytes at a unit boundary; any other unit is a character, U+0100 (00 01) and
-    // the other units with a zero low byte included. The bytes must hold that zero unit:
-    // a single zero byte ends a narrow C string but not a UTF-16 one, so a writer of such
-    // a text pads it to a unit boundary and ends it with two zero bytes.
+    // The UTF-16 little-endian units of a text handed over as zero-terminated bytes (after its FF FE
+    // mark), in host order, up to its first zero unit, two zero bytes at a unit boundary; any other unit
+    // is a character, U+0041 (41 00), U+0100 (00 01) and the other units with a zero byte included. The
+    // bytes must hold that zero unit. Nothing else can end the text: the bytes tell nothing of where the
+    // buffer ends, and the 41 00 of a text ended by a single zero byte is also the A of "AB" (41 00 42
+    // 00 00 00), so such a text is read past its end. A text whose size is known goes to the form below.
     static std::u16string ZeroEndedUtf16LE(const unsigned char* bytes);
-    // The same within size bytes: the units up to the first zero unit or to the end of
-    // the bytes; a last odd byte is a unit of its own (its high byte the zero that ends
-    // a C string there). Nothing past size is read.
+    // The same within size bytes: the units up to the first zero unit or to the end of the bytes; a
+    // last odd byte is a unit of its own (its high byte the zero that ends a C string there). Nothing
+    // past size is read.
     static std::u16string ZeroEndedUtf16LE(const unsigned char* bytes, size_t size);
 
     // The length of the longest prefix of at most limit bytes that does not end inside

@@ -183,3 +183,38 @@ TEST(ColorationLegacy, Version60WrittenAndRead)
     EXPECT_EQ(back.GetLegacyItemCount(bytes.data(), 38, 60), 0);
     EXPECT_EQ(back.UnflattenLegacy(bytes.data(), bytes.size(), 70), 0);
 }
+
+TEST(ColorationLegacy, NameLengthsPastTheirFieldAreRefused)
+{
+    // A name field is a length byte of at most 32 and 32 bytes: a longer length would
+    // take the name from the bytes after the field. The version-20 item record and the
+    // version-60 coloration record refuse it and leave the names as they were.
+    Bytes8 item;
+    PutName(item, std::string(32, 'n'));
+    item.insert(item.end(), {1, 2, 3, 0});
+    Put16(item, 100);
+    Put16(item, 2);
+    CNewDataController allocator;
+    CColoration twenty(&allocator, nullptr, 0, "", NPath());
+    twenty.AddItem(nullptr);
+    ASSERT_EQ(twenty.UnflattenLegacy(item.data(), item.size(), 20), 0);
+    EXPECT_EQ(ItemName(*twenty.GetItemAt(0)), std::string(32, 'n'));
+    const std::string old = Pascal("Old");
+    CColoration sixty(&allocator, nullptr, 0, "", NPath());
+    sixty.SetName(Bytes(old));
+    Bytes8 record(static_cast<size_t>(sixty.GetLegacyFlattenedSize()));
+    int32_t version = 0;
+    ASSERT_EQ(sixty.FlattenLegacy(record.data(), version), 0);
+    for (const int length : {33, 100, 255}) {
+        Bytes8 badItem(item);
+        badItem[0] = static_cast<uint8_t>(length);
+        EXPECT_EQ(twenty.UnflattenLegacy(badItem.data(), badItem.size(), 20), -1) << length;
+        EXPECT_EQ(ItemName(*twenty.GetItemAt(0)), std::string(32, 'n')) << length;
+        Bytes8 badRecord(record);
+        badRecord[0] = static_cast<uint8_t>(length);
+        EXPECT_EQ(sixty.UnflattenLegacy(badRecord.data(), badRecord.size(), 60), -1) << length;
+        unsigned char name[33];
+        sixty.GetName(name);
+        EXPECT_EQ(FromPascal(name), "Old") << length;
+    }
+}

@@ -395,6 +395,45 @@ TEST_F(StreamTest, ColorationBlocksAndExtensions)
     EXPECT_EQ(again.UnflattenWithExtension(all.data(), all.size() - 1), -1);
 }
 
+TEST_F(StreamTest, NameLengthsPastTheirFieldAreRefused)
+{
+    // The coloration's name field (its length byte at 4) and its item's (at 49): a length
+    // byte of at most 32, then 32 bytes. A full field reads; a longer length would take
+    // the name from the bytes after the field, or from past the block, and is refused
+    // before the coloration changes.
+    CColoration coloration(&m_allocator, nullptr, 0, "", NPath());
+    const std::string name = Pascal(std::string(32, 'n'));
+    coloration.SetName(Bytes(name));
+    coloration.AddItem(MakeItem(1, std::string(32, 'i')).get());
+    Bytes8 bytes(static_cast<size_t>(coloration.GetFlattenedSize()));
+    ASSERT_EQ(coloration.Flatten(bytes.data()), 0);
+    ASSERT_EQ(bytes[4], 32);
+    ASSERT_EQ(bytes[49], 32);
+    CColoration full(&m_allocator, nullptr, 0, "", NPath());
+    ASSERT_EQ(full.Unflatten(bytes.data(), bytes.size()), 0);
+    EXPECT_TRUE(full.IsEqual(coloration));
+
+    for (const size_t at : {size_t{4}, size_t{49}}) {
+        for (const int length : {33, 100, 255}) {
+            Bytes8 bad(bytes);
+            bad[at] = static_cast<uint8_t>(length);
+            CColoration target(&m_allocator, nullptr, 0, "", NPath());
+            EXPECT_EQ(target.Unflatten(bad.data(), bad.size()), -1) << at << " " << length;
+        }
+    }
+    CColoration target(&m_allocator, nullptr, 0, "", NPath());
+    target.SetText("kept");
+    Bytes8 bad(bytes);
+    bad[4] = 33;
+    EXPECT_EQ(target.Unflatten(bad.data(), bad.size()), -1);
+    EXPECT_EQ(target.GetText(), "kept");
+    EXPECT_EQ(target.GetVersion(), CColoration(&m_allocator, nullptr, 0, "", NPath()).GetVersion());
+    // The name field as the block's last bytes: nothing past them is read.
+    Bytes8 cut(bytes.begin(), bytes.begin() + 37);
+    cut[4] = 100;
+    EXPECT_EQ(target.Unflatten(cut.data(), cut.size()), -1);
+}
+
 TEST_F(StreamTest, ItemExtensionBlocksCutShortAreRefused)
 {
     // The first item's extension block is of another version (only its version word is

@@ -152,6 +152,45 @@ TEST_F(AtomicFileTest, AFailedSaveLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"folder", "keep"}));
 }
 
+// A staged save: the writer opens and closes the temporary file by name as often as it
+// likes; nothing changes at the target until the Commit, and a save given up (or whose
+// Commit fails) leaves no temporary file.
+TEST_F(AtomicFileTest, AStagedSaveIsPutInPlaceOnlyByItsCommit)
+{
+    std::ofstream(Path("archive")) << "old";
+    fs::permissions(Path("archive"), fs::perms(0640));
+    {
+        AtomicFile::Staged save(Path("archive"));
+        const std::string temp = save.TemporaryPath();
+        EXPECT_EQ(fs::path(temp).parent_path(), fs::path(m_dir));
+        EXPECT_EQ(fs::file_size(temp), 0u);
+        std::ofstream(temp) << "first part";
+        std::ofstream(temp, std::ios::app) << ", second";
+        EXPECT_EQ(Text("archive"), "old");
+        save.Commit();
+        EXPECT_THROW(save.Commit(), std::logic_error);
+    }
+    EXPECT_EQ(Text("archive"), "first part, second");
+    EXPECT_EQ(fs::status(Path("archive")).permissions(), fs::perms(0640));
+    {
+        AtomicFile::Staged save(Path("archive"));
+        std::ofstream(save.TemporaryPath()) << "given up";
+    }
+    {
+        AtomicFile::Staged save(Path("archive"));
+        ::unlink(save.TemporaryPath().c_str()); // nothing left to put in place
+        EXPECT_THROW(save.Commit(), std::system_error);
+    }
+    fs::create_directory(Path("folder"));
+    {
+        AtomicFile::Staged save(Path("folder"));
+        EXPECT_THROW(save.Commit(), std::system_error);
+    }
+    EXPECT_EQ(Text("archive"), "first part, second");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"archive", "folder"}));
+    EXPECT_THROW(AtomicFile::Staged(Path("missing/x")), std::system_error);
+}
+
 TEST_F(AtomicFileTest, ErrorsCarryTheSystemsReason)
 {
     try {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <new>
 #include <vector>
@@ -64,22 +65,24 @@ int32_t Report(const std::string& text, int32_t code)
 
 } // namespace
 
-NZipFile::NZipFile(const std::string& path, bool append) : m_target(path)
+NZipFile::NZipFile(const std::string& path, bool append)
 {
     m_buffer = new (std::nothrow) unsigned char[kCopyBufferSize];
     std::error_code ec;
     const bool exists = append && fs::is_regular_file(path, ec);
-    m_temp = path + ".part-" + std::to_string(::getpid()) + "-" +
-             std::to_string(reinterpret_cast<uintptr_t>(this) & 0xFFFFFF);
-    fs::remove(m_temp, ec);
-    if (exists) {
-        fs::copy_file(path, m_temp, ec);
-        if (ec)
-            return;
+    try {
+        m_save = std::make_unique<tvrk::base::AtomicFile::Staged>(path);
+    } catch (const std::exception&) {
+        return;
     }
-    m_archive = zipOpen64(m_temp.c_str(), exists ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE);
+    const std::string& temp = m_save->TemporaryPath();
+    if (exists && !fs::copy_file(path, temp, fs::copy_options::overwrite_existing, ec)) {
+        m_save.reset();
+        return;
+    }
+    m_archive = zipOpen64(temp.c_str(), exists ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE);
     if (m_archive == nullptr)
-        fs::remove(m_temp, ec);
+        m_save.reset();
 }
 
 NZipFile::~NZipFile()
@@ -87,14 +90,13 @@ NZipFile::~NZipFile()
     delete[] m_buffer;
     if (m_archive == nullptr)
         return;
-    const int closed = zipClose(m_archive, nullptr);
-    std::error_code ec;
-    if (closed == ZIP_OK && !m_failed) {
-        fs::rename(m_temp, m_target, ec);
-        if (!ec)
-            return;
+    if (zipClose(m_archive, nullptr) == ZIP_OK && !m_failed) {
+        try {
+            m_save->Commit();
+        } catch (const std::exception&) {
+            // The target stays as it was.
+        }
     }
-    fs::remove(m_temp, ec);
 }
 
 int32_t NZipFile::AddFile(const std::string& fullPath, const std::string& entryName, int32_t level)

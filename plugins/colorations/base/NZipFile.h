@@ -2,13 +2,15 @@
 // Zip archives of job packages, written with minizip: files or whole folder trees, each
 // entry named relative to the folder that holds the added item ("J1/sub/file.xml"), in
 // UTF-8 (flag 0x800), stored (level 0) or deflated, with the file's local modification
-// time. A new archive is written beside its target and put in place when the object
-// goes, and only when every addition succeeded; an append works on a copy in the same
-// way, so a failed package never replaces a good one.
+// time. A new archive is written beside its target and put in place (an atomic save)
+// when the object goes, and only when every addition succeeded; an append works on a
+// copy in the same way, so a failed package never replaces a good one.
 
 #include "libs/utilities/NBaseObject.h"
+#include "platform/base/AtomicFile.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -41,6 +43,7 @@ private:
     void* m_archive = nullptr;
     unsigned char* m_buffer = nullptr;
     int32_t m_bufferSize = kCopyBufferSize;
-    std::string m_target, m_temp;
+    // The archive's own save: minizip writes its temporary file by name.
+    std::unique_ptr<tvrk::base::AtomicFile::Staged> m_save;
     bool m_failed = false;
 };

@@ -207,7 +207,9 @@ int16_t ExpandUrlFields(NString& text, NColoration* coloration, const UrlFieldFi
             if (close == std::string::npos)
                 break;
             CLayoutFieldItem field(&controller, nullptr);
-            field.SetName(work.substr(open + 1, close - open - 1).c_str());
+            // The name is a piece of the UTF-8 address, taken with its length: bytes
+            // that would make a mark of a C string are kept as they are.
+            field.SetNameUTF8(work.substr(open + 1, close - open - 1));
             if (const int16_t status = fill(field, coloration))
                 return status;
             // Encoded as a query value: besides what may not stand in an address, the

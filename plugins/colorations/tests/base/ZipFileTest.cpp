@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -216,8 +217,11 @@ TEST_F(ZipFileTest, FailuresReportAndLeaveNoArchive)
     ASSERT_EQ(m_errors.messages.size(), 1u);
     EXPECT_EQ(m_errors.messages[0], "NZipFile: Unable to locate the directory: " + Path("nowhere") + "\n");
     EXPECT_EQ(ReadArchive(Path("keep.zip")).size(), 1u);
+    std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(m_dir))
-        EXPECT_EQ(entry.path().string().find(".part-"), std::string::npos) << entry.path();
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"e.zip", "empty", "good", "keep.zip"}))
+        << "no temporary file left";
 
     NZipFile missing(Path("no/such/folder/x.zip"), false);
     EXPECT_EQ(missing.Add(Path("good/a.txt"), -1), ZIP_PARAMERROR);

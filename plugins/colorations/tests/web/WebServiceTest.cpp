@@ -78,8 +78,9 @@ TEST(WebServiceUrls, DerivedFromTheColorationsRequest)
 // A filler answering by a table; "fail" ends the expansion with -50.
 int16_t TableFiller(CLayoutFieldItem& field, NColoration*)
 {
-    static const std::map<std::string, std::string> values = {
-        {"a", "A"}, {"two words", "x y"}, {"q", "1&2=[3]"}, {"a[b", "inner"}, {"", "empty"}};
+    static const std::map<std::string, std::string> values = {{"a", "A"},       {"two words", "x y"},
+                                                              {"q", "1&2=[3]"}, {"a[b", "inner"},
+                                                              {"", "empty"},    {"\xFF\xFEse", "raw"}};
     if (field.GetNameUTF8() == "fail")
         return -50;
     const auto found = values.find(field.GetNameUTF8());
@@ -102,12 +103,13 @@ TEST(WebServiceUrls, BracketedNamesAreReplacedEncoded)
         {"x]y[a", "x]y[a", 0},         // no complete pair: unchanged
         {"[a[b]c]", "innerc]", 0},     // the first ']' after the '['
         {"[]", "empty", 0},
+        {"c=[\xFF\xFEse]", "c=raw", 0}, // bytes of a UTF-16 mark in a name are no mark
         {"[unknown]z", "z", 0},
         {"[a][fail][a]", "unchanged", -50},
         {"", "", 0},
     };
     for (const Case& c : cases) {
-        NString text(c.text);
+        NString text(std::string(c.text), NString::kEncodingUTF8);
         const NString before = text;
         EXPECT_EQ(ExpandUrlFields(text, nullptr, &TableFiller), c.status) << c.text;
         EXPECT_EQ(text.GetUtf8(), c.status == 0 ? std::string(c.expanded) : before.GetUtf8()) << c.text;
