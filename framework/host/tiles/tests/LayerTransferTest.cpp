@@ -31,6 +31,9 @@ public:
         TImageRect source{}, destination{};
         bool hasSource = false, hasDestination = false;
         VRect area{};
+        // The source's mask as it was during the call: the record it points at belongs to
+        // the transfer and is gone once the transfer has returned.
+        TImageMask sourceMask{};
     };
     std::vector<Call> calls;
     // Read on each call, to see what the views held at that moment.
@@ -46,6 +49,8 @@ public:
         c.hasDestination = d != nullptr;
         if (s)
             c.source = *s;
+        if (s && s->Mask)
+            c.sourceMask = *s->Mask;
         if (d)
             c.destination = *d;
         c.area = da ? *da : *sa;
@@ -171,9 +176,10 @@ TEST_F(LayerTransferTest, TheMaskPointsAtTheTransparencyPlane)
     const TImageRect& image = filter.calls[1].source;
     ASSERT_NE(image.Mask, nullptr);
     EXPECT_EQ(image.LastChannel, 3);
-    EXPECT_EQ(image.Mask->data, image.Data + 3 * image.PlaneStep);
-    EXPECT_EQ(image.Mask->rowBytes, image.RowStep);
-    EXPECT_EQ(image.Mask->colBytes, image.ColumnStep);
+    const TImageMask& mask = filter.calls[1].sourceMask;
+    EXPECT_EQ(mask.data, image.Data + 3 * image.PlaneStep);
+    EXPECT_EQ(mask.rowBytes, image.RowStep);
+    EXPECT_EQ(mask.colBytes, image.ColumnStep);
 }
 
 TEST_F(LayerTransferTest, InterleavedInPlaceLeavesWhatPlanarLeaves)
