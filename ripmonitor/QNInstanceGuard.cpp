@@ -93,8 +93,8 @@ void QNInstanceGuard::Release()
 
 bool QNInstanceGuard::SendMessage(const QString& message, int timeoutMs) const
 {
-    const QByteArray text = message.toUtf8();
-    if (m_socketPath.isEmpty() || static_cast<quint64>(text.size()) > kMaxMessageBytes)
+    const QByteArray frame = EncodeMessage(message);
+    if (m_socketPath.isEmpty() || frame.isEmpty())
         return false;
 
     const QDeadlineTimer deadline(std::max(0, timeoutMs));
@@ -110,9 +110,6 @@ bool QNInstanceGuard::SendMessage(const QString& message, int timeoutMs) const
         QThread::msleep(static_cast<unsigned long>(std::min(100, Remaining(deadline))));
     }
 
-    QByteArray frame(4, '\0');
-    qToBigEndian<quint32>(static_cast<quint32>(text.size()), frame.data());
-    frame += text;
     socket.write(frame);
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(Remaining(deadline)))
@@ -154,8 +151,30 @@ void QNInstanceGuard::OnNewConnection()
     }
 }
 
-// A message is its length (4 bytes, big-endian) and its UTF-8 text; the receipt
-// is one byte. Whatever follows a message is ignored.
+QByteArray QNInstanceGuard::EncodeMessage(const QString& message)
+{
+    const QByteArray text = message.toUtf8();
+    if (static_cast<quint64>(text.size()) > kMaxMessageBytes)
+        return {};
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(static_cast<quint32>(text.size()), frame.data());
+    return frame + text;
+}
+
+QNInstanceGuard::Frame QNInstanceGuard::DecodeMessage(const QByteArray& received, QString& message)
+{
+    if (received.size() < 4)
+        return Frame::kIncomplete;
+    const quint32 length = qFromBigEndian<quint32>(received.constData());
+    if (length > kMaxMessageBytes)
+        return Frame::kTooLong;
+    if (static_cast<quint64>(received.size()) < 4 + static_cast<quint64>(length))
+        return Frame::kIncomplete;
+    message = QString::fromUtf8(received.constData() + 4, static_cast<int>(length));
+    return Frame::kComplete;
+}
+
+// The receipt is one byte.
 void QNInstanceGuard::ReadMessage(QLocalSocket* socket)
 {
     auto pending = m_pending.find(socket);
@@ -164,19 +183,15 @@ void QNInstanceGuard::ReadMessage(QLocalSocket* socket)
         return;
     }
     pending.value() += socket->readAll();
-    const QByteArray& buffer = pending.value();
-    if (buffer.size() < 4)
+    QString message;
+    const Frame frame = DecodeMessage(pending.value(), message);
+    if (frame == Frame::kIncomplete)
         return;
-    const quint32 length = qFromBigEndian<quint32>(buffer.constData());
-    if (length > kMaxMessageBytes) {
-        m_pending.erase(pending);
+    m_pending.erase(pending);
+    if (frame == Frame::kTooLong) {
         socket->abort();
         return;
     }
-    if (static_cast<quint64>(buffer.size()) < 4 + static_cast<quint64>(length))
-        return;
-    const QString message = QString::fromUtf8(buffer.constData() + 4, static_cast<int>(length));
-    m_pending.erase(pending);
 
     socket->write(&kReceipt, 1);
     socket->flush();

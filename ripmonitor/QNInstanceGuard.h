@@ -51,6 +51,14 @@ public:
     // The largest message taken; a longer one is refused and its connection dropped.
     static constexpr quint32 kMaxMessageBytes = 1u << 20;
 
+    // A message on the socket: its length (4 bytes, big-endian) and its UTF-8 text.
+    // Empty when the text is longer than kMaxMessageBytes.
+    static QByteArray EncodeMessage(const QString& message);
+    enum class Frame { kIncomplete, kComplete, kTooLong };
+    // Reads the message at the start of the bytes received so far; whatever follows
+    // it is ignored. kComplete sets `message`.
+    static Frame DecodeMessage(const QByteArray& received, QString& message);
+
 signals:
     void messageReceived(const QString& message);
 

@@ -8,16 +8,25 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <string>
 
 CChromuxCache::CChromuxCache() = default;
 
-CChromuxCache::CChromuxCache(const std::string& path)
+CChromuxCache::CChromuxCache(const std::string& path, uint64_t expectedBytes)
 {
+    if (expectedBytes == 0 || expectedBytes > kMaxBytes)
+        throw NException("CChromuxCache: a cache holds 1 to " + std::to_string(kMaxBytes) + " bytes, not " +
+                             std::to_string(expectedBytes),
+                         path, -1);
     const NFile file(path);
     NFileStream stream;
     if (stream.Open(file, NFileStream::kInBinary) != 0)
         throw NException("CChromuxCache: cannot open the cache file", path, -1);
     const uint64_t size = file.GetSize();
+    if (size != expectedBytes)
+        throw NException("CChromuxCache: the cache file holds " + std::to_string(size) + " bytes, not the " +
+                             std::to_string(expectedBytes) + " of its recipe",
+                         path, -1);
     if (Allocate(size) != 0)
         throw NException("CChromuxCache: no memory for the cache file", path, -108);
     uint64_t read = 0;
@@ -29,9 +38,11 @@ CChromuxCache::CChromuxCache(const std::string& path)
             break;
         read += static_cast<uint64_t>(got);
     }
-    if (read != size) {
+    // A file cut or grown while it was read is not the table that was measured.
+    char extra = 0;
+    if (read != size || stream.Read(&extra, 1) > 0) {
         Free();
-        throw NException("CChromuxCache: cannot read the cache file", path, -1);
+        throw NException("CChromuxCache: the cache file changed size while it was read", path, -1);
     }
 }
 

@@ -10,9 +10,15 @@ class CChromuxCache
 {
 public:
     CChromuxCache();
-    // Reads the whole file. Throws NException -1 when it cannot be opened or
-    // read completely, -108 when its block cannot be had.
-    explicit CChromuxCache(const std::string& path);
+    // The most bytes a cache holds: 16 channels for each of the 16,777,216 colours.
+    static constexpr uint64_t kMaxBytes = 16ull * 16777216ull;
+
+    // Reads the whole file, which must hold exactly `expectedBytes` (at most
+    // kMaxBytes): the size its recipe's channel count gives. Throws NException -1,
+    // naming the file and the reason, when it cannot be opened or read completely or
+    // holds another number of bytes (cut short, grown while read, or from another
+    // recipe), -108 when its block cannot be had.
+    CChromuxCache(const std::string& path, uint64_t expectedBytes);
     virtual ~CChromuxCache();
     CChromuxCache(const CChromuxCache&) = delete;
     CChromuxCache& operator=(const CChromuxCache&) = delete;

@@ -221,9 +221,7 @@ int32_t CChromuxManager::AttachCache(const char* source, const char* extraParams
     }
     if (!valid())
         return 0;
-    auto cache = std::make_unique<CChromuxCache>(path);
-    if (cache->GetSize() != expected)
-        return -1;
+    auto cache = std::make_unique<CChromuxCache>(path, expected);
     auto container = std::make_unique<CChromuxCacheContainer>();
     container->SetChannels(channels);
     container->SetCache(std::move(cache));

@@ -388,8 +388,9 @@ int32_t RefuseLaterRecord(const char* what, uint32_t version)
     return psapi::kPSRecordVersionErr;
 }
 
-// The document's XMP packet, empty when it has none.
-std::string DocumentXmp()
+} // namespace
+
+std::string TvrkRdWrRsrcCaller::ReadDocumentXmp()
 {
     const PSActionDescriptorSuite5& descriptors = RequireDescriptorSuite();
     DescriptorTypeID key = 0;
@@ -399,7 +400,8 @@ std::string DocumentXmp()
     std::string text;
     if (GetTargetProperty(FourCC("Dcmn"), key, &result) == 0 && result) {
         uint32_t length = 0;
-        if (descriptors.GetStringLength(result, key, &length) == 0 && length > 0) {
+        // The length is the host's word: a packet past the bound is not taken.
+        if (descriptors.GetStringLength(result, key, &length) == 0 && length > 0 && length <= kMaxXmpBytes) {
             std::vector<char> buffer(size_t(length) + 1);
             if (descriptors.GetString(result, key, buffer.data(), length + 1) == 0)
                 text.assign(buffer.data(), strnlen(buffer.data(), length));
@@ -409,8 +411,6 @@ std::string DocumentXmp()
         descriptors.Free(result);
     return text;
 }
-
-} // namespace
 
 int32_t TvrkRdWrRsrcCaller::CallHelper(DescriptorEnumID command, void* address, bool alert)
 {
@@ -631,7 +631,7 @@ int32_t TvrkRdWrRsrcCaller::ReadRepeatInfo(VRapport* record, int32_t width, int3
                 isFound = true;
             }
         } else {
-            const std::string xmp = DocumentXmp();
+            const std::string xmp = ReadDocumentXmp();
             if (!xmp.empty())
                 isFound =
                     ReadRepeatInfoFromXMP(xmp.data(), xmp.size(), record, width, height, maximum, false);

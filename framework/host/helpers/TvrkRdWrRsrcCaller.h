@@ -18,6 +18,7 @@
 #include "platform/psapi/PSTypes.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CDrapescopeData;
@@ -48,6 +49,12 @@ public:
                                 bool alert);
     static int32_t CallResourceList(DescriptorEnumID command, void* list, ResType type, int32_t first,
                                     int32_t last, bool alert);
+
+    // The largest XMP packet of a document taken.
+    static constexpr uint32_t kMaxXmpBytes = 64u << 20;
+    // The target document's XMP packet as the host gives it: empty when it has none or
+    // the host says it is longer than kMaxXmpBytes.
+    static std::string ReadDocumentXmp();
 
     // 'Cont' of type 0 without the alert: true when the helper answers.
     static bool IsAvailable();
