@@ -32,7 +32,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -45,13 +44,17 @@ constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
 // A title as marked UTF-8 with its terminator.
 constexpr int32_t kTitleCapacity = 1024;
 
-void Check(SPErr err, std::source_location at = std::source_location::current())
+// Throws a non-zero status, naming the function and line of the step that answered it;
+// CHECK_STEP passes them (std::source_location is missing from some compilers the tree
+// builds with: clang 14 over libstdc++ 12).
+void CheckAt(SPErr err, const char* function, int line)
 {
     if (err != 0)
-        throw NException(std::string(at.function_name()) + ", line " + std::to_string(at.line()) +
+        throw NException(std::string(function) + ", line " + std::to_string(line) +
                              ": a step of the result documents failed",
                          err);
 }
+#define CHECK_STEP(status) CheckAt((status), __PRETTY_FUNCTION__, __LINE__)
 
 // The error code of the exception being handled, its reason logged: a host suite's
 // code as it is, an exception's own code, memory full for a failed allocation, anything
@@ -167,14 +170,14 @@ void KalidorResultDocuments::RunPass(int32_t mode, int32_t end)
     ChannelSelection defaults = PassDefaults();
     const ChannelSelection request = PassRequest(mode);
     bool changed = false;
-    Check(m_in.chain->PullPixels(whole, whole, request, mode, 1.0, &defaults, 8, &changed, m_view));
+    CHECK_STEP(m_in.chain->PullPixels(whole, whole, request, mode, 1.0, &defaults, 8, &changed, m_view));
     bool computed = false;
     // A count and a total of 0: the chain sums the stages' pixels and reports each tile
     // to the current progress receiver.
     double done = 0, total = 0;
     if (end >= 0) {
-        Check(m_in.chain->ProcessViewRectBefore(end, nullptr, whole, request, mode, 1.0, &defaults, &computed,
-                                                &done, &total, m_view));
+        CHECK_STEP(m_in.chain->ProcessViewRectBefore(end, nullptr, whole, request, mode, 1.0, &defaults,
+                                                     &computed, &done, &total, m_view));
         return;
     }
     CPILayerFilterItem* analysis = m_in.analysis;
@@ -183,7 +186,7 @@ void KalidorResultDocuments::RunPass(int32_t mode, int32_t end)
         m_in.combination ? m_in.combination->GetViewList()->GetView(m_view) : nullptr;
     if (!analysis || !analysis->IsViewActive(m_view) ||
         !m_in.chain->IsStageViewActiveAt(m_in.kalidorStage, m_view) || !rowsOf) {
-        Check(m_in.chain->ProcessViewRect(nullptr, whole, &defaults, &computed, &done, &total, m_view));
+        CHECK_STEP(m_in.chain->ProcessViewRect(nullptr, whole, &defaults, &computed, &done, &total, m_view));
         return;
     }
     // One row of tiles after the other, every stage making its share of a row before the
@@ -197,8 +200,8 @@ void KalidorResultDocuments::RunPass(int32_t mode, int32_t end)
     ChannelSelection source = EmptyChannelSelection();
     int32_t sourceMode = 0;
     double sourceScale = 0;
-    Check(m_in.chain->DescribeSource(&unused, &source, &sourceMode, &sourceScale, &total, whole, request,
-                                     mode, 1.0, defaults, m_view));
+    CHECK_STEP(m_in.chain->DescribeSource(&unused, &source, &sourceMode, &sourceScale, &total, whole, request,
+                                          mode, 1.0, defaults, m_view));
     bool colored = false;
     for (int32_t i = m_in.kalidorStage + 1; i < m_in.chain->GetStageCount(); ++i)
         if (CPILayerFilter* stage = m_in.chain->GetStage(i); stage && stage->IsViewActive(m_view))
@@ -225,15 +228,16 @@ void KalidorResultDocuments::RunPass(int32_t mode, int32_t end)
                             std::max<int64_t>(itemReach, static_cast<CSepFilterMedian*>(filter)->GetRadius());
     }
     const int32_t readerAt = m_in.reader ? m_in.chain->IndexOfStage(m_in.reader) : -1;
-    Check(ProcessInTileRows(*m_in.chain, *rowsOf, whole, defaults, &computed, &done, &total, m_view,
-                            [&](const VRect&) -> int16_t {
-                                if (const int16_t result = analysis->ReleaseViewTiles(m_view))
-                                    return result;
-                                if (const int16_t result = releaseAbove(m_in.reader, readerAt, 0))
-                                    return result;
-                                return colored ? releaseAbove(m_in.combination, m_in.kalidorStage, itemReach)
-                                               : int16_t{0};
-                            }));
+    CHECK_STEP(ProcessInTileRows(*m_in.chain, *rowsOf, whole, defaults, &computed, &done, &total, m_view,
+                                 [&](const VRect&) -> int16_t {
+                                     if (const int16_t result = analysis->ReleaseViewTiles(m_view))
+                                         return result;
+                                     if (const int16_t result = releaseAbove(m_in.reader, readerAt, 0))
+                                         return result;
+                                     return colored
+                                                ? releaseAbove(m_in.combination, m_in.kalidorStage, itemReach)
+                                                : int16_t{0};
+                                 }));
 }
 
 void KalidorResultDocuments::ReleaseSources()
@@ -277,32 +281,33 @@ void KalidorResultDocuments::MakeSeparationDocument(bool hybrid)
     const int32_t width = int32_t(m_in.documentInfo.width);
     if (hybrid) {
         m_spec = {FourCC("RGBC"), 3};
-        Check(PSDuplicateDocument(Control(), Descriptors(), References(), m_in.resultName.c_str()));
+        CHECK_STEP(PSDuplicateDocument(Control(), Descriptors(), References(), m_in.resultName.c_str()));
         FindResultDocument();
         for (const PSChannelInfo& channel : m_in.channels) {
             if (!channel.isAlpha)
                 continue;
-            Check(PSSelectByName(Control(), Descriptors(), References(), kChannel, channel.name, false));
-            Check(PSDeleteTargetChannel(Control(), Descriptors(), References()));
+            CHECK_STEP(PSSelectByName(Control(), Descriptors(), References(), kChannel, channel.name, false));
+            CHECK_STEP(PSDeleteTargetChannel(Control(), Descriptors(), References()));
         }
         return;
     }
     m_spec = {FourCC("Mlth"), 0};
-    Check(PSMakeDocument(Control(), Descriptors(), width, height, float(m_in.documentInfo.resolution),
-                         psapi::kModeClassGrayscale, FourCC("Wht "), 8, m_in.resultName.c_str(), nullptr));
+    CHECK_STEP(PSMakeDocument(Control(), Descriptors(), width, height, float(m_in.documentInfo.resolution),
+                              psapi::kModeClassGrayscale, FourCC("Wht "), 8, m_in.resultName.c_str(),
+                              nullptr));
     FindResultDocument();
-    Check(PSConvertMode(Control(), Descriptors(), psapi::kModeClassMultichannel));
-    Check(PSMakeChannel(Control(), Descriptors(), nullptr, nullptr, 0, 0, nullptr, nullptr));
-    Check(PSSelectByIndex(Control(), Descriptors(), References(), kChannel, 1, false));
-    Check(PSDeleteTargetChannel(Control(), Descriptors(), References()));
+    CHECK_STEP(PSConvertMode(Control(), Descriptors(), psapi::kModeClassMultichannel));
+    CHECK_STEP(PSMakeChannel(Control(), Descriptors(), nullptr, nullptr, 0, 0, nullptr, nullptr));
+    CHECK_STEP(PSSelectByIndex(Control(), Descriptors(), References(), kChannel, 1, false));
+    CHECK_STEP(PSDeleteTargetChannel(Control(), Descriptors(), References()));
 }
 
 void KalidorResultDocuments::MakeColorationDocument()
 {
     const char* profile = m_in.sourceProfileName.empty() ? nullptr : m_in.sourceProfileName.c_str();
-    Check(PSMakeDocument(Control(), Descriptors(), int32_t(m_in.documentInfo.width),
-                         int32_t(m_in.documentInfo.height), float(m_in.documentInfo.resolution),
-                         psapi::kModeClassRGB, FourCC("Wht "), 8, m_in.resultName.c_str(), profile));
+    CHECK_STEP(PSMakeDocument(Control(), Descriptors(), int32_t(m_in.documentInfo.width),
+                              int32_t(m_in.documentInfo.height), float(m_in.documentInfo.resolution),
+                              psapi::kModeClassRGB, FourCC("Wht "), 8, m_in.resultName.c_str(), profile));
     FindResultDocument();
 }
 
@@ -311,8 +316,8 @@ void KalidorResultDocuments::SuspendHistory(SPErr (*proc)(void*))
     const ASZStringSuite1& zstrings = RequireZStringSuite();
     const std::u16string wide = tvrk::base::Utf::Utf8ToUtf16(m_in.historyName);
     PSHeldZString name(zstrings);
-    Check(zstrings.MakeFromUnicode(wide.c_str(), wide.size(), name.Out()));
-    Check(PSSuspendTargetHistory(name.Get(), proc, this));
+    CHECK_STEP(zstrings.MakeFromUnicode(wide.c_str(), wide.size(), name.Out()));
+    CHECK_STEP(PSSuspendTargetHistory(name.Get(), proc, this));
 }
 
 void KalidorResultDocuments::CloseResultDocument()
@@ -331,7 +336,7 @@ void KalidorResultDocuments::Finish()
     if (m_in.progress)
         m_in.progress->Stop();
     EndPass();
-    Check(selected);
+    CHECK_STEP(selected);
 }
 
 void KalidorResultDocuments::Generate(bool combination, bool coloration, const std::function<void()>& body)
@@ -341,7 +346,7 @@ void KalidorResultDocuments::Generate(bool combination, bool coloration, const s
     m_writeResult = 0;
     BeginPass(combination, coloration);
     try {
-        Check(PSSelectDocument(m_in.documentIndex));
+        CHECK_STEP(PSSelectDocument(m_in.documentIndex));
     } catch (...) {
         EndPass();
         throw;
@@ -370,8 +375,8 @@ void KalidorResultDocuments::GenerateSeparationDocument(bool hybrid)
         MakeSeparationDocument(hybrid);
         SuspendHistory(SeparationHistoryProc);
         if (hybrid)
-            Check(PSSelectByEnum(Control(), Descriptors(), References(), kChannel, kChannel, FourCC("RGB "),
-                                 false));
+            CHECK_STEP(PSSelectByEnum(Control(), Descriptors(), References(), kChannel, kChannel,
+                                      FourCC("RGB "), false));
     });
 }
 
@@ -435,11 +440,11 @@ void KalidorResultDocuments::WriteSeparationChannels()
         const int32_t count = int32_t(spec.components.size());
         const PSColorComponent* components = spec.components.empty() ? nullptr : spec.components.data();
         if (enabled == 0 && m_spec.leadingChannels == 0)
-            Check(PSSetChannelOptions(Control(), Descriptors(), References(), spec.name.c_str(),
-                                      &spec.opacity, spec.colorClass, count, components, &indication));
+            CHECK_STEP(PSSetChannelOptions(Control(), Descriptors(), References(), spec.name.c_str(),
+                                           &spec.opacity, spec.colorClass, count, components, &indication));
         else
-            Check(PSMakeChannel(Control(), Descriptors(), spec.name.c_str(), &spec.opacity, spec.colorClass,
-                                count, components, &indication));
+            CHECK_STEP(PSMakeChannel(Control(), Descriptors(), spec.name.c_str(), &spec.opacity,
+                                     spec.colorClass, count, components, &indication));
         ++enabled;
     }
 
@@ -484,16 +489,16 @@ void KalidorResultDocuments::WriteSeparationChannels()
     });
     Repeat display = m_in.repeatDisplay;
     for (int32_t k = 1; k <= enabled; ++k) {
-        Check(PSSelectByIndex(Control(), Descriptors(), References(), kChannel,
-                              uint32_t(k + m_spec.leadingChannels), false));
-        Check(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kWrite, port, &repeat, &display,
-                                                    first, second, false, 0, 0, 0, 0, 0,
-                                                    uint64_t(1) << (k - 1), 0, true, nullptr));
+        CHECK_STEP(PSSelectByIndex(Control(), Descriptors(), References(), kChannel,
+                                   uint32_t(k + m_spec.leadingChannels), false));
+        CHECK_STEP(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kWrite, port, &repeat,
+                                                         &display, first, second, false, 0, 0, 0, 0, 0,
+                                                         uint64_t(1) << (k - 1), 0, true, nullptr));
         if (m_in.combination)
-            Check(m_in.combination->ReleaseViewChannel(m_view, kChannelListAlpha, k - 1));
+            CHECK_STEP(m_in.combination->ReleaseViewChannel(m_view, kChannelListAlpha, k - 1));
     }
     for (int32_t k = 1; k <= enabled; ++k)
-        Check(PSSelectByIndex(Control(), Descriptors(), References(), kChannel, uint32_t(k), k > 1));
+        CHECK_STEP(PSSelectByIndex(Control(), Descriptors(), References(), kChannel, uint32_t(k), k > 1));
 }
 
 CPILayerPort* KalidorResultDocuments::WritingPort()
@@ -518,9 +523,9 @@ void KalidorResultDocuments::WriteColorationPixels()
     // memory back, so that the image and the document's channels are not all held at once.
     auto* coloration = dynamic_cast<CPILayerFilterItem*>(m_in.chain->GetStage(m_in.colorationStage));
     if (display.value1 < 0 || display.value2 < 0 || !coloration) {
-        Check(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kWrite, port, &repeat, &display,
-                                                    whole, whole, false, InheritMask, 0, 0, 0, 0, 0, 0, true,
-                                                    nullptr));
+        CHECK_STEP(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kWrite, port, &repeat,
+                                                         &display, whole, whole, false, InheritMask, 0, 0, 0,
+                                                         0, 0, 0, true, nullptr));
         return;
     }
     // The view is purged however the writing ends: a released channel is never taken
@@ -530,10 +535,10 @@ void KalidorResultDocuments::WriteColorationPixels()
     // coloration's view holds them.
     constexpr int32_t kColorChannels = 3;
     for (int32_t k = 0; k < kColorChannels; ++k) {
-        Check(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kWrite, port, &repeat, &display,
-                                                    whole, whole, false, uint64_t(1) << k, 0, 0, 0, 0, 0, 0,
-                                                    true, nullptr));
-        Check(coloration->ReleaseViewChannel(m_view, kChannelListComposite, k));
+        CHECK_STEP(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kWrite, port, &repeat,
+                                                         &display, whole, whole, false, uint64_t(1) << k, 0,
+                                                         0, 0, 0, 0, 0, true, nullptr));
+        CHECK_STEP(coloration->ReleaseViewChannel(m_view, kChannelListComposite, k));
     }
 }
 
@@ -547,9 +552,9 @@ void KalidorResultDocuments::WriteResultResources(bool hybrid)
                           .release(),
                       false);
     const NXML document = set.GetXMLDocument(NColorations::kSaveAll, 0);
-    Check(TvrkRdWrRsrcCaller::WriteStreamResource(document, kColorationType));
+    CHECK_STEP(TvrkRdWrRsrcCaller::WriteStreamResource(document, kColorationType));
     VRapport repeat = m_in.repeatInfo;
-    Check(TvrkRdWrRsrcCaller::WriteRepeatInfo(&repeat));
+    CHECK_STEP(TvrkRdWrRsrcCaller::WriteRepeatInfo(&repeat));
     Repeat display = m_in.repeatDisplay;
-    Check(TvrkRdWrRsrcCaller::WriteRepeatDisplay(&display));
+    CHECK_STEP(TvrkRdWrRsrcCaller::WriteRepeatDisplay(&display));
 }

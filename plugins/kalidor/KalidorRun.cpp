@@ -80,7 +80,6 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
-#include <source_location>
 #include <string>
 
 namespace {
@@ -94,14 +93,16 @@ constexpr double kRampCurvePower = 1.0;
 // A result name keeps its first 63 bytes.
 constexpr size_t kDocumentNameCapacity = 256;
 
-// Throws a non-zero status as the run's error, naming the step that answered it.
-void Check(int32_t status, std::source_location at = std::source_location::current())
+// Throws a non-zero status as the run's error, naming the function and line of the step
+// that answered it; CHECK_STEP passes them (std::source_location is missing from some
+// compilers the tree builds with: clang 14 over libstdc++ 12).
+void CheckAt(int32_t status, const char* function, int line)
 {
     if (status != 0)
-        throw NException(std::string(at.function_name()) + ", line " + std::to_string(at.line()) +
-                             ": a step of the run failed",
-                         status);
+        throw NException(
+            std::string(function) + ", line " + std::to_string(line) + ": a step of the run failed", status);
 }
+#define CHECK_STEP(status) CheckAt((status), __PRETTY_FUNCTION__, __LINE__)
 
 std::string ExtensionReplaced(const std::string& name, const char* extension)
 {
@@ -485,7 +486,7 @@ int32_t KalidorRun::RunMainDialog()
 
 void KalidorRun::ReadDocumentSeparation()
 {
-    Check(KalidorSeparationStorage::ReadRepeats(documentInfo, repeatInfo, repeatDisplay));
+    CHECK_STEP(KalidorSeparationStorage::ReadRepeats(documentInfo, repeatInfo, repeatDisplay));
     const int32_t status = KalidorSeparationStorage::Read(*separation, ChannelNames(), channelOffset);
     if (status == kSepStreamUnknownVersion) {
         // Not an empty separation: going on would show none and store one over it.
@@ -497,12 +498,12 @@ void KalidorRun::ReadDocumentSeparation()
                              ", which this version cannot read; the document is left as it is",
                          status);
     }
-    Check(status);
+    CHECK_STEP(status);
 }
 
 void KalidorRun::StoreSeparationInDocument()
 {
-    Check(KalidorSeparationStorage::Store(*separation));
+    CHECK_STEP(KalidorSeparationStorage::Store(*separation));
 }
 
 namespace {
@@ -598,17 +599,17 @@ std::vector<std::string> KalidorRun::ChannelNames() const
 void KalidorRun::ReadDocument()
 {
     char16_t title[256] = {};
-    Check(PSGetDocumentTitle(title, 256));
+    CHECK_STEP(PSGetDocumentTitle(title, 256));
     documentTitle = tvrk::base::Utf::Utf16ToUtf8(title);
     documentTitle.resize(tvrk::base::Utf::Utf8Cut(documentTitle, 255));
     // Another open document may have the same title: the target's ID tells them apart.
     int32_t documentID = 0;
-    Check(PSGetDocumentID(&documentID));
+    CHECK_STEP(PSGetDocumentID(&documentID));
     documentIndex = PSFindDocumentByTitleAndID(documentTitle.c_str(), documentID);
     if (documentIndex == -1)
         throw NException("the document of the run is not open", kResultParameter);
     gCurrentDocumentIndex = documentIndex;
-    Check(PSReadDocumentInfo(documentInfo));
+    CHECK_STEP(PSReadDocumentInfo(documentInfo));
 }
 
 bool KalidorRun::DocumentIsUsable()
@@ -621,9 +622,9 @@ bool KalidorRun::DocumentIsUsable()
         ShowMessage(kalidor_keys::kNot8Bits);
         return false;
     }
-    Check(PSGetLayerListEx(documentInfo.layerCount, layerList));
+    CHECK_STEP(PSGetLayerListEx(documentInfo.layerCount, layerList));
     m_layersRead = true;
-    Check(PSGetChannelList(documentInfo.channelCount, channelList));
+    CHECK_STEP(PSGetChannelList(documentInfo.channelCount, channelList));
     int32_t targets = 0;
     bool otherKind = false;
     for (const PSLayerInfo& layer : layerList) {
@@ -650,7 +651,7 @@ void KalidorRun::OpenProgress()
 
 void KalidorRun::ReadColorSettings()
 {
-    Check(ReadWorkingProfiles(workingRGB, workingCMYK, workingLab));
+    CHECK_STEP(ReadWorkingProfiles(workingRGB, workingCMYK, workingLab));
     SetRampMode(kRampMode);
     SetRampCurvePower(kRampCurvePower);
 }
@@ -660,7 +661,7 @@ void KalidorRun::ReadSourceProfile()
     sourceProfile.Reset();
     hasEmbeddedProfile = false;
     std::vector<uint8_t> bytes;
-    Check(TvrkRdWrRsrcCaller::ReadDocumentProfile(bytes));
+    CHECK_STEP(TvrkRdWrRsrcCaller::ReadDocumentProfile(bytes));
     TProfileEntry entry;
     if (!bytes.empty() && GetProfileInfoFromBuffer(bytes.data(), uint32_t(bytes.size()), entry, nullptr)) {
         sourceProfile = entry;
@@ -694,7 +695,7 @@ void KalidorRun::PrepareSeparation()
     separation->ResetForwardSeparationLinks();
     separationSnapshot.assign(size_t(std::max(separation->GetStreamSize(), 0)), 0);
     int32_t written = 0;
-    Check(separation->WriteToStream(separationSnapshot.data(), &written));
+    CHECK_STEP(separation->WriteToStream(separationSnapshot.data(), &written));
     separationSnapshot.resize(size_t(written));
 }
 
@@ -767,7 +768,8 @@ void KalidorRun::RunPass(CPILayerFilterCTNR& chain, CPILayerFilterItem& analysis
     request.mask[kChannelListComposite] = 0x7;
     bool changed = false;
     bool computed = false;
-    Check(chain.PullPixels(rect, rect, request, pixelInfo.mode, scale, &pixelInfo, 8, &changed, chainHandle));
+    CHECK_STEP(
+        chain.PullPixels(rect, rect, request, pixelInfo.mode, scale, &pixelInfo, 8, &changed, chainHandle));
     // A count and a total of 0: the chain sums the stages' pixels and reports each tile
     // to the current progress receiver.
     double done = 0, total = 0;
@@ -781,11 +783,11 @@ void KalidorRun::RunPass(CPILayerFilterCTNR& chain, CPILayerFilterItem& analysis
     ChannelSelection source = EmptyChannelSelection();
     int32_t sourceMode = 0;
     double sourceScale = 0;
-    Check(chain.DescribeSource(&unused, &source, &sourceMode, &sourceScale, &total, rect, request,
-                               pixelInfo.mode, scale, pixelInfo, chainHandle));
+    CHECK_STEP(chain.DescribeSource(&unused, &source, &sourceMode, &sourceScale, &total, rect, request,
+                                    pixelInfo.mode, scale, pixelInfo, chainHandle));
     ChannelSelection defaults = pixelInfo;
-    Check(ProcessInTileRows(chain, *rowsOf, rect, defaults, &computed, &done, &total, chainHandle,
-                            [&](const VRect&) { return analysisStage.ReleaseViewTiles(chainHandle); }));
+    CHECK_STEP(ProcessInTileRows(chain, *rowsOf, rect, defaults, &computed, &done, &total, chainHandle,
+                                 [&](const VRect&) { return analysisStage.ReleaseViewTiles(chainHandle); }));
     if (keepReaderView) {
         if (readerView >= 0)
             reader->DeleteView(readerView);
@@ -880,7 +882,7 @@ void KalidorRun::BuildLayouts()
                                Template::IndexedColor};
     for (size_t i = 0; i < layouts.size(); ++i) {
         layouts[i] = std::make_unique<CLayout>(controller, nullptr);
-        Check(layouts[i]->ParseTemplate(LayoutTemplate(kinds[i]), nullptr));
+        CHECK_STEP(layouts[i]->ParseTemplate(LayoutTemplate(kinds[i]), nullptr));
     }
     CLayoutBody* body = layouts[3]->GetBody();
     if (!body)
@@ -927,7 +929,7 @@ int32_t KalidorRun::Generate()
 int32_t KalidorRun::Finish()
 {
     if (m_plugin.PlayOption() != KalidorAutoPlugin::kPlayWithDialog) {
-        Check(Generate());
+        CHECK_STEP(Generate());
         return 0;
     }
     switch (RunMainDialog()) {
@@ -971,7 +973,7 @@ int32_t KalidorRun::Execute()
     ReadDocument();
     if (!DocumentIsUsable())
         return 0;
-    Check(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &pixelInfo));
+    CHECK_STEP(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &pixelInfo));
     channelOffset = ChannelOffset(pixelInfo);
     productionCurvePath = kalidor_prefs::GetProductionCurvePath();
     colorManagementOption = 1;

@@ -215,7 +215,7 @@ TEST(NColorationFilterApply, BandsOnTheirOwnCopiesGiveTheSameBytes)
         std::vector<std::thread> threads;
         std::atomic<int> failures{0};
         for (int b = 0; b < bands; ++b) {
-            threads.emplace_back([&, b] {
+            threads.emplace_back([&, b, bands = bands, onCopies = onCopies] {
                 const int32_t top = height / bands * b;
                 const int32_t rows = b == bands - 1 ? height - top : height / bands;
                 NImageDesc source = inks.desc;

@@ -374,7 +374,7 @@ TEST_F(SheetSetUp, MulticolorationsOffResetsAGridAndRebuildsOnlyWhenItChanged)
         int32_t before = 0, after = 0;
         bool columnsEnabled = true;
         std::string shown;
-        Run([&](wxDialog* d) {
+        Run([&, columns = columns, rows = rows](wxDialog* d) {
             Grid(d, columns, rows);
             before = dialog->rebuilds;
             Check(d, Dialog::kMulticoloration, false);
