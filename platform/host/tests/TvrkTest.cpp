@@ -119,6 +119,67 @@ TEST_F(TvrkCommands, InfoOfTextsThatAreNotUtf8IsJson)
     EXPECT_EQ(j->getArray("layers")->getObject(0)->getValue<std::string>("blend"), bad + "vil");
 }
 
+// info reports what the file stores: the resolution of a PSD's resolution resource or of
+// a TIFF's XResolution in its unit (the print line gives it, as no print options set
+// another), and each channel after the components by the kind of its display information.
+TEST_F(TvrkCommands, InfoGivesTheStoredResolutionAndChannelKinds)
+{
+    Document doc(Document::kRGB, 4, 3, 8, 300.0);
+    doc.AddChannel("Ink", FourCC("Spot"), DocColor{2, {0, 65535, 0, 0}}, 100);
+    doc.AddChannel("Masked", FourCC("MskA"), DocColor{0, {65535, 0, 0, 0}}, 50);
+    doc.AddChannel("Selected", FourCC("SlcA"), DocColor{0, {0, 0, 65535, 0}}, 50);
+    DocumentFile::SaveAsPSD(doc, P("kinds.psd"));
+    DocumentFile::SaveAsTIFF(doc, P("kinds.tif"), true, false);
+    // Another program's TIFF: 100 pixels per centimetre, no image resources.
+    TIFF* t = TIFFOpen(P("cm.tif").c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 2);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 100.0f);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 100.0f);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+    uint8_t row[2] = {10, 200};
+    ASSERT_GE(TIFFWriteScanline(t, row, 0, 0), 0);
+    TIFFClose(t);
+
+    const std::vector<std::string> kinds = {"\"Red\" component", "\"Ink\" spot",
+                                            "\"Masked\" alpha (masked areas)",
+                                            "\"Selected\" alpha (selected areas)"};
+    const struct
+    {
+        const char* file;
+        const char* ppi;
+        std::vector<std::string> channels;
+    } cases[] = {
+        {"kinds.psd", "300", kinds}, {"kinds.tif", "300", kinds}, {"cm.tif", "254", {"\"Gray\" component"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome text = Tvrk({"info", P(c.file)});
+        ASSERT_EQ(text.status, 0) << text.err;
+        EXPECT_NE(text.out.find(std::string(" at ") + c.ppi + " ppi"), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find(std::string("\nprint: ") + c.ppi + " ppi (the document's), scale 100%"),
+                  std::string::npos)
+            << text.out;
+        for (const std::string& line : c.channels)
+            EXPECT_NE(text.out.find("\n  " + line + " crc32 "), std::string::npos) << line << "\n"
+                                                                                   << text.out;
+        const auto j = Json(Tvrk({"info", P(c.file), "--json"}).out);
+        EXPECT_EQ(j->getValue<double>("resolution"), std::stod(c.ppi));
+        EXPECT_EQ(j->getObject("printOptions")->getValue<double>("resolution"), 0.0) << "none set";
+        const auto channels = j->getArray("channels");
+        if (channels->size() == 6) {
+            EXPECT_EQ(channels->getObject(3)->getValue<std::string>("kind"), "spot");
+            EXPECT_FALSE(channels->getObject(3)->has("indicates"));
+            EXPECT_EQ(channels->getObject(4)->getValue<std::string>("indicates"), "masked areas");
+            EXPECT_EQ(channels->getObject(5)->getValue<std::string>("kind"), "alpha");
+            EXPECT_EQ(channels->getObject(5)->getValue<std::string>("indicates"), "selected areas");
+        }
+    }
+}
+
 // tvrk's event log and plug-in list are JSON too: an event code of any bytes (named in
 // the log and in its message) and a plug-in folder whose name is not UTF-8.
 TEST_F(TvrkCommands, EventLogAndPluginListOfTextsThatAreNotUtf8AreJson)

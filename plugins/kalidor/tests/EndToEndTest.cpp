@@ -116,6 +116,10 @@ TEST_F(EndToEnd, ReadmeCommandsRunAsWritten)
     const RunOutcome shown = RunCommand(commands[1]);
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_NE(shown.out.find("multichannel 8-bit"), std::string::npos) << shown.out;
+    // The inks as the plug-in makes them (colour indicates masked areas), and the print
+    // at the example's resolution.
+    EXPECT_NE(shown.out.find("\n  \"Rojo\" alpha (masked areas) crc32"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\nprint: 150 ppi (the document's)"), std::string::npos) << shown.out;
 
     const Object::Ptr info = Info("out/S-fabric.psd");
     EXPECT_EQ(info->getValue<std::string>("mode"), "multichannel");
