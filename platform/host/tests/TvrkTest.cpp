@@ -375,7 +375,7 @@ TEST_F(TvrkCommands, RunReportsAfterItsSaves)
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(Json(failed.out)->getValue<int>("result"), -30900);
 
-    const Outcome unwritable = with({"--save", P("no/such/folder/b.psd")});
+    const Outcome unwritable = with({"--save", P("a.psd/b.psd")});
     EXPECT_EQ(unwritable.status, 2);
     EXPECT_EQ(unwritable.out.find("result:"), std::string::npos) << unwritable.out;
 }
@@ -548,6 +548,60 @@ TEST_F(TvrkCommands, SavesOnlyInAFormatTheExtensionNames)
                 EXPECT_EQ(Slurp(out), "kept") << label;
             }
         }
+    }
+}
+
+// The file a command or a script names is written into its folder, made first with the
+// missing ones above it, as --save-created makes its folder; a folder that cannot be made
+// ends with 2 and says which.
+TEST_F(TvrkCommands, OutputsMakeTheFoldersTheyName)
+{
+    MakeDoc("a.psd");
+    const std::string out = P("made/deeper/b.psd");
+    Write(P("save.json"), R"({"steps": [{"do": "open", "path": ")" + P("a.psd") +
+                              R"(", "as": "a"}, {"do": "save", "doc": "a", "path": ")" + out + R"("}]})");
+    Write(P("result.json"), R"({"steps": [{"do": "open", "path": ")" + P("a.psd") + R"(", "as": "a"},
+        {"do": "run", "doc": "a", "plugin": "Tvrk Probe", "dialog": 0, "result": ")" +
+                                P("made/deeper/b.psd.json") + R"("}]})");
+    Write(P("guide.json"), R"({"format": "tvrk.descriptor", "version": 1, "keys": [
+        {"key": "Nw  ", "type": "Objc", "class": "Gd  ", "value": [
+            {"key": "Pstn", "type": "UntF", "unit": "#Pxl", "value": 12},
+            {"key": "Ornt", "type": "enum", "enumType": "Ornt", "value": "Vrtc"}]}]})");
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string written;
+    };
+    const Case cases[] = {
+        {{"new", out, "--mode", "rgb", "--size", "4x3"}, out},
+        {{"convert", P("a.psd"), out}, out},
+        {{"--plugins", kPlugins, "run", P("a.psd"), "--plugin", "Tvrk Probe", "--save", out}, out},
+        {{"play", P("a.psd"), "--event", "Mk  ", "--params", P("guide.json"), "--save", out}, out},
+        {{"script", P("save.json")}, out},
+        {{"--plugins", kPlugins, "run", P("a.psd"), "--plugin", "Tvrk Probe", "--dialog", "0", "--result",
+          out + ".json"},
+         out + ".json"},
+        {{"--plugins", kPlugins, "script", P("result.json")}, out + ".json"},
+        {{"--event-log", out + ".json", "info", P("a.psd")}, out + ".json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::filesystem::remove_all(P("made"));
+        const Outcome o = Tvrk(c.args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_TRUE(std::filesystem::is_regular_file(c.written));
+    }
+    // A file where a folder should be: refused, the file kept.
+    for (std::vector<std::string> args : {std::vector<std::string>{"convert", P("a.psd"), P("a.psd/b.psd")},
+                                          {"new", P("a.psd/b.psd"), "--mode", "rgb", "--size", "4x3"}}) {
+        const std::string good = Slurp(P("a.psd"));
+        const Outcome o = Tvrk(args);
+        EXPECT_EQ(o.status, 2) << args[0];
+        EXPECT_NE(
+            o.err.find("cannot make the folder \"" + P("a.psd") + "\" for \"" + P("a.psd/b.psd") + "\""),
+            std::string::npos)
+            << o.err;
+        EXPECT_EQ(Slurp(P("a.psd")), good);
     }
 }
 
