@@ -41,6 +41,7 @@ namespace fs = std::filesystem;
 using Poco::JSON::Array;
 using Poco::JSON::Object;
 
+using tvrk::test::ReadmeCommands;
 using tvrk::test::RunOutcome;
 using tvrk::test::SlurpFile;
 
@@ -74,22 +75,6 @@ bool HasResource(const Object::Ptr& info, const std::string& stored)
         if (resources->getObject(unsigned(i))->getValue<std::string>("type") == stored)
             return true;
     return false;
-}
-
-// The command lines of the first README section that shows any (indented, starting with
-// the tvrk program), in order.
-std::vector<std::string> ReadmeCommands(const std::string& readme)
-{
-    std::ifstream in(readme);
-    std::vector<std::string> commands;
-    const std::string indent = "    build/bin/tvrk ";
-    for (std::string line; std::getline(in, line);) {
-        if (line.compare(0, indent.size(), indent) == 0)
-            commands.push_back(line.substr(4));
-        else if (line.compare(0, 3, "## ") == 0 && !commands.empty())
-            break;
-    }
-    return commands;
 }
 
 // The separation editor's command as a README shows it, run as written: the editor
