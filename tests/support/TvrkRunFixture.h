@@ -39,6 +39,22 @@ inline std::string ShellQuoted(const std::string& word)
     return quoted + "'";
 }
 
+// The command lines of a README's first section that shows any (indented by four blanks,
+// starting with the tvrk program), in order, as a person copies them.
+inline std::vector<std::string> ReadmeCommands(const std::string& readme)
+{
+    std::ifstream in(readme);
+    std::vector<std::string> commands;
+    const std::string indent = "    build/bin/tvrk ";
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, indent.size(), indent) == 0)
+            commands.push_back(line.substr(4));
+        else if (line.compare(0, 3, "## ") == 0 && !commands.empty())
+            break;
+    }
+    return commands;
+}
+
 // What a command did: its exit status (-1 when it did not exit) and its output.
 struct RunOutcome
 {

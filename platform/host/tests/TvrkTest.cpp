@@ -119,6 +119,67 @@ TEST_F(TvrkCommands, InfoOfTextsThatAreNotUtf8IsJson)
     EXPECT_EQ(j->getArray("layers")->getObject(0)->getValue<std::string>("blend"), bad + "vil");
 }
 
+// info reports what the file stores: the resolution of a PSD's resolution resource or of
+// a TIFF's XResolution in its unit (the print line gives it, as no print options set
+// another), and each channel after the components by the kind of its display information.
+TEST_F(TvrkCommands, InfoGivesTheStoredResolutionAndChannelKinds)
+{
+    Document doc(Document::kRGB, 4, 3, 8, 300.0);
+    doc.AddChannel("Ink", FourCC("Spot"), DocColor{2, {0, 65535, 0, 0}}, 100);
+    doc.AddChannel("Masked", FourCC("MskA"), DocColor{0, {65535, 0, 0, 0}}, 50);
+    doc.AddChannel("Selected", FourCC("SlcA"), DocColor{0, {0, 0, 65535, 0}}, 50);
+    DocumentFile::SaveAsPSD(doc, P("kinds.psd"));
+    DocumentFile::SaveAsTIFF(doc, P("kinds.tif"), true, false);
+    // Another program's TIFF: 100 pixels per centimetre, no image resources.
+    TIFF* t = TIFFOpen(P("cm.tif").c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 2);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 100.0f);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 100.0f);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+    uint8_t row[2] = {10, 200};
+    ASSERT_GE(TIFFWriteScanline(t, row, 0, 0), 0);
+    TIFFClose(t);
+
+    const std::vector<std::string> kinds = {"\"Red\" component", "\"Ink\" spot",
+                                            "\"Masked\" alpha (masked areas)",
+                                            "\"Selected\" alpha (selected areas)"};
+    const struct
+    {
+        const char* file;
+        const char* ppi;
+        std::vector<std::string> channels;
+    } cases[] = {
+        {"kinds.psd", "300", kinds}, {"kinds.tif", "300", kinds}, {"cm.tif", "254", {"\"Gray\" component"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome text = Tvrk({"info", P(c.file)});
+        ASSERT_EQ(text.status, 0) << text.err;
+        EXPECT_NE(text.out.find(std::string(" at ") + c.ppi + " ppi"), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find(std::string("\nprint: ") + c.ppi + " ppi (the document's), scale 100%"),
+                  std::string::npos)
+            << text.out;
+        for (const std::string& line : c.channels)
+            EXPECT_NE(text.out.find("\n  " + line + " crc32 "), std::string::npos) << line << "\n"
+                                                                                   << text.out;
+        const auto j = Json(Tvrk({"info", P(c.file), "--json"}).out);
+        EXPECT_EQ(j->getValue<double>("resolution"), std::stod(c.ppi));
+        EXPECT_EQ(j->getObject("printOptions")->getValue<double>("resolution"), 0.0) << "none set";
+        const auto channels = j->getArray("channels");
+        if (channels->size() == 6) {
+            EXPECT_EQ(channels->getObject(3)->getValue<std::string>("kind"), "spot");
+            EXPECT_FALSE(channels->getObject(3)->has("indicates"));
+            EXPECT_EQ(channels->getObject(4)->getValue<std::string>("indicates"), "masked areas");
+            EXPECT_EQ(channels->getObject(5)->getValue<std::string>("kind"), "alpha");
+            EXPECT_EQ(channels->getObject(5)->getValue<std::string>("indicates"), "selected areas");
+        }
+    }
+}
+
 // tvrk's event log and plug-in list are JSON too: an event code of any bytes (named in
 // the log and in its message) and a plug-in folder whose name is not UTF-8.
 TEST_F(TvrkCommands, EventLogAndPluginListOfTextsThatAreNotUtf8AreJson)
@@ -314,7 +375,7 @@ TEST_F(TvrkCommands, RunReportsAfterItsSaves)
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(Json(failed.out)->getValue<int>("result"), -30900);
 
-    const Outcome unwritable = with({"--save", P("no/such/folder/b.psd")});
+    const Outcome unwritable = with({"--save", P("a.psd/b.psd")});
     EXPECT_EQ(unwritable.status, 2);
     EXPECT_EQ(unwritable.out.find("result:"), std::string::npos) << unwritable.out;
 }
@@ -487,6 +548,60 @@ TEST_F(TvrkCommands, SavesOnlyInAFormatTheExtensionNames)
                 EXPECT_EQ(Slurp(out), "kept") << label;
             }
         }
+    }
+}
+
+// The file a command or a script names is written into its folder, made first with the
+// missing ones above it, as --save-created makes its folder; a folder that cannot be made
+// ends with 2 and says which.
+TEST_F(TvrkCommands, OutputsMakeTheFoldersTheyName)
+{
+    MakeDoc("a.psd");
+    const std::string out = P("made/deeper/b.psd");
+    Write(P("save.json"), R"({"steps": [{"do": "open", "path": ")" + P("a.psd") +
+                              R"(", "as": "a"}, {"do": "save", "doc": "a", "path": ")" + out + R"("}]})");
+    Write(P("result.json"), R"({"steps": [{"do": "open", "path": ")" + P("a.psd") + R"(", "as": "a"},
+        {"do": "run", "doc": "a", "plugin": "Tvrk Probe", "dialog": 0, "result": ")" +
+                                P("made/deeper/b.psd.json") + R"("}]})");
+    Write(P("guide.json"), R"({"format": "tvrk.descriptor", "version": 1, "keys": [
+        {"key": "Nw  ", "type": "Objc", "class": "Gd  ", "value": [
+            {"key": "Pstn", "type": "UntF", "unit": "#Pxl", "value": 12},
+            {"key": "Ornt", "type": "enum", "enumType": "Ornt", "value": "Vrtc"}]}]})");
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string written;
+    };
+    const Case cases[] = {
+        {{"new", out, "--mode", "rgb", "--size", "4x3"}, out},
+        {{"convert", P("a.psd"), out}, out},
+        {{"--plugins", kPlugins, "run", P("a.psd"), "--plugin", "Tvrk Probe", "--save", out}, out},
+        {{"play", P("a.psd"), "--event", "Mk  ", "--params", P("guide.json"), "--save", out}, out},
+        {{"script", P("save.json")}, out},
+        {{"--plugins", kPlugins, "run", P("a.psd"), "--plugin", "Tvrk Probe", "--dialog", "0", "--result",
+          out + ".json"},
+         out + ".json"},
+        {{"--plugins", kPlugins, "script", P("result.json")}, out + ".json"},
+        {{"--event-log", out + ".json", "info", P("a.psd")}, out + ".json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::filesystem::remove_all(P("made"));
+        const Outcome o = Tvrk(c.args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_TRUE(std::filesystem::is_regular_file(c.written));
+    }
+    // A file where a folder should be: refused, the file kept.
+    for (std::vector<std::string> args : {std::vector<std::string>{"convert", P("a.psd"), P("a.psd/b.psd")},
+                                          {"new", P("a.psd/b.psd"), "--mode", "rgb", "--size", "4x3"}}) {
+        const std::string good = Slurp(P("a.psd"));
+        const Outcome o = Tvrk(args);
+        EXPECT_EQ(o.status, 2) << args[0];
+        EXPECT_NE(
+            o.err.find("cannot make the folder \"" + P("a.psd") + "\" for \"" + P("a.psd/b.psd") + "\""),
+            std::string::npos)
+            << o.err;
+        EXPECT_EQ(Slurp(P("a.psd")), good);
     }
 }
 

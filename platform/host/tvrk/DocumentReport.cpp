@@ -89,6 +89,19 @@ const char* SectionName(const DocLayer& l)
     return l.IsGroupStart() ? "group" : l.IsGroupEnd() ? "group end" : "layer";
 }
 
+// A channel's kind as its file stores it (the display information of the channels after
+// the mode's components): a spot channel, or an alpha channel whose colour shows masked
+// or selected areas.
+const char* ChannelKind(const DocChannel& c)
+{
+    return c.IsComponent() ? "component" : c.IsSpot() ? "spot" : "alpha";
+}
+
+const char* AlphaIndicates(const DocChannel& c)
+{
+    return c.colorIndicates == FourCC("SlcA") ? "selected areas" : "masked areas";
+}
+
 Object::Ptr Report(const Document& doc)
 {
     Object::Ptr o = NewObject();
@@ -142,7 +155,9 @@ Object::Ptr Report(const Document& doc)
         Object::Ptr j = NewObject();
         j->set("name", c.name);
         j->set("type", int(c.channelType));
-        j->set("kind", c.IsComponent() ? "component" : c.IsSpot() ? "spot" : "alpha");
+        j->set("kind", ChannelKind(c));
+        if (c.IsAlpha())
+            j->set("indicates", AlphaIndicates(c));
         j->set("visible", c.visible);
         if (!c.IsComponent()) {
             j->set("opacity", int(c.opacity));
@@ -240,10 +255,8 @@ std::string DocumentReport::Text(const Document& doc)
     }
     out << "channels:\n";
     for (const auto& c : doc.Channels())
-        out << "  \"" << c.name << "\" "
-            << (c.IsComponent() ? "component"
-                : c.IsSpot()    ? "spot"
-                                : "alpha")
+        out << "  \"" << c.name << "\" " << ChannelKind(c)
+            << (c.IsAlpha() ? std::string(" (") + AlphaIndicates(c) + ")" : std::string())
             << (c.visible ? "" : " hidden") << " crc32 " << Hex8(PlaneCrc(c.plane)) << "\n";
     out << "resources:\n";
     std::map<uint32_t, int> seen;
@@ -256,7 +269,11 @@ std::string DocumentReport::Text(const Document& doc)
     }
     out << "guides: " << doc.Guides().size() << ", paths: " << doc.Paths().size()
         << ", XMP: " << doc.Xmp().size() << " bytes\n";
-    out << "print: " << doc.Print().resolution << " ppi, scale " << doc.Print().scale << "%"
+    // The resolution a print lays the page out at, as 'Prnt' takes it: the print options'
+    // own (set in the session; files do not store it), else the document's, the file's.
+    const bool ownResolution = doc.Print().resolution > 0.0;
+    out << "print: " << (ownResolution ? doc.Print().resolution : doc.Resolution()) << " ppi"
+        << (ownResolution ? "" : " (the document's)") << ", scale " << doc.Print().scale << "%"
         << (doc.Print().centered ? ", centred" : "") << "\n";
     return out.str();
 }

@@ -63,8 +63,26 @@ std::string ReadFile(const std::string& path, const char* what)
     return text;
 }
 
+// The folder a file the user named goes into, made with its parents when missing (as
+// --save-created makes its folder): a run's work is not lost for want of a folder.
+void MakeFolder(const std::filesystem::path& folder, const std::string& forWhat)
+{
+    std::error_code error;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, error);
+    if (error)
+        throw Refusal("cannot make the folder \"" + folder.string() + "\" for " + forWhat + ": " +
+                      error.message());
+}
+
+void MakeFolderOf(const std::string& path)
+{
+    MakeFolder(std::filesystem::path(path).parent_path(), "\"" + path + "\"");
+}
+
 void WriteFile(const std::string& path, const std::string& text)
 {
+    MakeFolderOf(path);
     try {
         base::AtomicFile::Write(path, std::string_view(text));
     } catch (const std::exception& e) {
@@ -344,15 +362,23 @@ private:
 
     void Save(int32_t id, const std::string& path)
     {
-        m_host->SaveDocument(id, path);
+        SaveDocument(id, path);
         m_out << "saved " << path << "\n";
     }
 
     // The same, for a run or play: the line comes with the run's report.
     void Save(int32_t id, const std::string& path, Outcome& o)
     {
-        m_host->SaveDocument(id, path);
+        SaveDocument(id, path);
         o.saved.push_back(path);
+    }
+
+    // Into its folder, made first; a format nothing writes is refused before that.
+    void SaveDocument(int32_t id, const std::string& path)
+    {
+        m_host->CheckSaveTarget(path);
+        MakeFolderOf(path);
+        m_host->SaveDocument(id, path);
     }
 
     int Info()
@@ -537,8 +563,7 @@ private:
     // The documents made since mark, saved into dir when one is named.
     void SaveCreated(size_t mark, const std::string& dir, Outcome& o)
     {
-        if (!dir.empty())
-            std::filesystem::create_directories(dir);
+        MakeFolder(dir, "the documents the plug-in made");
         std::set<std::string> names; // taken by this run: a second document of a title is numbered
         for (int32_t id : m_host->CreatedSince(mark)) {
             HostDocument* hd = m_host->FindDocument(id);

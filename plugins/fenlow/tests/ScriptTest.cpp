@@ -58,7 +58,6 @@ TEST_F(FenlowScript, ATransformOfTheLayerIsAddedToItsEntry)
             std::ofstream(dir / "config" / "Tavorin Software" / "Cv Rapport.xprf")
                 << "<?xml version=\"1.0\"?><Content><Listener><Active>" << c.listener
                 << "</Active></Listener></Content>";
-        fs::create_directories(dir / "out");
         ASSERT_EQ(Run("--event-log log.json script examples/fenlow/move.json"), 0) << out << err;
         EXPECT_EQ(out.find("FenlowPlugin"), std::string::npos) << "the output is the script's alone: " << out;
         const std::string log = tvrk::test::SlurpFile(dir / "log.json");
@@ -80,6 +79,22 @@ TEST_F(FenlowScript, ATransformOfTheLayerIsAddedToItsEntry)
             EXPECT_EQ(entries, 0);
         }
     }
+}
+
+// The README's scenario as written, in a fresh folder holding only build/ and examples/:
+// the script's save makes out/ itself.
+TEST_F(FenlowScript, ReadmeScenarioRunsAsWritten)
+{
+    const std::vector<std::string> commands =
+        tvrk::test::ReadmeCommands(TVRK_SOURCE_DIR "/plugins/fenlow/README.md");
+    ASSERT_EQ(commands.size(), 1u);
+    ASSERT_FALSE(fs::exists(dir / "out"));
+    const tvrk::test::RunOutcome run = RunCommand("env -u DISPLAY " + commands[0]);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\nsaved out/fenlow-tile.psd\n"), std::string::npos) << run.out;
+    EXPECT_NE(tvrk::test::SlurpFile(dir / "log.json").find("\"Tvrk Cv Fenlow\""), std::string::npos);
+    const AutoRapport record = Saved();
+    EXPECT_NE(record.flag, 0);
 }
 
 } // namespace

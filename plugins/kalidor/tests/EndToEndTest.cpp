@@ -41,6 +41,7 @@ namespace fs = std::filesystem;
 using Poco::JSON::Array;
 using Poco::JSON::Object;
 
+using tvrk::test::ReadmeCommands;
 using tvrk::test::RunOutcome;
 using tvrk::test::SlurpFile;
 
@@ -76,22 +77,6 @@ bool HasResource(const Object::Ptr& info, const std::string& stored)
     return false;
 }
 
-// The command lines of the first README section that shows any (indented, starting with
-// the tvrk program), in order.
-std::vector<std::string> ReadmeCommands(const std::string& readme)
-{
-    std::ifstream in(readme);
-    std::vector<std::string> commands;
-    const std::string indent = "    build/bin/tvrk ";
-    for (std::string line; std::getline(in, line);) {
-        if (line.compare(0, indent.size(), indent) == 0)
-            commands.push_back(line.substr(4));
-        else if (line.compare(0, 3, "## ") == 0 && !commands.empty())
-            break;
-    }
-    return commands;
-}
-
 // The separation editor's command as a README shows it, run as written: the editor
 // ends with the answer given, the panel event center among the built plug-ins takes its
 // 'Stop' and 'Strt' without a warning, and the saved copy holds the separation.
@@ -116,6 +101,10 @@ TEST_F(EndToEnd, ReadmeCommandsRunAsWritten)
     const RunOutcome shown = RunCommand(commands[1]);
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_NE(shown.out.find("multichannel 8-bit"), std::string::npos) << shown.out;
+    // The inks as the plug-in makes them (colour indicates masked areas), and the print
+    // at the example's resolution.
+    EXPECT_NE(shown.out.find("\n  \"Rojo\" alpha (masked areas) crc32"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\nprint: 150 ppi (the document's)"), std::string::npos) << shown.out;
 
     const Object::Ptr info = Info("out/S-fabric.psd");
     EXPECT_EQ(info->getValue<std::string>("mode"), "multichannel");
