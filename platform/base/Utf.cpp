@@ -113,7 +113,13 @@ std::u16string Utf::Utf8ToUtf16(std::string_view text, char32_t replacement)
 
 bool Utf::IsValidUtf8(std::string_view text)
 {
-    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    return Utf8ValidLength(text) == text.size();
+}
+
+size_t Utf::Utf8ValidLength(std::string_view text)
+{
+    const auto* begin = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    const auto* p = begin;
     const auto* end = p + text.size();
     while (p < end) {
         if (*p < 0x80) {
@@ -123,10 +129,10 @@ bool Utf::IsValidUtf8(std::string_view text)
         utf8proc_int32_t cp;
         const utf8proc_ssize_t n = utf8proc_iterate(p, end - p, &cp);
         if (n <= 0)
-            return false;
+            break;
         p += n;
     }
-    return true;
+    return size_t(p - begin);
 }
 
 std::string Utf::Latin1ToUtf8(std::string_view bytes)

@@ -22,6 +22,9 @@ public:
     static std::u16string Utf8ToUtf16(std::string_view text, char32_t replacement = kReplacement);
 
     static bool IsValidUtf8(std::string_view text);
+    // The length of the longest prefix that is valid UTF-8: the offset of the first byte
+    // that begins no valid sequence, the text's size when there is none.
+    static size_t Utf8ValidLength(std::string_view text);
     // Bytes taken as Latin-1 (each byte is the code point of the same value).
     static std::string Latin1ToUtf8(std::string_view bytes);
     // Appends the UTF-8 form of a code point; a surrogate or a value past U+10FFFF

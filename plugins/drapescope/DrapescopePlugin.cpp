@@ -10,6 +10,7 @@
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSApplicationProperties.h"
+#include "framework/host/docport/PSDescriptorUtilities.h"
 #include "framework/host/docport/PSDocumentCommands.h"
 #include "framework/host/docport/PSHistoryCommands.h"
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
@@ -86,8 +87,10 @@ public:
     explicit DocumentModelSource(CNewDataController* controller) : m_controller(controller) {}
     int32_t ReadModelText(NXML& xml) override
     {
-        return TvrkRdWrRsrcCaller::ReadStreamResource(xml, kModelType);
+        return TvrkRdWrRsrcCaller::ReadStreamResource(xml, kModelType, &m_reason);
     }
+    // Why the model text did not load ("" when it did or was not there).
+    const std::string& Reason() const { return m_reason; }
     int32_t ReadPanelRecords(CDrapescopeData& data) override
     {
         return TvrkRdWrRsrcCaller::ReadPanelResources(m_controller, data);
@@ -99,6 +102,7 @@ public:
 
 private:
     CNewDataController* m_controller;
+    std::string m_reason;
 };
 
 // The time as 100-nanosecond ticks since 15 October 1582.
@@ -175,13 +179,17 @@ SPErr DrapescopePlugin::DoIt(PSActionsPlugInMessage* message)
     if (const int32_t err = ReadScriptParams(message))
         return err;
 
+    m_failure.clear();
     g_commandResult = 0;
-    if (const SPErr err = SuspendHistoryOnTarget(CommandCallback, this))
-        return err;
-    const int32_t result = g_commandResult;
+    const SPErr suspended = SuspendHistoryOnTarget(CommandCallback, this);
+    const int32_t result = suspended != 0 ? suspended : g_commandResult;
     g_commandResult = 0;
-    if (result != 0)
+    if (result != 0) {
+        // The reason goes with the code to whoever played the command.
+        if (!m_failure.empty() && message && DescriptorSuite())
+            PSPutResultMessage(DescriptorSuite(), message->actionParameters, m_failure.c_str());
         return result;
+    }
     return WriteScriptParams(message);
 }
 
@@ -523,7 +531,11 @@ int32_t DrapescopePlugin::RunCommand()
     TvrkRdWrRsrcCaller::ReadRepeatDisplay(&m_repeatDisplay, m_documentInfo.resolution,
                                           uint32_t(m_documentInfo.mode), true);
     DocumentModelSource source(Controller());
-    Check(drapescope::ReadModelFromResources(*m_model, source, m_olderVersion));
+    if (const int32_t status = drapescope::ReadModelFromResources(*m_model, source, m_olderVersion)) {
+        if (!source.Reason().empty())
+            m_failure = "the model stored in the document ('XVM ') does not read: " + source.Reason();
+        throw status;
+    }
     Check(drapescope::EncodeAutoSave(*m_model, m_modelSnapshot));
     if (m_olderVersion && !AskYesNo(drapescope_keys::kOlderVersion))
         return 0;

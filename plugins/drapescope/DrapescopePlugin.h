@@ -160,6 +160,8 @@ private:
     std::unique_ptr<CDrapescopeData> m_model;
     std::vector<uint8_t> m_modelSnapshot;
     bool m_olderVersion = false;
+    // Why the command failed, in words, answered as 'Msge' with its code ("" for none).
+    std::string m_failure;
     std::string m_autosavePath;
     bool m_autosaveBusy = false;
     std::unique_ptr<CPILayerFilterCTNR> m_modelChain;

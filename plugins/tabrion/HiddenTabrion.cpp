@@ -3,7 +3,9 @@
 // one mask channel per used palette colour (0 where the pixel has that colour, 255
 // elsewhere) and answers the colours' RGB values under 'RLUT', 'GLUT' and 'BLUT'. The
 // host runs prepare, start, continue and finish once per item (acquireAgain), then
-// finalize when it said it would.
+// finalize when it said it would. A failure is answered with its reason too, as the text
+// 'Msge' of the answer, the key a host and a calling plug-in read a failed play's
+// reason from.
 
 #include "platform/base/Utf.h"
 #include "platform/psapi/PSAcquire.h"
@@ -14,6 +16,7 @@
 #include "plugins/tabrion/readers/IndexedPlanes.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -38,8 +41,11 @@ constexpr uint32_t kMaxPath = 255;
 struct Globals
 {
     int16_t lastError = 0;
+    // Why the last failure of the sequence happened, answered as 'Msge'.
+    std::string reason;
     uint32_t command = ::FourCC("WriD");
     std::string path;
+    bool pathTooLong = false;
     std::u16string name;
     std::unique_ptr<CRWImageFile> reader;
     int16_t planes = 1;
@@ -91,6 +97,53 @@ struct Suites
     const PSActionListSuite3* list = nullptr;
 };
 
+// Keeps the reason of a failure and answers its code.
+int16_t Refuse(Globals& g, int16_t code, std::string reason)
+{
+    g.reason = std::move(reason);
+    return code;
+}
+
+// The file named in a reason.
+std::string Quoted(const std::string& path)
+{
+    return "\"" + path + "\"";
+}
+
+const char* ModeName(int16_t mode)
+{
+    switch (mode) {
+    case kModeBitmap:
+        return "bitmap";
+    case kModeGray:
+    case kModeGray16:
+        return "greyscale";
+    case kModeRGB:
+    case kModeRGB48:
+        return "RGB colour";
+    case kModeCMYK:
+    case kModeCMYK64:
+        return "CMYK colour";
+    case kModeMultichannel:
+    case kModeDeepMultichannel:
+        return "multichannel";
+    case kModeDuotone:
+    case kModeDuotone16:
+        return "duotone";
+    case kModeLab:
+    case kModeLab48:
+        return "Lab colour";
+    default:
+        return "an unknown mode";
+    }
+}
+
+// A reader's failure in words: the reader's own reason, or its code.
+std::string ReaderFailure(const CRWImageFile& reader, int16_t code)
+{
+    return reader.Reason().empty() ? "the reader answered " + std::to_string(code) : reader.Reason();
+}
+
 void Forget(Globals& g)
 {
     if (g.reader) {
@@ -115,7 +168,7 @@ int16_t Prepare(AcquireRecord* r, Globals& g)
 {
     r->maxData = 0;
     if (r->bufferProcs == nullptr)
-        return kCancelled;
+        return Refuse(g, kCancelled, "the host lacks the buffer procedures");
     if (!g.firstDone) {
         g.firstDone = true;
         g.command = ::FourCC("WriD");
@@ -126,11 +179,13 @@ int16_t Prepare(AcquireRecord* r, Globals& g)
         g.nextItem = 0;
         g.itemsLeft = 0;
         g.lastError = 0;
+        g.reason.clear();
     }
     g.itemRead = false;
+    g.pathTooLong = false;
     Suites s(r->sSPBasic);
     if (s.descriptor == nullptr || s.list == nullptr)
-        return kCancelled;
+        return Refuse(g, kCancelled, "the host lacks the descriptor or list suite");
     PIActionDescriptor outer = nullptr;
     if (r->descriptorParameters == nullptr || r->descriptorParameters->descriptor == nullptr ||
         s.descriptor->HandleToDescriptor(r->descriptorParameters->descriptor, &outer) != 0)
@@ -156,10 +211,11 @@ int16_t Prepare(AcquireRecord* r, Globals& g)
                     s.descriptor->GetString(item, ::FourCC("Path"), path.data(), uint32_t(path.size()));
                 if (err == 0) {
                     g.path = path.data();
-                    if (g.path.size() > kMaxPath)
+                    g.pathTooLong = g.path.size() > kMaxPath;
+                    if (g.pathTooLong)
                         g.path.clear();
                 } else if (err != kMissingParameter) {
-                    result = int16_t(err);
+                    result = Refuse(g, int16_t(err), "the item's 'Path' does not read");
                 }
                 s.descriptor->Free(item);
             }
@@ -179,40 +235,55 @@ int16_t Prepare(AcquireRecord* r, Globals& g)
 int16_t NextRow(AcquireRecord* r, Globals& g, int32_t row, uint8_t* indices)
 {
     if (r->abortProc != nullptr && r->abortProc() != 0)
-        return kCancelled;
+        return Refuse(g, kCancelled, {}); // the user's answer needs no reason
     if (r->progressProc != nullptr)
         r->progressProc(row, g.rows);
     const uint8_t* data = nullptr;
     int32_t length = 0;
     const int16_t err = g.reader->ReadRow(row, 0, &data, &length);
     if (err != 0)
-        return err;
+        return Refuse(g, err, Quoted(g.path) + ": " + ReaderFailure(*g.reader, err));
     // Samples deeper than 8 bits, or a row shorter than its columns.
-    return UnpackIndices(data, length, g.depth, g.columns, indices) ? int16_t(0) : int16_t(-36);
+    if (!UnpackIndices(data, length, g.depth, g.columns, indices))
+        return Refuse(g, -36,
+                      g.depth > 8 ? Quoted(g.path) + " holds samples of " + std::to_string(g.depth) +
+                                        " bits; palette indices have 1, 2, 4 or 8"
+                                  : Quoted(g.path) + ": row " + std::to_string(row) + " holds " +
+                                        std::to_string(length) + " bytes, fewer than its " +
+                                        std::to_string(g.columns) + " pixels need");
+    return 0;
 }
 
 int16_t Start(AcquireRecord* r, Globals& g)
 {
     if (r->bufferProcs == nullptr)
-        return kCancelled;
+        return Refuse(g, kCancelled, "the host lacks the buffer procedures");
     Forget(g);
     g.indexed.Clear();
+    if (g.pathTooLong)
+        return Refuse(g, -43, "the path is longer than " + std::to_string(kMaxPath) + " bytes");
     uint8_t head[4] = {};
     size_t got = 0;
     if (std::FILE* f = std::fopen(g.path.c_str(), "rb")) {
         got = std::fread(head, 1, sizeof head, f);
         std::fclose(f);
     } else {
-        return -43; // file not found
+        const int error = errno;
+        return Refuse(g, -43, "cannot open " + Quoted(g.path) + ": " + std::strerror(error));
     }
     if (CRWImageFile::IsTiff(head, got))
         g.reader = std::make_unique<CRWTiffFile>(g.path);
     else if (CRWImageFile::IsPsd(head, got))
         g.reader = std::make_unique<CRWPSDFile>(g.path);
     else
-        return kNotTiffOrPsd;
+        return Refuse(g, kNotTiffOrPsd,
+                      Quoted(g.path) + " is neither a TIFF file (it starts with \"II\" or \"MM\") nor a "
+                                       "PSD file (\"8BPS\")");
 
     CRWImageFile& reader = *g.reader;
+    const auto readerFailure = [&](int16_t code) {
+        return Refuse(g, code, Quoted(g.path) + ": " + ReaderFailure(reader, code));
+    };
     int16_t err = reader.Open(1);
     if (err == 0)
         err = reader.ReadHeader();
@@ -236,23 +307,33 @@ int16_t Start(AcquireRecord* r, Globals& g)
         if (err == 0)
             err = reader.GetProperty(::FourCC("VRes"), &g.vRes, 8);
     }
-    if (err == 0 && g.mode != kModeIndexed)
-        err = kNotIndexed;
+    if (err != 0)
+        err = readerFailure(err);
+    else if (g.mode != kModeIndexed)
+        err = Refuse(g, kNotIndexed,
+                     Quoted(g.path) + " is not in indexed colour: its image is " + ModeName(g.mode) +
+                         (reader.Reason().empty() ? std::string() : " (" + reader.Reason() + ")"));
     // The record holds 16-bit sizes.
-    if (err == 0 && (g.rows <= 0 || g.columns <= 0 || g.rows > 32767 || g.columns > 32767))
-        err = -36;
+    else if (g.rows <= 0 || g.columns <= 0 || g.rows > 32767 || g.columns > 32767)
+        err = Refuse(g, -36,
+                     Quoted(g.path) + " is " + std::to_string(g.columns) + " x " + std::to_string(g.rows) +
+                         " pixels; the import makes documents of 1 to 32767 pixels a side");
     for (int t = 0; err == 0 && t < 3; ++t)
-        err = reader.GetProperty(::FourCC(t == 0 ? "rLUT" : t == 1 ? "gLUT" : "bLUT"), g.lut[t], 256);
-    if (err == 0)
-        err = reader.PrepareRead();
+        if ((err = reader.GetProperty(::FourCC(t == 0   ? "rLUT"
+                                               : t == 1 ? "gLUT"
+                                                        : "bLUT"),
+                                      g.lut[t], 256)) != 0)
+            err = Refuse(g, err, Quoted(g.path) + ": the reader gives no palette");
+    if (err == 0 && (err = reader.PrepareRead()) != 0)
+        err = readerFailure(err);
     std::vector<uint8_t> indices(size_t(g.columns > 0 ? g.columns : 0));
     for (int32_t row = 0; err == 0 && row < g.rows; ++row) {
         err = NextRow(r, g, row, indices.data());
         if (err == 0)
             g.indexed.Count(indices.data(), g.columns);
     }
-    if (err == 0)
-        err = reader.FinishRead();
+    if (err == 0 && (err = reader.FinishRead()) != 0)
+        err = readerFailure(err);
     if (err != 0) {
         Forget(g);
         return err;
@@ -261,7 +342,10 @@ int16_t Start(AcquireRecord* r, Globals& g)
     g.planes = int16_t(g.command == ::FourCC("Writ") ? used : 1);
     if (g.planes < 1 || g.planes > IndexedPlanes::kMaxPlanes) {
         Forget(g);
-        return kBadPlaneCount;
+        return Refuse(g, kBadPlaneCount,
+                      Quoted(g.path) + " uses " + std::to_string(used) +
+                          " palette colours: a document takes 1 to " +
+                          std::to_string(IndexedPlanes::kMaxPlanes) + " channels");
     }
     r->imageMode = kModeMultichannel;
     r->imageSize = PSPoint16{int16_t(g.rows), int16_t(g.columns)};
@@ -275,20 +359,24 @@ int16_t Start(AcquireRecord* r, Globals& g)
 int16_t Continue(AcquireRecord* r, Globals& g)
 {
     if (!g.reader)
-        return -36;
+        return Refuse(g, -36, "no image was started");
     if (r->advanceState == nullptr || r->bufferProcs == nullptr) {
         Forget(g);
-        return kCancelled;
+        return Refuse(g, kCancelled, "the host lacks advanceState or the buffer procedures");
     }
     CRWImageFile& reader = *g.reader;
     int16_t err = reader.PrepareRead();
+    if (err != 0)
+        err = Refuse(g, err, Quoted(g.path) + ": " + ReaderFailure(reader, err));
     PSBufferID buffer = nullptr;
     const int32_t planeBytes = g.columns;
     if (err == 0 && r->bufferProcs->allocateProc(planeBytes * g.planes, &buffer) != 0)
-        err = -108;
+        err = Refuse(g, -108,
+                     "the host has no buffer for " + std::to_string(g.planes) + " rows of " +
+                         std::to_string(planeBytes) + " bytes");
     auto* base = err == 0 ? static_cast<uint8_t*>(r->bufferProcs->lockProc(buffer, 0)) : nullptr;
     if (err == 0 && base == nullptr)
-        err = -108;
+        err = Refuse(g, -108, "the host's row buffer does not lock");
     std::vector<uint8_t> indices(size_t(g.columns));
     std::vector<uint8_t*> planes;
     for (int j = 0; err == 0 && j < g.planes; ++j)
@@ -306,6 +394,10 @@ int16_t Continue(AcquireRecord* r, Globals& g)
             r->rowBytes = g.columns;
             r->planeBytes = 0;
             err = int16_t(r->advanceState());
+            if (err != 0)
+                err = Refuse(g, err,
+                             "the host refused row " + std::to_string(row) + " of channel " +
+                                 std::to_string(j));
         }
     }
     const int16_t finished = reader.FinishRead();
@@ -321,10 +413,11 @@ int16_t Continue(AcquireRecord* r, Globals& g)
     return err;
 }
 
-// Puts the kept results under 'idxK' in the record's descriptor and forgets them.
+// Puts the kept results under 'idxK' in the record's descriptor, and the reason of the
+// sequence's failure as 'Msge', and forgets the results.
 int16_t ReturnResults(AcquireRecord* r, Globals& g)
 {
-    if (g.results.empty() || r->descriptorParameters == nullptr)
+    if ((g.results.empty() && g.reason.empty()) || r->descriptorParameters == nullptr)
         return 0;
     Suites s(r->sSPBasic);
     if (s.descriptor == nullptr || s.list == nullptr)
@@ -345,6 +438,8 @@ int16_t ReturnResults(AcquireRecord* r, Globals& g)
     }
     s.descriptor->PutList(outer, ::FourCC("idxK"), items);
     s.list->Free(items);
+    if (g.lastError != 0 && !g.reason.empty())
+        s.descriptor->PutString(outer, ::FourCC("Msge"), g.reason.c_str());
     PSHandle handle = nullptr;
     const SPErr err = s.descriptor->AsHandle(outer, &handle);
     s.descriptor->Free(outer);

@@ -272,6 +272,20 @@ SPErr PSGetResultMessage(const PSActionDescriptorSuite5* descriptors, PIActionDe
     return descriptors->GetString(descriptor, FourCC("Msge"), buffer, size);
 }
 
+SPErr PSPutResultMessage(const PSActionDescriptorSuite5* descriptors, PIActionParameters* parameters,
+                         const char* text)
+{
+    if (!descriptors || !parameters || !text)
+        return psapi::kErrParm;
+    if (!parameters->descriptor) {
+        PIActionDescriptor made = nullptr;
+        if (const SPErr err = descriptors->Make(&made))
+            return err;
+        parameters->descriptor = made;
+    }
+    return descriptors->PutString(parameters->descriptor, FourCC("Msge"), text);
+}
+
 SPErr AcquirePluginSuites()
 {
     return AcquireSuiteTable(g_pluginSuiteTable);

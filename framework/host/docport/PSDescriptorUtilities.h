@@ -88,6 +88,11 @@ SPErr PSGetPropertyByIndex(uint32_t index, DescriptorClassID desiredClass, Descr
 // message.
 SPErr PSGetResultMessage(const PSActionDescriptorSuite5* descriptors, PIActionDescriptor descriptor,
                          char* buffer, uint32_t size);
+// Answers a play with a message (UTF-8) as the text 'Msge': the reason of a failure, the
+// key the host and a calling plug-in read it from. The descriptor the play leaves gets
+// the key, and one is made when it leaves none.
+SPErr PSPutResultMessage(const PSActionDescriptorSuite5* descriptors, PIActionParameters* parameters,
+                         const char* text);
 
 // The plug-in suite table, a second table beside the shell's: acquired in its "Reload"
 // handler, released in its "Unload" handler.

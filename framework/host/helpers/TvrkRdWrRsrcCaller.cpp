@@ -544,7 +544,7 @@ int32_t TvrkRdWrRsrcCaller::WriteResource(const void* bytes, int32_t length, Res
     return WriteBytes(bytes, size_t(std::max(length, 0)), type, 0, clear ? 0 : kKeepStored);
 }
 
-int32_t TvrkRdWrRsrcCaller::ReadStreamResource(NXML& xml, ResType type)
+int32_t TvrkRdWrRsrcCaller::ReadStreamResource(NXML& xml, ResType type, std::string* reason)
 {
     HeldHandle handle;
     if (const int32_t status = ReadInto(handle, type, 1))
@@ -554,10 +554,15 @@ int32_t TvrkRdWrRsrcCaller::ReadStreamResource(NXML& xml, ResType type)
     const std::vector<uint8_t> bytes = handle.Bytes();
     std::istringstream stream(std::string(bytes.begin(), bytes.end()));
     try {
-        return xml.LoadStream(stream) ? 0 : psapi::kPSMemFullErr;
-    } catch (const NException&) {
-        return psapi::kPSMemFullErr;
+        if (xml.LoadStream(stream))
+            return 0;
+        if (reason)
+            *reason = "the XML text does not load";
+    } catch (const NException& e) {
+        if (reason)
+            *reason = e.GetMessage();
     }
+    return psapi::kPSMemFullErr;
 }
 
 int32_t TvrkRdWrRsrcCaller::WriteStreamResource(const NXML& xml, ResType type)

@@ -81,8 +81,9 @@ public:
     // type when clear is set; 0 with nothing written when no handle can be made.
     static int32_t WriteResource(const void* bytes, int32_t length, ResType type, bool clear);
     // The XML text of the first resource of the type into the container (0 when there is
-    // none); -108 when the text does not load.
-    static int32_t ReadStreamResource(NXML& xml, ResType type);
+    // none); -108 when the text does not load, the parser's reason then in *reason when
+    // one is given.
+    static int32_t ReadStreamResource(NXML& xml, ResType type, std::string* reason = nullptr);
     // Replaces the resources of the type with the container's XML text; -108 when the
     // container does not save.
     static int32_t WriteStreamResource(const NXML& xml, ResType type);

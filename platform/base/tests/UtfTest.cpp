@@ -38,6 +38,18 @@ struct HostileUtf8
     std::u16string expected; // U+FFFD for each byte that starts no valid sequence
 };
 
+// The valid prefix ends at the first byte that begins no valid sequence: after whole
+// characters, before a Latin-1 letter, a cut sequence or an encoded surrogate.
+TEST(UtfHostileInput, TheValidPrefixEndsAtTheFirstBadByte)
+{
+    const std::pair<std::string, size_t> rows[] = {
+        {"", 0},          {"caf\xC3\xA9", 5}, {"caf\xC3\xA9 cr\xE8me", 8},
+        {"\xE9t\xE9", 0}, {"ab\xE2\x82", 2},  {"a\xF0\x9F\x98\x80\xED\xA0\x80", 5},
+    };
+    for (const auto& [bytes, valid] : rows)
+        EXPECT_EQ(Utf::Utf8ValidLength(bytes), valid) << Hex(Utf::Utf8ToUtf16(bytes));
+}
+
 TEST(UtfHostileInput, EachBadUtf8ByteBecomesOneReplacement)
 {
     const HostileUtf8 rows[] = {
@@ -59,6 +71,7 @@ TEST(UtfHostileInput, EachBadUtf8ByteBecomesOneReplacement)
     for (const HostileUtf8& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_FALSE(Utf::IsValidUtf8(row.bytes));
+        EXPECT_LT(Utf::Utf8ValidLength(row.bytes), row.bytes.size());
         // An exact-size copy, so that the sanitizer sees any read past the end.
         const std::string exact(row.bytes);
         EXPECT_EQ(Hex(Utf::Utf8ToUtf16(exact)), Hex(row.expected));

@@ -689,14 +689,32 @@ TEST(TvrkHelp, HelpOfAllAndOfOneCommand)
     EXPECT_NE(unknown.err.find("unknown command \"frobnicate\""), std::string::npos) << unknown.err;
 }
 
-// An empty plug-in list says on stderr where tvrk looked; stdout stays the list.
+// A list of no folder, or of a folder that is not there, is refused with the reason; an
+// empty list of an existing folder says on stderr where tvrk looked, and stdout stays
+// the list.
 TEST_F(TvrkCommands, AnEmptyPluginListSaysWhereItLooked)
 {
-    const Outcome none = Tvrk({"plugins"});
-    EXPECT_EQ(none.status, 0);
-    EXPECT_EQ(none.out, "");
-    EXPECT_NE(none.err.find("--plugins DIR"), std::string::npos) << none.err;
-    EXPECT_NE(none.err.find("build/plugins"), std::string::npos) << none.err;
+    Write(P("file"), "not a folder");
+    Write(P("settings.json"), R"({"plugins": [")" + P("gone") + R"("]})");
+    const struct
+    {
+        std::vector<std::string> args;
+        std::vector<std::string> reason;
+    } refused[] = {
+        {{"plugins"}, {"no plug-in folder given", "--plugins DIR", "build/plugins"}},
+        {{"--plugins", P("gone"), "plugins", "--json"}, {"\"" + P("gone") + "\" does not exist"}},
+        {{"--plugins", kPlugins, "--plugins", P("file"), "plugins"},
+         {"\"" + P("file") + "\" is not a folder"}},
+        {{"--settings", P("settings.json"), "plugins"}, {"\"" + P("gone") + "\" does not exist"}},
+    };
+    for (const auto& c : refused) {
+        const Outcome o = Tvrk(c.args);
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : c.args[0]);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.out, "");
+        for (const std::string& part : c.reason)
+            EXPECT_NE(o.err.find(part), std::string::npos) << o.err;
+    }
     const Outcome empty = Tvrk({"--plugins", P(""), "plugins", "--json"});
     EXPECT_EQ(empty.status, 0);
     std::string list = empty.out;
@@ -845,6 +863,42 @@ TEST_F(TvrkCommands, ScriptRunStepsNameOnePlugin)
         const Outcome o = Tvrk({"--plugins", kPlugins, "script", P("s.json")});
         EXPECT_EQ(o.status, 2) << o.out;
         EXPECT_NE(o.err.find("exactly one of"), std::string::npos) << o.err;
+    }
+}
+
+// Parameters that cannot be read say why; a UTF-8 mark before the JSON, as some editors
+// write, is no part of it, in a parameter file, a script and the files a script names.
+TEST_F(TvrkCommands, ParameterFilesTheirMarkAndWhyTheyDoNotRead)
+{
+    MakeDoc("a.psd");
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string params = R"({"format": "tvrk.descriptor", "version": 1,
+        "keys": [{"key": "Make", "type": "TEXT", "value": "marked"}]})";
+    Write(P("marked.json"), mark + params);
+    const Outcome run = Tvrk({"--plugins", kPlugins, "run", P("a.psd"), "--plugin", "Tvrk Probe", "--params",
+                              P("marked.json"), "--save-created", P("out")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(P("out/marked.psd"))) << run.out << run.err;
+    Write(P("script.json"), mark + R"({"steps": [{"do": "open", "path": ")" + P("a.psd") +
+                                R"(", "as": "a"}, {"do": "run", "plugin": "Tvrk Probe", "paramsFile": ")" +
+                                P("marked.json") + R"("}]})");
+    const Outcome script = Tvrk({"--plugins", kPlugins, "script", P("script.json")});
+    EXPECT_EQ(script.status, 0) << script.err;
+
+    std::filesystem::create_directory(P("folder.json"));
+    const struct
+    {
+        std::string file;
+        std::string reason;
+    } unreadable[] = {
+        {P("none.json"), "cannot read the parameters \"" + P("none.json") + "\": No such file or directory"},
+        {P("folder.json"), "cannot read the parameters \"" + P("folder.json") + "\": Is a directory"},
+    };
+    for (const auto& c : unreadable) {
+        const Outcome o =
+            Tvrk({"--plugins", kPlugins, "run", P("a.psd"), "--plugin", "Tvrk Probe", "--params", c.file});
+        EXPECT_EQ(o.status, 2) << c.file;
+        EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
     }
 }
 

@@ -40,6 +40,26 @@ GLogWriterOutput QuietWriter(GLogLevelFlags level, const GLogField* fields, gsiz
     return G_LOG_WRITER_HANDLED;
 }
 
+// The toolkit's log messages as lines of the host's stream, written at once. The toolkit's
+// own target collects them into a message box shown when the application is next idle:
+// at the end of a run, a box that waits for a user who may not be there.
+class StreamLog : public wxLog
+{
+public:
+    explicit StreamLog(std::ostream& out) : m_out(out) {}
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
+    {
+        const char* kind = level <= wxLOG_Error ? "error: " : level == wxLOG_Warning ? "warning: " : "";
+        m_out << "tvrk: toolkit: " << kind << message.utf8_string() << "\n";
+        m_out.flush();
+    }
+
+private:
+    std::ostream& m_out;
+};
+
 // The level the wx log keeps, from the wish for debug details and the verbosity.
 void ApplyLogLevel()
 {
@@ -68,6 +88,7 @@ bool HostToolkit::Start(bool dialogs, std::ostream* log, const std::vector<Dialo
         // Plug-ins log their set-up details at debug level; a user of the host sees them
         // only when asking for them (TVRK_DEBUG=1).
         ApplyLogLevel();
+        delete wxLog::SetActiveTarget(new StreamLog(log ? *log : std::cerr));
         wxTheApp->CallOnInit();
         g_startedHere = true;
     }
@@ -107,6 +128,9 @@ void HostToolkit::Stop()
     }
     if (g_startedHere) {
         wxTheApp->OnExit();
+        // The stream goes with the caller: nothing written after this reaches it.
+        delete wxLog::SetActiveTarget(nullptr);
+        wxLog::DontCreateOnDemand();
         wxEntryCleanup();
         g_startedHere = false;
     }

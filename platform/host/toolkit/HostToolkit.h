@@ -26,7 +26,9 @@ class HostToolkit
 public:
     // Starts the toolkit when it is not running (false when there is no display). With
     // dialogs off or answers given the modal-dialog hook is installed; it writes to log
-    // (null: stderr).
+    // (null: stderr). A toolkit started here writes its log messages to the same stream,
+    // one line each ("tvrk: toolkit: ..."), never in a message box; the stream must
+    // outlive Stop.
     static bool Start(bool dialogs, std::ostream* log = nullptr,
                       const std::vector<DialogAnswer>& answers = {});
     // How long a dialog answered in advance runs after a press it does not end on before
@@ -40,8 +42,9 @@ public:
     static void Stop();
     static bool IsRunning();
     // What the toolkit says on its own: with verbose its messages (GLib and GTK
-    // warnings, the plug-ins' set-up details) go to stderr as the toolkit writes them;
-    // otherwise only errors are written, so that a command's output stands alone.
+    // warnings on stderr, the plug-ins' set-up details on the log stream of Start) are
+    // written as the toolkit gives them; otherwise only errors are written, so that a
+    // command's output stands alone.
     // May be called before Start and again to change it.
     static void SetVerbose(bool verbose);
 };

@@ -32,7 +32,9 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -51,15 +53,20 @@ using Poco::JSON::Object;
 // Recorded parameters and scripts are small texts; a larger file is not one of them.
 constexpr uint64_t kMaxInputFileBytes = uint64_t{64} << 20;
 
+// A text file of JSON (parameters, scripts, settings); a leading UTF-8 mark, which some
+// editors write, is not part of the text.
 std::string ReadFile(const std::string& path, const char* what)
 {
     std::string text;
     const base::WholeFileStatus status = base::ReadWholeFile(path, kMaxInputFileBytes, text);
+    const int reason = errno;
     if (status == base::WholeFileStatus::kTooLarge)
         throw Refusal(std::string(what) + " \"" + path + "\" is larger than " +
                       std::to_string(kMaxInputFileBytes >> 20) + " MB");
     if (status != base::WholeFileStatus::kRead)
-        throw Refusal(std::string("cannot read ") + what + " \"" + path + "\"");
+        throw Refusal(std::string("cannot read ") + what + " \"" + path + "\": " + std::strerror(reason));
+    if (const std::string_view body = base::Utf::Unmarked(text); body.size() != text.size())
+        text.erase(0, text.size() - body.size());
     return text;
 }
 
@@ -302,11 +309,20 @@ private:
     int Plugins()
     {
         const auto& modules = m_host->Modules().Modules();
-        // An empty list says why, on stderr, so that the list itself stays parseable.
+        // A list of nowhere, or of a folder that is not there, is no answer: refused, so
+        // that a script does not take it for a host without plug-ins.
         if (m_folders.empty())
-            m_err << "tvrk: no plug-in folder given: name one with --plugins DIR (a build puts its "
-                     "plug-ins in build/plugins) or in the settings file's \"plugins\"\n";
-        else if (modules.empty())
+            throw Refusal("no plug-in folder given: name one with --plugins DIR (a build puts its "
+                          "plug-ins in build/plugins) or in the settings file's \"plugins\"");
+        for (const auto& folder : m_folders) {
+            std::error_code ec;
+            if (!std::filesystem::is_directory(folder, ec))
+                throw Refusal("the plug-in folder \"" + folder + "\" " +
+                              (std::filesystem::exists(folder, ec) ? "is not a folder" : "does not exist"));
+        }
+        // An empty list of existing folders says so on stderr, so that the list itself
+        // stays parseable.
+        if (modules.empty())
             for (const auto& folder : m_folders)
                 m_err << "tvrk: no plug-ins found in \"" << folder << "\"\n";
         if (m_o.json) {

@@ -79,7 +79,7 @@ std::string HelpText(const std::string& command)
     static const Entry commands[] = {
         {"plugins", "plugins [--json]\n"
                     "  Lists the plug-ins found in the --plugins folders (name, kind, event, unique\n"
-                    "  string, file).\n"
+                    "  string, file); refused when no folder is named or a named one is not there.\n"
                     "  example: tvrk --plugins build/plugins plugins\n"},
         {"info", "info DOC [--json]\n"
                  "  Describes a document: size, mode, depth, channels, layers, resources.\n"
@@ -149,7 +149,7 @@ std::string HelpText(const std::string& command)
             "exit status: 0 done; 1 the plug-in or event answered an error; 2 the command was\n"
             "refused (usage, unreadable document or parameters, no display for --dialog 1);\n"
             "3 cancelled by the user (result -128, nothing saved)\n\n"
-            "--params FILE.json holds a descriptor:\n"
+            "--params FILE.json holds a descriptor (UTF-8; a leading UTF-8 mark is skipped):\n"
             "  {\"format\": \"tvrk.descriptor\", \"version\": 1, \"keys\": [\n"
             "    {\"key\": \"Nm  \", \"type\": \"TEXT\", \"value\": \"text\"}, ...]}\n"
             "  types: long (integer), comp (64-bit integer), doub (number), UntF (number with\n"

@@ -7,11 +7,13 @@
 #include "platform/base/FileFormatError.h"
 #include "platform/base/Utf.h"
 #include "platform/cmm/jovCMM.h"
+#include "plugins/colorations/library/ImportNotes.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace colorlib {
 
@@ -236,25 +238,57 @@ int32_t StartRunningCode(const VDBTableRef& table, bool append)
     return 1;
 }
 
-int16_t RunGuarded(const VDBTableRef& table, const std::function<int16_t()>& import)
+int16_t RunGuarded(const VDBTableRef& table, const std::function<int16_t()>& import, ImportNotes* notes)
 {
     int16_t result = 0;
+    const auto tell = [notes](const std::exception& e) {
+        if (notes != nullptr)
+            notes->reason = e.what();
+    };
     try {
         result = import();
-    } catch (const tvrk::base::FileFormatError&) {
+    } catch (const tvrk::base::FileFormatError& e) {
         result = -36;
+        tell(e);
     } catch (const fbl::xException& e) {
         result = KitErrorCode(e.get_ErrorCode(), -3108);
-    } catch (const std::exception&) {
+        tell(e);
+    } catch (const std::exception& e) {
         result = -108;
+        tell(e);
     }
     try {
         table->Flush();
     } catch (const fbl::xException& e) {
-        if (result == 0)
+        if (result == 0) {
             result = KitErrorCode(e.get_ErrorCode(), -3108);
+            tell(e);
+        }
     }
     return result;
+}
+
+int16_t RefuseImport(ImportNotes* notes, int16_t code, std::string reason)
+{
+    if (notes != nullptr)
+        notes->reason = std::move(reason);
+    return code;
+}
+
+int16_t CheckImportFile(const std::string& path, ImportNotes* notes)
+{
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec))
+        return 0;
+    return RefuseImport(notes, -43,
+                        std::filesystem::exists(path, ec) ? "it is not a file" : "there is no such file");
+}
+
+std::string FileReadFailure(tvrk::base::WholeFileStatus status, int error, uint64_t limit)
+{
+    if (status == tvrk::base::WholeFileStatus::kTooLarge)
+        return "the file is larger than the " + std::to_string(limit >> 20) + " MB such a file can be";
+    return std::string(tvrk::base::WholeFileStatusText(status)) + ": " + std::strerror(error);
 }
 
 int16_t KitErrorCode(int32_t code, int16_t fallback)

@@ -5,6 +5,7 @@
 // four bytes (CMYK as 255 minus the ink), four 16-bit values (Lab on the host's scale)
 // or four floats.
 
+#include "platform/base/WholeFile.h"
 #include "plugins/colorations/library/VDBFields.h"
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class CStConvertColor;
+struct ImportNotes;
 
 namespace colorlib {
 
@@ -79,10 +81,20 @@ std::string ReadTextField(const VDBTableRef& table, uint16_t index);
 // else 1 once every record is deleted.
 int32_t StartRunningCode(const VDBTableRef& table, bool append);
 // Runs an import, turning what it throws into a result code (a file shorter than it
-// says -36, a kit error its code, anything else -108), and flushes the table in every
-// case.
-int16_t RunGuarded(const VDBTableRef& table, const std::function<int16_t()>& import);
+// says -36, a kit error its code, anything else -108) and, when notes are given, its
+// text into their reason; flushes the table in every case.
+int16_t RunGuarded(const VDBTableRef& table, const std::function<int16_t()>& import,
+                   ImportNotes* notes = nullptr);
 // A kit error's code when it fits a 16-bit result, else fallback.
 int16_t KitErrorCode(int32_t code, int16_t fallback);
+
+// Keeps the reason of a failed import in its notes, when there are any, and answers
+// the code.
+int16_t RefuseImport(ImportNotes* notes, int16_t code, std::string reason);
+// 0 when the file to import is a file, else -43 with the reason.
+int16_t CheckImportFile(const std::string& path, ImportNotes* notes);
+// Why a whole file of at most limit bytes did not read (the status of ReadWholeFile and
+// the errno it left).
+std::string FileReadFailure(tvrk::base::WholeFileStatus status, int error, uint64_t limit);
 
 } // namespace colorlib

@@ -1,5 +1,6 @@
 #include "plugins/colorations/library/LibraryTransferCommands.h"
 
+#include "plugins/colorations/library/ImportNotes.h"
 #include "plugins/colorations/library/LibraryTransfer.h"
 #include "plugins/colorations/library/SwatchFile.h"
 #include "plugins/colorations/library/TextColorBook.h"
@@ -143,17 +144,40 @@ int Report(const char* command, int16_t result, std::string& out)
     return result == 0 ? 0 : 1;
 }
 
+// What an import of a file told: the rows it left out, and why it failed.
+void TellNotes(const std::string& file, int16_t result, const ImportNotes& notes, std::string& err)
+{
+    for (const std::string& row : notes.skipped)
+        err += "tvrk-colorlib: " + file + ": " + row + "\n";
+    if (notes.skippedCount > notes.skipped.size())
+        err += "tvrk-colorlib: " + file + ": " + std::to_string(notes.skippedCount - notes.skipped.size()) +
+               " more rows skipped\n";
+    if (notes.skippedCount > 0)
+        err += "tvrk-colorlib: " + file + ": " + std::to_string(notes.skippedCount) +
+               (notes.skippedCount == 1 ? " row" : " rows") + " with more cells than the header skipped\n";
+    if (result != 0 && !notes.reason.empty())
+        err += "tvrk-colorlib: " + file + ": " + notes.reason + "\n";
+}
+
 int Import(const std::vector<std::string>& args, std::string& out, std::string& err)
 {
     if (args.size() < 2)
         return -1;
     bool append = false;
     int32_t space = -1, depth = 8;
+    std::string encoding;
     for (size_t i = 2; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == "--append") {
             append = true;
+        } else if (a == "--encoding" && hasValue) {
+            encoding = args[++i];
+            if (encoding.empty() || !IsTextBookEncoding(encoding)) {
+                err += "tvrk-colorlib: no text encoding \"" + encoding +
+                       "\" is known (for example latin1, cp1252, macintosh, utf-16)\n";
+                return 2;
+            }
         } else if (a == "--space" && hasValue) {
             space = LibrarySpaceFromName(args[++i]);
             if (space < 0)
@@ -172,21 +196,30 @@ int Import(const std::vector<std::string>& args, std::string& out, std::string& 
     const bool exists = std::filesystem::exists(library, ec);
     if (!exists && space < 0) {
         // A new library takes the book's space; ink levels alone make an RGB library.
-        const int16_t detected = DetectTextColorBookSpace(NPath(book));
+        const int16_t detected = DetectTextColorBookSpace(NPath(book), encoding);
         space = detected >= 0 && detected < 7 ? detected : 0;
     }
+    ImportNotes notes;
     const int16_t result = ImportIntoLibrary(
         library, exists, space, depth,
         [&](fbl::I_Table* table, bool opened) -> int16_t {
+            notes = ImportNotes{};
             if (opened && append) {
                 std::vector<int32_t> fields;
                 ListLibraryExportFields(table, fields, nullptr);
                 return ImportTextColorBook(table, NPath(book), true, fields.data(),
-                                           static_cast<int32_t>(fields.size()), nullptr, nullptr);
+                                           static_cast<int32_t>(fields.size()), nullptr, nullptr, encoding,
+                                           &notes);
             }
-            return ImportTextColorBook(table, NPath(book), false, nullptr, 0, nullptr, nullptr);
+            return ImportTextColorBook(table, NPath(book), false, nullptr, 0, nullptr, nullptr, encoding,
+                                       &notes);
         },
         err);
+    TellNotes(book, result, notes, err);
+    if (result != 0 && notes.notText && encoding.empty())
+        err += "tvrk-colorlib: " + book +
+               ": a book in another encoding reads with it named: --encoding latin1 (or cp1252, macintosh, "
+               "...)\n";
     return Report("import", result, out);
 }
 
@@ -218,16 +251,19 @@ int Swatch(const std::vector<std::string>& args, std::string& out, std::string& 
     const std::string& file = args[0];
     std::error_code ec;
     const bool exists = std::filesystem::exists(args[1], ec);
+    ImportNotes notes;
     const int16_t result = ImportIntoLibrary(
         args[1], exists, -1, 32,
         [&](fbl::I_Table* table, bool opened) -> int16_t {
+            notes = ImportNotes{};
             if (!opened)
-                return ImportSwatchFile(table, NPath(file), false, nullptr, nullptr);
+                return ImportSwatchFile(table, NPath(file), false, nullptr, nullptr, &notes);
             SwatchFieldPair fields;
             FindSwatchTargetFields(table, fields);
-            return ImportSwatchFile(table, NPath(file), true, &fields, nullptr);
+            return ImportSwatchFile(table, NPath(file), true, &fields, nullptr, &notes);
         },
         err);
+    TellNotes(file, result, notes, err);
     return Report("swatch", result, out);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/base/ByteReader.h"
 #include "platform/base/FileFormatError.h"
 #include "platform/base/WholeFile.h"
+#include "plugins/colorations/library/ImportNotes.h"
 #include "plugins/colorations/library/LibraryTransfer.h"
 #include "plugins/colorations/library/VDBColors.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
@@ -12,9 +13,8 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 using namespace colorlib;
@@ -105,20 +105,26 @@ int16_t EnsureFields(fbl::I_Table* table, int32_t spaceIndex, SwatchFieldPair& f
     }
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+// The whole file, or false with the reason.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason)
 {
-    return tvrk::base::ReadWholeFile(path, kMaxSwatchFileBytes, bytes) == tvrk::base::WholeFileStatus::kRead;
+    const tvrk::base::WholeFileStatus status = tvrk::base::ReadWholeFile(path, kMaxSwatchFileBytes, bytes);
+    const int error = errno;
+    if (status == tvrk::base::WholeFileStatus::kRead)
+        return true;
+    reason = FileReadFailure(status, error, kMaxSwatchFileBytes);
+    return false;
 }
 
 int16_t RunImport(const VDBTableRef& table, const std::string& path, bool append,
-                  const SwatchFieldPair* given, const ProgressScope& progress)
+                  const SwatchFieldPair* given, const ProgressScope& progress, ImportNotes* notes)
 {
     const int32_t libraryDepth = VDBLibraryBitDepth(table);
     const int32_t depth = libraryDepth > 0 ? libraryDepth : 32;
     int32_t code = StartRunningCode(table, append);
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
-        return -36;
+    if (std::string reason; !ReadWholeFile(path, bytes, reason))
+        return RefuseImport(notes, -36, reason);
     tvrk::base::ByteReader reader(bytes.data(), bytes.size(), 0, "swatch file", "header");
     uint16_t version = reader.U16();
     uint16_t count = reader.U16();
@@ -130,7 +136,11 @@ int16_t RunImport(const VDBTableRef& table, const std::string& path, bool append
     }
     const uint64_t smallest = version == 2 ? 14 : 10;
     if (smallest * count > reader.Remaining())
-        return -36;
+        return RefuseImport(notes, -36,
+                            "the version-" + std::to_string(version) + " section counts " +
+                                std::to_string(count) + " swatches of at least " + std::to_string(smallest) +
+                                " bytes, but only " + std::to_string(reader.Remaining()) +
+                                " bytes follow its header");
 
     SwatchFieldPair fields = given != nullptr ? *given : SwatchFieldPair{};
     uint16_t systemCode = 0, systemStatus = 0;
@@ -143,9 +153,12 @@ int16_t RunImport(const VDBTableRef& table, const std::string& path, bool append
         if (i == 0) {
             if (given == nullptr) {
                 if (swatchSpace < 0)
-                    return -150;
+                    return RefuseImport(notes, -150,
+                                        "the first swatch is in colour space " +
+                                            std::to_string(swatch.space) +
+                                            ", which no library holds (0 RGB, 1 HSB, 2 CMYK, 7 Lab, 8 grey)");
                 if (const int16_t error = EnsureSwatchColorFields(table.get(), swatchSpace, fields, depth))
-                    return error;
+                    return RefuseImport(notes, error, "the library's colour and name fields cannot be made");
             }
             systemCode = VDBGetCodeFieldIndex(table);
             systemStatus = VDBGetStatusFieldIndex(table);
@@ -185,7 +198,8 @@ int16_t RunImport(const VDBTableRef& table, const std::string& path, bool append
                                                 kVDBModeNewRecord, name) == 1;
         }
         if (!written)
-            return -3108;
+            return RefuseImport(notes, -3108,
+                                "swatch " + std::to_string(i + 1) + " cannot be written into the library");
         table->AddRecord();
         ++code;
         progress.Set(i + 1, count);
@@ -291,15 +305,15 @@ int16_t EnsureGradientNameFields(fbl::I_Table* table, int32_t spaceIndex, Swatch
 }
 
 int16_t ImportSwatchFile(fbl::I_Table* table, const NPath& path, bool append, const SwatchFieldPair* fields,
-                         const char* progressTitle)
+                         const char* progressTitle, ImportNotes* notes)
 {
     if (table == nullptr)
         return -109;
     const std::string file = path.GetUtf8();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        return -43;
+    if (const int16_t missing = CheckImportFile(file, notes))
+        return missing;
     const VDBTableRef ref(table);
     const ProgressScope progress(progressTitle);
-    return RunGuarded(ref, [&] { return RunImport(ref, file, append, fields, progress); });
+    return RunGuarded(
+        ref, [&] { return RunImport(ref, file, append, fields, progress, notes); }, notes);
 }

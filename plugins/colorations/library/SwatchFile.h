@@ -5,7 +5,8 @@
 // file shorter than its counts say (swatches before the cut stay), -150 a first swatch
 // whose space no library holds (when the import makes the fields), -3108 a field that
 // could not be found, made or written, -108 out of memory or an unexpected failure; a
-// database-kit error comes back as the kit's code.
+// database-kit error comes back as the kit's code. The import's notes, when given, get
+// the reason of a failure in words.
 
 #include "libs/utilities/NPath.h"
 #include "platform/dbkit/Kit.h"
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+struct ImportNotes;
 
 // The colour field (negative for a gradient field) and the name field of a library.
 struct SwatchFieldPair
@@ -25,7 +28,7 @@ struct SwatchFieldPair
 // field pair the import makes "Color" and "Name" on the first swatch, in its space. No
 // progress is shown without a title.
 int16_t ImportSwatchFile(fbl::I_Table* table, const NPath& path, bool append, const SwatchFieldPair* fields,
-                         const char* progressTitle);
+                         const char* progressTitle, ImportNotes* notes = nullptr);
 
 // "Color", else minus "Gradient", else 0; "Name", else 0.
 void FindSwatchTargetFields(fbl::I_Table* table, SwatchFieldPair& fields);

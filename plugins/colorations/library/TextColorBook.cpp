@@ -4,17 +4,23 @@
 #include "framework/cms/ColorType.h"
 #include "libs/color/InkSchemeTable.h"
 #include "platform/base/AtomicFile.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "platform/base/WholeFile.h"
+#include "plugins/colorations/library/ImportNotes.h"
 #include "plugins/colorations/library/LibraryTransfer.h"
 #include "plugins/colorations/library/VDBColors.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
 #include "plugins/colorations/library/VDBFields.h"
 #include "plugins/colorations/library/VDBInkLevels.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -41,22 +47,110 @@ struct Column
     uint16_t field = 0;    // text and ink-level columns: the field
 };
 
-// Reads the whole file; false when it cannot be read (or is too large).
-bool ReadFile(const std::string& path, std::string& bytes, int16_t& error)
+// Reads the whole file; false when it cannot be read (or is too large), with the code
+// and the reason.
+bool ReadFile(const std::string& path, std::string& bytes, int16_t& error, std::string& reason)
 {
-    switch (tvrk::base::ReadWholeFile(path, kMaxBookBytes, bytes)) {
-    case tvrk::base::WholeFileStatus::kRead:
+    const tvrk::base::WholeFileStatus status = tvrk::base::ReadWholeFile(path, kMaxBookBytes, bytes);
+    const int cause = errno;
+    if (status == tvrk::base::WholeFileStatus::kRead)
         return true;
-    case tvrk::base::WholeFileStatus::kCannotOpen:
-        error = -43;
-        return false;
-    case tvrk::base::WholeFileStatus::kTooLarge:
-        error = -108;
-        return false;
-    default:
-        error = -36;
+    error = status == tvrk::base::WholeFileStatus::kCannotOpen ? -43
+            : status == tvrk::base::WholeFileStatus::kTooLarge ? -108
+                                                               : -36;
+    reason = FileReadFailure(status, cause, kMaxBookBytes);
+    return false;
+}
+
+std::string HexUnit(unsigned value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+// Where a unit of a text lies: "line L, byte B" (both from 1; a line ends at LF, at CR
+// LF or at a CR alone), B counted in the text's units.
+template <class Char> std::string PlaceOf(std::basic_string_view<Char> text, size_t offset, const char* unit)
+{
+    size_t line = 1, start = 0;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        const bool lineFeed = text[i] == Char('\n');
+        const bool loneReturn = text[i] == Char('\r') && (i + 1 >= text.size() || text[i + 1] != Char('\n'));
+        if (lineFeed || loneReturn) {
+            ++line;
+            start = i + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", " + unit + " " + std::to_string(offset - start + 1);
+}
+
+// A marked UTF-16 book (the mark included) as UTF-8; false at a surrogate without its
+// pair or an odd last byte.
+bool Utf16BookToUtf8(std::string_view bytes, bool bigEndian, std::string& text, std::string& reason)
+{
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const unsigned first = static_cast<unsigned char>(bytes[i]);
+        const unsigned second = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(static_cast<char16_t>(bigEndian ? (first << 8 | second) : (second << 8 | first)));
+    }
+    const auto surrogate = [](char16_t u, char16_t low, char16_t high) { return u >= low && u <= high; };
+    for (size_t k = 1; k < units.size(); ++k) {
+        if (surrogate(units[k], 0xD800, 0xDBFF) && k + 1 < units.size() &&
+            surrogate(units[k + 1], 0xDC00, 0xDFFF)) {
+            ++k;
+        } else if (surrogate(units[k], 0xD800, 0xDFFF)) {
+            reason = PlaceOf(std::u16string_view(units), k, "unit") + " (" + HexUnit(units[k], 4) +
+                     ") is half of a UTF-16 surrogate pair";
+            return false;
+        }
+    }
+    if (bytes.size() % 2 != 0) {
+        reason = "the UTF-16 text ends in half a unit (an odd last byte)";
         return false;
     }
+    text = tvrk::base::Utf::Utf16ToUtf8(std::u16string_view(units).substr(1));
+    return true;
+}
+
+// An unmarked book through iconv into UTF-8; false at the first byte that is not text of
+// the encoding.
+bool ConvertBook(std::string_view bytes, const std::string& encoding, std::string& text, std::string& reason)
+{
+    const iconv_t cd = iconv_open("UTF-8", encoding.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        reason = "no text encoding \"" + encoding + "\" is known";
+        return false;
+    }
+    const tvrk::base::ScopeGuard close([cd] { iconv_close(cd); });
+    std::string in(bytes);
+    char* source = in.data();
+    size_t left = in.size();
+    text.assign(in.size() * 2 + 16, '\0');
+    size_t done = 0;
+    while (left > 0) {
+        char* target = text.data() + done;
+        size_t room = text.size() - done;
+        const size_t converted = iconv(cd, &source, &left, &target, &room);
+        const int cause = errno;
+        done = text.size() - room;
+        if (converted != static_cast<size_t>(-1))
+            break;
+        if (cause == E2BIG) {
+            text.resize(text.size() * 2);
+            continue;
+        }
+        const size_t at = static_cast<size_t>(source - in.data());
+        reason = cause == EINVAL
+                     ? "the text ends inside a character of " + encoding
+                     : PlaceOf(bytes, at, "byte") + " (" + HexUnit(static_cast<unsigned char>(bytes[at]), 2) +
+                           ") is not " + encoding + " text";
+        return false;
+    }
+    text.resize(done);
+    return true;
 }
 
 } // namespace
@@ -84,12 +178,12 @@ std::string_view CutCell(std::string_view cell)
     return cell.substr(0, tvrk::base::Utf::Utf8Cut(cell, kMaxCell));
 }
 
-// Header cells: runs of ";" count as one separator. At most 32 columns are kept.
-std::vector<std::string_view> HeaderCells(std::string_view line)
+// Header cells: runs of ";" count as one separator. At most limit columns are kept.
+std::vector<std::string_view> HeaderCells(std::string_view line, size_t limit = kMaxColumns)
 {
     std::vector<std::string_view> cells;
     size_t at = 0;
-    while (at < line.size() && cells.size() < kMaxColumns) {
+    while (at < line.size() && cells.size() < limit) {
         const size_t end = std::min(line.find(';', at), line.size());
         if (end > at)
             cells.push_back(CutCell(line.substr(at, end - at)));
@@ -267,6 +361,29 @@ struct ImportState
     bool namesIndexed = false;
     bool onlyAsciiNames = true;
     std::unordered_map<std::string, fbl::REC_ID> names;
+    ImportNotes* notes = nullptr; // the caller's, when it wants the reasons
+};
+
+// The lines of a text by the offsets of their starts, counted forward once.
+class LineCounter
+{
+public:
+    explicit LineCounter(std::string_view text) : m_text(text) {}
+    // The line (from 1) holding the byte at offset; offsets asked for never go back.
+    size_t LineAt(size_t offset)
+    {
+        for (; m_at < offset && m_at < m_text.size(); ++m_at) {
+            const char c = m_text[m_at];
+            if (c == '\n' || (c == '\r' && (m_at + 1 >= m_text.size() || m_text[m_at + 1] != '\n')))
+                ++m_line;
+        }
+        return m_line;
+    }
+
+private:
+    std::string_view m_text;
+    size_t m_at = 0;
+    size_t m_line = 1;
 };
 
 bool IsAscii(std::string_view text)
@@ -567,11 +684,12 @@ std::vector<Column> ReadHeader(std::string_view line, int32_t& space, bool& inkL
     return columns;
 }
 
-// The name cell of the first row, for the choice of a gradient field.
-std::string FirstRowName(const std::vector<Column>& columns, const std::vector<std::string_view>& lines)
+// The name cell of the first row the import takes, for the choice of a gradient field.
+std::string FirstRowName(const std::vector<Column>& columns, const std::vector<std::string_view>& lines,
+                         size_t headerCells)
 {
     for (size_t l = 1; l < lines.size(); ++l) {
-        if (lines[l].size() < 5)
+        if (lines[l].size() < 5 || TextColorBookRowCellCount(lines[l]) > headerCells)
             continue;
         std::array<std::string_view, kMaxColumns> cells;
         int32_t count = 0;
@@ -585,7 +703,8 @@ std::string FirstRowName(const std::vector<Column>& columns, const std::vector<s
 }
 
 int16_t RunImport(ImportState& s, const std::string& path, bool append, const int32_t* fields,
-                  int32_t fieldCount, const ProgressScope& progress, const InkSchemeTable* inks)
+                  int32_t fieldCount, const ProgressScope& progress, const InkSchemeTable* inks,
+                  const std::string& encoding)
 {
     VDBTableRef& table = s.table;
     const int32_t libraryDepth = VDBLibraryBitDepth(table);
@@ -606,16 +725,25 @@ int16_t RunImport(ImportState& s, const std::string& path, bool append, const in
         s.codeField = static_cast<uint16_t>(std::max(entry(2), 0));
     }
 
-    std::string bytes;
+    std::string bytes, reason;
     int16_t readError = 0;
-    if (!ReadFile(path, bytes, readError))
-        return readError;
-    const std::string text = BookBytesToUtf8(bytes);
+    if (!ReadFile(path, bytes, readError, reason))
+        return RefuseImport(s.notes, readError, reason);
+    std::string text;
+    if (!BookBytesToUtf8(bytes, encoding, text, reason)) {
+        if (s.notes != nullptr)
+            s.notes->notText = true;
+        return RefuseImport(s.notes, -36, reason);
+    }
+    bytes.clear();
     const std::vector<std::string_view> lines = TextColorBookLines(text);
     if (lines.empty())
         return 0;
     bool inkLevels = false;
     s.columns = ReadHeader(lines[0], s.bookSpace, inkLevels, s.hasColorColumns);
+    // Every cell the header names, past the columns kept too: a row with more has a cell
+    // too many somewhere, and each cell after it would land in the next column.
+    const size_t headerCells = HeaderCells(lines[0], SIZE_MAX).size();
 
     // An import that owns the layout gives the colour field the book's space, and makes it
     // a gradient field for an ink ramp; only while the table holds no record, so that no
@@ -627,7 +755,7 @@ int16_t RunImport(ImportState& s, const std::string& path, bool append, const in
         if (!VDBGetFieldBaseName(table, color, base) ||
             !VDBSetFieldNameAndKind(table, color, base, ColorTypeCode(space, s.depth)))
             return -3108;
-        if (FirstRowName(s.columns, lines).find('%') != std::string::npos) {
+        if (FirstRowName(s.columns, lines, headerCells).find('%') != std::string::npos) {
             table->DropField(VDBGetFieldAt(table, color));
             const uint16_t gradient =
                 VDBCreateField(table, "Gradient", GradientTypeCode(space, s.depth), 0, 0);
@@ -659,10 +787,19 @@ int16_t RunImport(ImportState& s, const std::string& path, bool append, const in
 
     int written = 0;
     size_t consumed = 0;
+    LineCounter counter(text);
     for (size_t l = 1; l < lines.size(); ++l) {
-        consumed = static_cast<size_t>(lines[l].data() - text.data()) + lines[l].size();
+        const size_t start = static_cast<size_t>(lines[l].data() - text.data());
+        consumed = start + lines[l].size();
         if (lines[l].size() < 5)
             continue;
+        if (const size_t cells = TextColorBookRowCellCount(lines[l]); cells > headerCells) {
+            if (s.notes != nullptr)
+                s.notes->Skip("line " + std::to_string(counter.LineAt(start)) + " has " +
+                              std::to_string(cells) + " cells, more than the header's " +
+                              std::to_string(headerCells) + ": row skipped");
+            continue;
+        }
         if (const int16_t error = ImportRow(s, lines[l], code, inks))
             return error;
         if (++written % kFlushEvery == 0)
@@ -884,34 +1021,62 @@ std::string FormatBookDecimal(double value)
     return out;
 }
 
-std::string BookBytesToUtf8(std::string_view bytes)
+bool BookBytesToUtf8(std::string_view bytes, const std::string& encoding, std::string& text,
+                     std::string& reason)
 {
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        return std::string(bytes.substr(3));
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-        static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        std::u16string units;
-        units.reserve((bytes.size() - 2) / 2);
-        size_t i = 2;
-        for (; i + 1 < bytes.size(); i += 2)
-            units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                  (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-        std::string text = tvrk::base::Utf::Utf16ToUtf8(units);
-        if (i < bytes.size())
-            tvrk::base::Utf::AppendUtf8(text, tvrk::base::Utf::kReplacement);
-        return text;
+    const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+    if (starts("\xFF\xFE") || starts("\xFE\xFF"))
+        return Utf16BookToUtf8(bytes, starts("\xFE\xFF"), text, reason);
+    const bool marked = starts("\xEF\xBB\xBF");
+    if (!marked && !encoding.empty())
+        return ConvertBook(bytes, encoding, text, reason);
+    const size_t valid = tvrk::base::Utf::Utf8ValidLength(bytes);
+    if (valid < bytes.size()) {
+        reason = PlaceOf(bytes, valid, "byte") + " (" + HexUnit(static_cast<unsigned char>(bytes[valid]), 2) +
+                 ") is not UTF-8";
+        return false;
     }
-    return std::string(bytes);
+    text.assign(bytes.substr(marked ? 3 : 0));
+    return true;
 }
 
-int16_t DetectTextColorBookSpace(const NPath& path)
+bool IsTextBookEncoding(const std::string& encoding)
+{
+    if (encoding.empty())
+        return true;
+    const iconv_t cd = iconv_open("UTF-8", encoding.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    iconv_close(cd);
+    return true;
+}
+
+size_t TextColorBookRowCellCount(std::string_view line)
+{
+    size_t end = line.size();
+    // Blank cells at the end hold nothing that could be shifted.
+    while (end > 0) {
+        const size_t cell = line.find_last_of(';', end - 1);
+        const size_t from = cell == std::string_view::npos ? 0 : cell + 1;
+        if (line.substr(from, end - from).find_first_not_of(" \t") != std::string_view::npos ||
+            cell == std::string_view::npos)
+            break;
+        end = cell;
+    }
+    const std::string_view kept = line.substr(0, end);
+    return kept.empty() ? 0 : static_cast<size_t>(std::count(kept.begin(), kept.end(), ';')) + 1;
+}
+
+int16_t DetectTextColorBookSpace(const NPath& path, const std::string& encoding)
 {
     try {
-        std::string bytes;
+        std::string bytes, reason;
         int16_t error = 0;
-        if (!ReadFile(path.GetUtf8(), bytes, error))
+        if (!ReadFile(path.GetUtf8(), bytes, error, reason))
             return -1;
-        const std::string text = BookBytesToUtf8(bytes);
+        std::string text;
+        if (!BookBytesToUtf8(bytes, encoding, text, reason))
+            return -1;
         const std::vector<std::string_view> lines = TextColorBookLines(text);
         if (lines.empty())
             return -1;
@@ -925,19 +1090,21 @@ int16_t DetectTextColorBookSpace(const NPath& path)
 }
 
 int16_t ImportTextColorBook(fbl::I_Table* table, const NPath& path, bool append, const int32_t* fields,
-                            int32_t fieldCount, const char* progressTitle, const InkSchemeTable* inks)
+                            int32_t fieldCount, const char* progressTitle, const InkSchemeTable* inks,
+                            const std::string& encoding, ImportNotes* notes)
 {
     if (table == nullptr)
         return -109;
     const std::string file = path.GetUtf8();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        return -43;
+    if (const int16_t missing = CheckImportFile(file, notes))
+        return missing;
     ImportState state;
     state.table = VDBTableRef(table);
+    state.notes = notes;
     const ProgressScope progress(progressTitle);
-    return RunGuarded(state.table,
-                      [&] { return RunImport(state, file, append, fields, fieldCount, progress, inks); });
+    return RunGuarded(
+        state.table,
+        [&] { return RunImport(state, file, append, fields, fieldCount, progress, inks, encoding); }, notes);
 }
 
 int16_t ExportTextColorBook(fbl::I_Table* table, const NPath& path, const int32_t* fields, int32_t fieldCount,

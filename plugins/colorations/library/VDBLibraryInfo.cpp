@@ -204,12 +204,26 @@ constexpr const char* kUsage =
     "[--profile NAME]\n"
     "       tvrk-colorlib info LIB.vdb [--json] [--stream-size CODE]\n"
     "       tvrk-colorlib import BOOK LIB.vdb [--append] [--space rgb|cmyk|lab|...] [--depth 8|16|32]\n"
+    "                     [--encoding NAME]\n"
     "       tvrk-colorlib export LIB.vdb BOOK\n"
     "       tvrk-colorlib swatch FILE.aco LIB.vdb\n"
     "       tvrk-colorlib search LIB.vdb --field NAME --value TEXT [--partial]\n"
     "       tvrk-colorlib nearest LIB.vdb --rgb R,G,B [--method 0..4]\n"
     "       tvrk-colorlib sort LIB.vdb --by code|name|colour [--mode 1..4]\n"
-    "       tvrk-colorlib convert LIB.vdb --field NAME (--space S [--profile P] | --depth D | --toggle)\n";
+    "       tvrk-colorlib convert LIB.vdb --field NAME (--space S [--profile P] | --depth D | --toggle)\n"
+    "       tvrk-colorlib --help\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "import reads a text colour book: UTF-8, or UTF-8 or UTF-16 with its mark. A book in\n"
+    "another encoding reads with --encoding NAME (iconv's names: latin1, cp1252, macintosh,\n"
+    "...; a marked book is read by its mark). A book that is not text of its encoding is\n"
+    "refused, naming the first line and byte that is not; a row with more cells than the\n"
+    "header is skipped and named on stderr, never read with its cells shifted.\n"
+    "example: tvrk-colorlib import muestras.csv muestras.vdb --encoding latin1\n"
+    "\n"
+    "exit status: 0 done; 1 the command answered an error (\"import: CODE\" on stdout, the\n"
+    "reason on stderr); 2 usage errors.\n";
 
 int NewLibrary(const std::vector<std::string>& args, std::string& out, std::string& err)
 {
@@ -335,6 +349,10 @@ int Info(const std::vector<std::string>& args, std::string& out, std::string& er
 int RunColorLibCommand(int argc, char** argv, std::string& out, std::string& err)
 {
     std::vector<std::string> args(argv, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out += std::string(kUsage) + kHelp;
+        return 0;
+    }
     if (args.size() < 2) {
         err += kUsage;
         return 2;

@@ -1,6 +1,7 @@
 // Text colour books: the space a header names, cells and numbers, import into colour
 // and gradient libraries, and export byte for byte.
 #include "plugins/colorations/library/TextColorBook.h"
+#include "plugins/colorations/library/ImportNotes.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
 #include "plugins/colorations/library/VDBFields.h"
 #include "plugins/colorations/library/VDBLibraryInfo.h"
@@ -93,6 +94,7 @@ TEST(TextColorBook, HeaderNamesTheSpace)
     {
         std::string header;
         int16_t space;
+        bool utf16 = false;
     } cases[] = {
         {"INKLEVELS;R;G;B", 1024},
         {"L;A;B", 3},
@@ -102,16 +104,20 @@ TEST(TextColorBook, HeaderNamesTheSpace)
         {"NAME;Notes", -1},
         {"\xEF\xBB\xBFR;G;B", 0},
         // A UTF-16 book is read as text, not as bytes.
-        {std::string("\xFF\xFE"
-                     "L\0;\0A\0;\0B\0",
-                     12),
-         3},
+        {"L;A;B", 3, true},
+        // Bytes that are no UTF-8 name no space.
+        {"R;G;B;Caf\xE9", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header);
-        WriteFile(path, c.header + "\r\n1;2;3;4;5\r\n");
+        const std::string book = c.header + "\r\n1;2;3;4;5\r\n";
+        std::string bytes = c.utf16 ? "\xFF\xFE" : "";
+        for (const char ch : book)
+            bytes += c.utf16 ? std::string{ch, '\0'} : std::string(1, ch);
+        WriteFile(path, bytes);
         EXPECT_EQ(DetectTextColorBookSpace(NPath(path)), c.space);
     }
+    EXPECT_EQ(DetectTextColorBookSpace(NPath(path), "latin1"), 0) << "the same book read as Latin-1";
     EXPECT_EQ(DetectTextColorBookSpace(NPath(std::string(pattern) + "/missing.csv")), -1);
     std::filesystem::remove_all(pattern);
 }
@@ -150,20 +156,73 @@ TEST(TextColorBook, NumbersOfCellsAndDecimalsOfExport)
         EXPECT_EQ(FormatBookDecimal(d.value), d.text) << d.value;
 }
 
-TEST(TextColorBook, Utf16BooksBecomeUtf8)
+// A book's bytes are text of one encoding, by its mark or the one named, or the book is
+// refused where they stop being so: never read with replacement characters.
+TEST(TextColorBook, BooksAreTextOfTheirEncoding)
 {
-    EXPECT_EQ(BookBytesToUtf8("\xEF\xBB\xBFR;G"), "R;G");
-    EXPECT_EQ(BookBytesToUtf8(std::string("\xFF\xFE"
-                                          "C\0\xE9\0",
-                                          6)),
-              "C\xC3\xA9");
-    // An unpaired surrogate and an odd last byte become replacement characters.
-    EXPECT_EQ(BookBytesToUtf8(std::string("\xFF\xFE\x00\xD8"
-                                          "A\0"
-                                          "B",
-                                          7)),
-              "\xEF\xBF\xBD"
-              "A\xEF\xBF\xBD");
+    const struct
+    {
+        std::string bytes;
+        std::string encoding;
+        std::string text;   // when it reads
+        std::string reason; // when it does not
+    } cases[] = {
+        {"R;G\r\nCaf\xC3\xA9", "", "R;G\r\nCaf\xC3\xA9", ""},
+        {"\xEF\xBB\xBFR;G", "", "R;G", ""},
+        {std::string("\xFF\xFE"
+                     "C\0\xE9\0",
+                     6),
+         "", "C\xC3\xA9", ""},
+        {std::string("\xFE\xFF\0C\0\xE9", 6), "", "C\xC3\xA9", ""},
+        // A mark wins over the encoding named.
+        {std::string("\xFF\xFE"
+                     "C\0\xE9\0",
+                     6),
+         "latin1", "C\xC3\xA9", ""},
+        {"R;G;B;NAME\r\n1;2;3;Caf\xE9\r\n", "latin1", "R;G;B;NAME\r\n1;2;3;Caf\xC3\xA9\r\n", ""},
+        {"\x80 \x9C", "cp1252", "\xE2\x82\xAC \xC5\x93", ""},
+        // Single-byte text read as UTF-8: the first byte that begins no character, by line
+        // (LF, CR LF and a lone CR end lines) and byte in it.
+        {"R;G;B;NAME\r\n1;2;3;Caf\xE9\r\n", "", "", "line 2, byte 10 (0xE9) is not UTF-8"},
+        {"a\rb\nc\r\n\xE9", "", "", "line 4, byte 1 (0xE9) is not UTF-8"},
+        {"ok\r\n\xC3\xA9\xC3", "", "", "line 2, byte 3 (0xC3) is not UTF-8"},
+        {"\xEF\xBB\xBF\xE9", "", "", "line 1, byte 4 (0xE9) is not UTF-8"},
+        {"\x81", "cp1252", "", "line 1, byte 1 (0x81) is not cp1252 text"},
+        {"abc", "no-such-encoding", "", "no text encoding \"no-such-encoding\" is known"},
+        // A surrogate without its pair, and an odd last byte, are no UTF-16.
+        {std::string("\xFF\xFE"
+                     "A\0\n\0\x00\xD8"
+                     "B\0",
+                     10),
+         "", "", "line 2, unit 1 (0xD800) is half of a UTF-16 surrogate pair"},
+        {std::string("\xFF\xFE"
+                     "A\0"
+                     "B",
+                     5),
+         "", "", "the UTF-16 text ends in half a unit (an odd last byte)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        std::string text, reason;
+        EXPECT_EQ(BookBytesToUtf8(c.bytes, c.encoding, text, reason), c.reason.empty());
+        EXPECT_EQ(reason, c.reason);
+        if (c.reason.empty()) {
+            EXPECT_EQ(text, c.text);
+        }
+    }
+    EXPECT_TRUE(IsTextBookEncoding(""));
+    EXPECT_TRUE(IsTextBookEncoding("latin1"));
+    EXPECT_FALSE(IsTextBookEncoding("no-such-encoding"));
+}
+
+TEST(TextColorBook, RowCellsAgainstTheirHeader)
+{
+    const std::pair<std::string, size_t> rows[] = {
+        {"1;2;3;Red", 4}, {"1;2;3;Red;", 4}, {"1;2;3;Red; \t;;", 4},           {"1;2;;;Red", 5}, {";;;", 0},
+        {"", 0},          {" ", 1},          {std::string(40, ';') + "x", 41},
+    };
+    for (const auto& [row, cells] : rows)
+        EXPECT_EQ(TextColorBookRowCellCount(row), cells) << row;
 }
 
 TEST_F(BookTest, CellsAreClampedAndLineEndsAreAll)
@@ -241,6 +300,51 @@ TEST_F(BookTest, NamesUpdateTheirRecordAndAppendingContinuesTheCodes)
     EXPECT_EQ(records[0].color, (std::vector<uint8_t>{4, 4, 4, 255}));
     EXPECT_EQ(records[1].name, "Caf\xC3\xA9");
     EXPECT_EQ(records[1].color, (std::vector<uint8_t>{3, 3, 3, 255}));
+}
+
+// A book in a single-byte encoding is refused as it stands, naming where, and read
+// through its encoding when it is named; rows with a cell too many are skipped, each
+// named by its line, and the rows around them keep their cells in their columns.
+TEST_F(BookTest, SingleByteBooksAndRowsWithACellTooMany)
+{
+    MakeFields(m_table, 8);
+    WriteFile(Path("latin.csv"), "R;G;B;NAME\r\n1;2;3;Caf\xE9\r\n4;5;6;Cr\xE8me\r\n");
+    ImportNotes refused;
+    EXPECT_EQ(ImportTextColorBook(m_table.get(), NPath(Path("latin.csv")), false, nullptr, 0, nullptr,
+                                  nullptr, {}, &refused),
+              -36);
+    EXPECT_EQ(refused.reason, "line 2, byte 10 (0xE9) is not UTF-8");
+    EXPECT_TRUE(refused.notText);
+    EXPECT_EQ(m_table->get_RecordCount(), 0u);
+    ImportNotes read;
+    ASSERT_EQ(ImportTextColorBook(m_table.get(), NPath(Path("latin.csv")), false, nullptr, 0, nullptr,
+                                  nullptr, "latin1", &read),
+              0);
+    auto records = Records(m_table);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].name, "Caf\xC3\xA9");
+    EXPECT_EQ(records[1].name, "Cr\xC3\xA8me");
+
+    WriteFile(Path("extra.csv"), "R;G;B;NAME;Notes\n"
+                                 "1;2;3;Red;warm\n"
+                                 "\n"
+                                 "4;5;6;;Lost;shifted\n"
+                                 "7;8;9;Green;fresh;\n"
+                                 "9;9;9;Grey;x;y;z\n");
+    ImportNotes notes;
+    ASSERT_EQ(ImportTextColorBook(m_table.get(), NPath(Path("extra.csv")), false, nullptr, 0, nullptr,
+                                  nullptr, {}, &notes),
+              0);
+    EXPECT_EQ(notes.skipped,
+              (std::vector<std::string>{"line 4 has 6 cells, more than the header's 5: row skipped",
+                                        "line 6 has 7 cells, more than the header's 5: row skipped"}));
+    EXPECT_EQ(notes.skippedCount, 2u);
+    records = Records(m_table);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].name, "Red");
+    EXPECT_EQ(records[1].name, "Green");
+    EXPECT_EQ(records[1].color, (std::vector<uint8_t>{7, 8, 9, 255}));
+    EXPECT_EQ(records[1].code, 2) << "a skipped row takes no code";
 }
 
 TEST_F(BookTest, AnInkRampBecomesOneGradientRecord)

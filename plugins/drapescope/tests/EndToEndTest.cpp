@@ -510,6 +510,32 @@ TEST_F(DrapescopeEndToEnd, OlderModelDeclinedLeavesTheDocument)
     EXPECT_EQ(before.str().find(" MVX"), std::string::npos) << before.str();
 }
 
+// A model whose stored text is cut short does not read: the run fails with the code and
+// says why, and makes nothing.
+TEST_F(DrapescopeEndToEnd, ACutModelIsRefusedWithItsReason)
+{
+    {
+        tvrk::host::Host host;
+        const int32_t id =
+            drapescope::test::MakeExampleDocument(host, tvrk::host::Document::kGrayscale, "cut.psd", false);
+        tvrk::host::ImageResourceBlock& resources = host.FindDocument(id)->doc->Resources();
+        const uint32_t type = __builtin_bswap32(drapescope::kModelResource);
+        const auto* stored = resources.Find(type, 1);
+        ASSERT_NE(stored, nullptr);
+        std::vector<uint8_t> text = tvrk::host::ImageResourceBlock::PayloadOf(*stored);
+        text.resize(text.size() / 2);
+        resources.Remove(type, 0);
+        resources.Add(type, text);
+        host.SaveDocument(id, (dir / "cut.psd").string());
+    }
+    EXPECT_EQ(Run(std::string("run cut.psd") + kRun + "--save-created out"), 1) << out << err;
+    EXPECT_NE(out.find("result: -108"), std::string::npos) << out;
+    EXPECT_NE(err.find("the model stored in the document ('XVM ') does not read: "), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("line "), std::string::npos) << "the parser's place: " << err;
+    EXPECT_FALSE(fs::exists(dir / "out/DS-cut.psd"));
+}
+
 // A model stored for half the document's resolution and size: the resolution alert
 // (16020) rescales the grids on Yes, and then the size matches; on No the size alert
 // (16021) follows, and No there leaves the grids where they were.

@@ -38,6 +38,15 @@ void Refuse(FormatShellGlobals* g, const std::string& what)
     *g->result = kFormatToldUser;
 }
 
+// A part of the file that lies past its end: told, and ended with the read error of the
+// file services.
+void RefuseShort(FormatShellGlobals* g, const std::string& what, int64_t size)
+{
+    ShowFormatAlert("This is not a PUB file that can be read: " + what + " runs past the end of the file (" +
+                    std::to_string(size) + " bytes)");
+    *g->result = kFormatReadError;
+}
+
 void ReadStart(FormatShellGlobals* g)
 {
     FormatRecord* r = g->record;
@@ -49,6 +58,8 @@ void ReadStart(FormatShellGlobals* g)
     if ((*g->result = GetDataForkSize(r->dataFork, &size)) != 0)
         return;
     uint8_t bytes[kHeaderBytes];
+    if (size < kHeaderBytes)
+        return RefuseShort(g, "the 100-byte header", size);
     SeekFile(g, 0);
     ReadFileBytes(g, kHeaderBytes, bytes);
     if (*g->result != 0)
@@ -101,6 +112,10 @@ void ReadStart(FormatShellGlobals* g)
     AddFormatResource(r, "Rapp", id++, reinterpret_cast<const uint8_t*>(&rapp), sizeof rapp);
     if (kind == PubFormat::C08) {
         uint8_t table[768];
+        if (rowsEnd + int64_t(sizeof table) > size)
+            return RefuseShort(
+                g, "the colour table of 768 bytes after the rows, at offset " + std::to_string(rowsEnd) + ",",
+                size);
         SeekFile(g, int32_t(100 + int64_t(lines) * length));
         ReadFileBytes(g, sizeof table, table);
         for (int i = 0; i < 256; ++i) {
@@ -111,10 +126,11 @@ void ReadStart(FormatShellGlobals* g)
     }
     if (header->OutputOffset() != 0) {
         uint8_t output[kOutputBytes];
-        if (int64_t(header->OutputOffset()) > size - kOutputBytes) {
-            *g->result = kFormatReadError; // the output block lies past the end of the file
-            return;
-        }
+        if (int64_t(header->OutputOffset()) > size - kOutputBytes)
+            return RefuseShort(g,
+                               "the 704-byte output block at outputOffset (offset 28) " +
+                                   std::to_string(header->OutputOffset()),
+                               size);
         SeekFile(g, int32_t(header->OutputOffset()));
         ReadFileBytes(g, kOutputBytes, output);
         if (*g->result == 0)

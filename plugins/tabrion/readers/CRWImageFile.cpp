@@ -8,6 +8,12 @@ namespace tvrk::tabrion {
 
 CRWImageFile::CRWImageFile(std::string path) : m_path(std::move(path)) {}
 
+int16_t CRWImageFile::Fail(int16_t code, std::string reason)
+{
+    m_reason = std::move(reason);
+    return code;
+}
+
 CRWImageFile::~CRWImageFile()
 {
     if (m_file != nullptr)
@@ -50,7 +56,11 @@ int16_t CRWImageFile::Open(int16_t mode)
     if (m_file != nullptr)
         Close();
     m_file = std::fopen(m_path.c_str(), how);
-    return m_file != nullptr ? 0 : -36;
+    if (m_file == nullptr) {
+        const int error = errno;
+        return Fail(-36, std::string("cannot open it: ") + std::strerror(error));
+    }
+    return 0;
 }
 
 int16_t CRWImageFile::Close()

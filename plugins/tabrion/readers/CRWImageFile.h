@@ -71,9 +71,16 @@ public:
     static bool IsTiff(const uint8_t* head, size_t size);
     static bool IsPsd(const uint8_t* head, size_t size);
 
+    // Why the last opening, header or row read that failed did so, in words; after a
+    // header that read, what the reader noticed on the way (libtiff's last message), or
+    // nothing.
+    const std::string& Reason() const { return m_reason; }
+
 protected:
     // The length of the open file in bytes, the position kept.
     uint64_t FileLength() const;
+    // Keeps the reason and answers the code.
+    int16_t Fail(int16_t code, std::string reason);
 
     std::string m_path;
     std::FILE* m_file = nullptr;
@@ -89,6 +96,7 @@ protected:
     uint8_t m_lut[3][256] = {};
     int16_t m_compressionCode = 0;
     int16_t m_planar = 0;
+    std::string m_reason;
 };
 
 } // namespace tvrk::tabrion

@@ -82,14 +82,15 @@ void CRWPSDFile::Reset()
 
 int16_t CRWPSDFile::ReadHeader()
 {
+    m_reason.clear();
     try {
         return ReadHeaderChecked();
     } catch (const std::bad_alloc&) {
         Reset();
-        return -108;
-    } catch (const std::exception&) {
+        return Fail(-108, "no memory for the file's header");
+    } catch (const std::exception& e) {
         Reset();
-        return -36;
+        return Fail(-36, e.what());
     }
 }
 
@@ -97,13 +98,15 @@ int16_t CRWPSDFile::ReadHeaderChecked()
 {
     Reset();
     if (m_file == nullptr)
-        return -36;
+        return Fail(-36, "the file is not open");
     m_fileLength = FileLength();
     if (std::fseek(m_file, 0, SEEK_SET) != 0)
-        return -36;
+        return Fail(-36, "the file cannot be read from its start");
     uint8_t head[26];
-    if (!ReadExact(m_file, head, sizeof head) || !IsPsd(head, sizeof head))
-        return -36;
+    if (!ReadExact(m_file, head, sizeof head))
+        return Fail(-36, "the file is shorter than the 26-byte PSD header");
+    if (!IsPsd(head, sizeof head))
+        return Fail(-36, "the file does not start with \"8BPS\"");
     base::ByteReader h(head, sizeof head, 0, kFormat, "header");
     h.Skip(12); // signature, version (ignored), reserved
     const int16_t channels = h.S16();
@@ -113,7 +116,11 @@ int16_t CRWPSDFile::ReadHeaderChecked()
     const int16_t mode = h.S16();
     if (channels <= 0 || rows == 0 || columns == 0 || rows > 300000 || columns > 300000 ||
         (depth != 1 && depth != 8 && depth != 16 && depth != 32))
-        return -36;
+        return Fail(-36, "the header states " + std::to_string(channels) + " channels of " +
+                             std::to_string(columns) + " x " + std::to_string(rows) + " pixels at " +
+                             std::to_string(depth) +
+                             " bits (1 to 300000 pixels a side; 1, 8, 16 or 32 "
+                             "bits)");
 
     // Colour-mode data: an indexed image's palette, then skipped by its stated length
     // whatever that is, so a section of another length cannot derail what follows.
@@ -131,7 +138,7 @@ int16_t CRWPSDFile::ReadHeaderChecked()
         uint32_t resolutionSize = 0;
         FindResource(1005, &resolution, &resolutionSize);
         if (resolution == nullptr)
-            return -1;
+            return Fail(-1, "the image resources hold no resolution information (resource 1005)");
         base::ByteReader res(resolution, resolutionSize, 0, kFormat, "resolution information");
         const int32_t h16 = res.S32();
         res.Skip(4);
@@ -175,17 +182,17 @@ int16_t CRWPSDFile::ReadHeaderChecked()
     const long dataAt = std::ftell(m_file);
     uint8_t comp[2];
     if (dataAt < 0 || !ReadExact(m_file, comp, 2))
-        return -36;
+        return Fail(-36, "the file ends before its image data");
     m_compression = int16_t((comp[0] << 8) | comp[1]);
     const uint64_t scanlines = uint64_t(uint16_t(channels)) * rows;
     m_rowBytes = (uint64_t(uint16_t(depth)) * columns + 7) / 8;
     if (m_compression == 1) {
         const uint64_t tableBytes = scanlines * 2;
         if (uint64_t(dataAt) + 2 + tableBytes > m_fileLength)
-            return -36;
+            return Fail(-36, "the file ends inside the run-length table of the image data");
         std::vector<uint8_t> table(tableBytes);
         if (!ReadExact(m_file, table.data(), table.size()))
-            return -36;
+            return Fail(-36, "the run-length table of the image data is cut short");
         m_counts.resize(scanlines);
         m_starts.resize(scanlines + 1);
         m_starts[0] = 0;
@@ -195,13 +202,14 @@ int16_t CRWPSDFile::ReadHeaderChecked()
         }
         m_dataStart = uint64_t(dataAt) + 2 + tableBytes;
         if (m_dataStart + m_starts[scanlines] > m_fileLength)
-            return -36;
+            return Fail(-36, "the run-length image data runs past the end of the file");
     } else if (m_compression == 0) {
         m_dataStart = uint64_t(dataAt) + 2;
         if (m_dataStart + scanlines * m_rowBytes > m_fileLength)
-            return -36;
+            return Fail(-36, "the image data runs past the end of the file");
     } else {
-        return -36; // zip-compressed image data is not read
+        return Fail(-36, "the image data is compressed with method " + std::to_string(m_compression) +
+                             " (zip); only raw and run-length data are read");
     }
 
     m_fileChannels = channels;
@@ -343,9 +351,9 @@ int16_t CRWPSDFile::ReadRow(int32_t row, int16_t channel, const uint8_t** data, 
     try {
         return ReadRowChecked(row, channel, data, length);
     } catch (const std::bad_alloc&) {
-        return -108;
-    } catch (const std::exception&) {
-        return -50;
+        return Fail(-108, "no memory for a row");
+    } catch (const std::exception& e) {
+        return Fail(-50, e.what());
     }
 }
 
@@ -363,18 +371,21 @@ int16_t CRWPSDFile::ReadRowChecked(int32_t row, int16_t channel, const uint8_t**
     const uint64_t i = uint64_t(row) + uint64_t(channel) * uint64_t(m_rows);
     if (m_compression == 1) {
         const uint64_t n = m_counts[i];
+        const std::string where = "row " + std::to_string(row) + " of channel " + std::to_string(channel);
         // A count larger than the packed buffer cannot belong to a row of this width.
         if (n > m_packed.size())
-            return -36;
+            return Fail(-36, where + ": its run-length count " + std::to_string(n) +
+                                 " is more than a packed row of this width holds");
         if (std::fseek(m_file, long(m_dataStart + m_starts[i]), SEEK_SET) != 0 ||
             !ReadExact(m_file, m_packed.data(), n))
-            return -36;
+            return Fail(-36, where + " is cut short");
         if (!base::PackBits::Decode(m_packed.data(), n, m_row.data(), m_row.size()))
-            return -36;
+            return Fail(-36, where + ": its run-length data does not make one row");
     } else {
         if (std::fseek(m_file, long(m_dataStart + i * m_rowBytes), SEEK_SET) != 0 ||
             !ReadExact(m_file, m_row.data(), m_row.size()))
-            return -36;
+            return Fail(-36, "row " + std::to_string(row) + " of channel " + std::to_string(channel) +
+                                 " is cut short");
     }
     *data = m_row.data();
     *length = int32_t(m_row.size());

@@ -24,11 +24,6 @@ int Message(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
     return 1; // handled: nothing goes to the standard error stream
 }
 
-int Quiet(TIFF*, void*, const char*, const char*, va_list)
-{
-    return 1;
-}
-
 } // namespace
 
 CRWTiffFile::CRWTiffFile(std::string path) : CRWImageFile(std::move(path))
@@ -72,12 +67,17 @@ int16_t CRWTiffFile::Open(int16_t mode)
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr)
         return -108;
+    // Warnings too: libtiff reads a damaged directory on, and its warning says what it
+    // dropped (a tag it could not read) when the header then looks like another image.
+    m_message.clear();
     TIFFOpenOptionsSetErrorHandlerExtR(options, Message, &m_message);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, Message, &m_message);
     m_tiff = TIFFOpenExt(m_path.c_str(), how, options);
     TIFFOpenOptionsFree(options);
     m_writing = how[0] == 'w';
-    return m_tiff != nullptr ? 0 : -36;
+    if (m_tiff == nullptr)
+        return Fail(-36, m_message.empty() ? std::string("libtiff cannot open it") : m_message);
+    return 0;
 }
 
 int16_t CRWTiffFile::Close()
@@ -123,12 +123,13 @@ int16_t CRWTiffFile::SetProperty(uint32_t key, const void* buffer, int32_t size)
 int16_t CRWTiffFile::ReadHeader()
 {
     Reset();
+    m_reason.clear();
     if (m_tiff == nullptr)
-        return -36;
+        return Fail(-36, "the file is not open");
     uint32_t width = 0, length = 0;
     if (!TIFFGetField(m_tiff, TIFFTAG_IMAGEWIDTH, &width) ||
         !TIFFGetField(m_tiff, TIFFTAG_IMAGELENGTH, &length))
-        return -1;
+        return Fail(-1, "the TIFF has no ImageWidth (256) or ImageLength (257) tag");
     uint16_t compression = 1;
     if (TIFFGetField(m_tiff, TIFFTAG_COMPRESSION, &compression))
         m_compression = compression;
@@ -136,7 +137,8 @@ int16_t CRWTiffFile::ReadHeader()
     float xres = 0, yres = 0;
     if (!TIFFGetField(m_tiff, TIFFTAG_XRESOLUTION, &xres) ||
         !TIFFGetField(m_tiff, TIFFTAG_YRESOLUTION, &yres))
-        return -1;
+        return Fail(-1, "the TIFF has no XResolution (282) or YResolution (283) tag; the import needs "
+                        "the image's resolution");
     double h = xres, v = yres;
     uint16_t unit = 0;
     if (TIFFGetField(m_tiff, TIFFTAG_RESOLUTIONUNIT, &unit)) {
@@ -176,7 +178,7 @@ int16_t CRWTiffFile::ReadHeader()
             mode = kModeLab;
             break;
         case PHOTOMETRIC_YCBCR:
-            return -4;
+            return Fail(-4, "the TIFF holds YCbCr colour (PhotometricInterpretation 6)");
         default:
             break;
         }
@@ -187,7 +189,7 @@ int16_t CRWTiffFile::ReadHeader()
     if (mode == kModeIndexed) {
         uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
         if (!TIFFGetField(m_tiff, TIFFTAG_COLORMAP, &red, &green, &blue))
-            return -1;
+            return Fail(-1, "the palette TIFF has no ColorMap (320) tag");
         // libtiff holds 2^bits entries; deeper samples have more than 256.
         const size_t entries = bits >= 8 ? 256 : size_t(1) << bits;
         for (size_t i = 0; i < entries; ++i) {
@@ -207,13 +209,16 @@ int16_t CRWTiffFile::ReadHeader()
 
     const tmsize_t scanline = TIFFScanlineSize64(m_tiff) > 0 ? tmsize_t(TIFFScanlineSize64(m_tiff)) : 0;
     if (width == 0 || length == 0 || scanline <= 0)
-        return -36;
+        return Fail(-36, "the TIFF's image of " + std::to_string(width) + " x " + std::to_string(length) +
+                             " pixels has rows of no size");
     // The image must be something the file's bytes can hold.
     const uint64_t fileLength = uint64_t(TIFFGetSizeProc(m_tiff)(TIFFClientdata(m_tiff)));
     const uint64_t perSample = planar == PLANARCONFIG_SEPARATE ? samples : 1;
     if (uint64_t(scanline) * length * perSample > fileLength * kMaxExpansion ||
         uint64_t(scanline) * rowsPerStrip > kMaxStripBytes || width > 1000000 || length > 1000000)
-        return -36;
+        return Fail(-36, "the TIFF states an image of " + std::to_string(width) + " x " +
+                             std::to_string(length) + " pixels, more than its " + std::to_string(fileLength) +
+                             " bytes can hold");
 
     m_columns = int32_t(width);
     m_rows = int32_t(length);
@@ -225,6 +230,7 @@ int16_t CRWTiffFile::ReadHeader()
     m_planar = int16_t(planar);
     m_rowsPerStrip = rowsPerStrip;
     m_scanline = uint64_t(scanline);
+    m_reason = m_message; // what libtiff noticed on the way, for a caller that refuses the image
     return 0;
 }
 
@@ -255,16 +261,18 @@ int16_t CRWTiffFile::LoadStrip(uint32_t strip)
     if (int64_t(strip) == m_heldStrip)
         return 0;
     if (strip >= TIFFNumberOfStrips(m_tiff))
-        return -39;
+        return Fail(-39, "the TIFF has no strip " + std::to_string(strip));
     const tmsize_t want = tmsize_t(uint64_t(RowsInStrip(strip)) * m_scanline);
     if (uint64_t(want) > m_strip.size())
-        return -39;
+        return Fail(-39, "strip " + std::to_string(strip) + " is larger than the strips of the TIFF");
     m_heldStrip = -1;
+    m_message.clear();
     const tmsize_t got = m_compression == COMPRESSION_NONE
                              ? TIFFReadRawStrip(m_tiff, strip, m_strip.data(), want)
                              : TIFFReadEncodedStrip(m_tiff, strip, m_strip.data(), want);
     if (got < 0)
-        return -39;
+        return Fail(-39, "strip " + std::to_string(strip) + " does not read" +
+                             (m_message.empty() ? std::string() : ": " + m_message));
     if (got < want) // a short strip leaves no bytes of an earlier one behind
         std::memset(m_strip.data() + got, 0, size_t(want - got));
     m_heldStrip = strip;
@@ -280,10 +288,12 @@ int16_t CRWTiffFile::ReadRow(int32_t row, int16_t channel, const uint8_t** data,
     uint16_t sample = 0;
     if (m_planar == PLANARCONFIG_CONTIG) {
         if (!((m_channels == 1 && channel == 0) || (m_channels > 1 && channel == -1)))
-            return -36;
+            return Fail(-36, "the TIFF holds " + std::to_string(m_channels) +
+                                 " samples a pixel, interleaved: channel " + std::to_string(channel) +
+                                 " is not one row");
     } else {
         if (channel < 0 || channel + 1 >= m_channels + 1)
-            return -36;
+            return Fail(-36, "the TIFF has no channel " + std::to_string(channel));
         sample = uint16_t(channel);
     }
     // libtiff numbers the samples of separate planes from 0.

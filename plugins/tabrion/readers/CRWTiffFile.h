@@ -35,7 +35,7 @@ public:
     void Reset();
     // How many strips were read from the file since the reading was prepared.
     uint32_t StripsLoaded() const { return m_stripsLoaded; }
-    // The last message libtiff gave, for error reports.
+    // The last message libtiff gave (an error or a warning), for error reports.
     const std::string& LastMessage() const { return m_message; }
 
 private:

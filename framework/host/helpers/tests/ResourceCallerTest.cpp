@@ -185,6 +185,9 @@ TEST_F(ResourceCaller, XmlTextsRoundTripAndLoadNoExternalEntity)
     const std::string broken = "<Settings><unclosed></Settings>";
     Put("Bad1", Bytes(broken.begin(), broken.end()));
     EXPECT_EQ(TvrkRdWrRsrcCaller::ReadStreamResource(in, FourCC("Bad1")), psapi::kPSMemFullErr);
+    std::string reason;
+    EXPECT_EQ(TvrkRdWrRsrcCaller::ReadStreamResource(in, FourCC("Bad1"), &reason), psapi::kPSMemFullErr);
+    EXPECT_NE(reason.find("line 1"), std::string::npos) << "the parser's reason and place: " << reason;
 
     const std::string secret = ::testing::TempDir() + "tvrk_resource_entity.txt";
     std::ofstream(secret) << "SECRET-TEXT";

@@ -504,6 +504,26 @@ TEST_F(ColorationsEndToEnd, WithoutAnyDisplayTheRecordedRunEndsAndWritesBack)
     EXPECT_EQ(written.count(Stored("cocf") + "#1"), 1u) << out;
 }
 
+// With --verbose on a display the toolkit's own messages are lines on stderr as they come,
+// not a message box left at the end of the run for a user who may not be there.
+TEST_F(ColorationsEndToEnd, VerboseToolkitMessagesAreLinesOnStderr)
+{
+    std::filesystem::create_directories(dir / "out");
+    ASSERT_EQ(Run("--verbose run examples/colorations/design.psd --unique 'Tvrk Cv Rodovarerov' --params "
+                  "examples/colorations/run.json --save out/design.psd",
+                  true),
+              0)
+        << out << err;
+    EXPECT_NE(out.find("result: 0"), std::string::npos) << out;
+    EXPECT_EQ(out.find("toolkit"), std::string::npos) << out;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("toolkit") != std::string::npos) {
+            EXPECT_EQ(line.rfind("tvrk: toolkit: ", 0), 0u) << line;
+        }
+    }
+}
+
 // The card button of the main window (item 20) opens "Templates" (16050) on the template
 // the preferences name; Make (item 3) makes the card of the selected coloration as a new
 // document, Ok closes the dialog and the window's Ok ends the command. The card is a
