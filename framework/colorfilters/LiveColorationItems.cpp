@@ -1,5 +1,7 @@
 #include "framework/colorfilters/LiveColorationItems.h"
 
+#include "libs/utilities/ObjectIdentity.h"
+
 #include <cstdint>
 #include <unordered_map>
 
@@ -14,7 +16,6 @@ struct LiveItem
 struct Registry
 {
     std::unordered_map<uint64_t, LiveItem> items;
-    uint64_t lastSerial = 0;
 };
 
 Registry& Live()
@@ -46,7 +47,7 @@ uint64_t LiveColorationItemSerial(const CColorationItem* item)
 void EnterLiveColorationItem(CColorationItem* item)
 {
     Registry& live = Live();
-    live.items[AddressOf(item)] = LiveItem{item, ++live.lastSerial};
+    live.items[AddressOf(item)] = LiveItem{item, NewObjectSerial()};
 }
 
 void LeaveLiveColorationItem(const CColorationItem* item)

@@ -30,27 +30,6 @@ bool Has(CDataContainer& container, uint32_t tag)
     return container.GetRecordInfo(tag, 0, 1, name, &stored) == 0;
 }
 
-std::optional<ItemIdentity> IdentityEntry(CDataContainer& container, uint32_t addressTag, uint32_t serialTag)
-{
-    const auto address = Entry(container, addressTag, sizeof(uint64_t));
-    const auto serial = Entry(container, serialTag, sizeof(uint64_t));
-    if (!address || !serial)
-        return std::nullopt;
-    ItemIdentity identity;
-    std::memcpy(&identity.address, address->data(), sizeof identity.address);
-    std::memcpy(&identity.serial, serial->data(), sizeof identity.serial);
-    return identity;
-}
-
-int16_t PutIdentity(CDataContainer& container, uint32_t addressTag, uint32_t serialTag, const char* label,
-                    const void* object, uint64_t serial)
-{
-    const uint64_t address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object));
-    if (const int16_t status = container.AddRecord(addressTag, 0, label, &address, sizeof address))
-        return status;
-    return container.AddRecord(serialTag, 0, "Serial", &serial, sizeof serial);
-}
-
 int32_t ReadOpacity(CDataContainer& container, int32_t flags)
 {
     int32_t opacity = 255;

@@ -3,6 +3,7 @@
 // entries by tag at id 0, the colour tags by space code, the opacity rule.
 
 #include "framework/extensions/ColorationItemTransfer.h"
+#include "libs/utilities/ObjectIdentity.h"
 
 #include <array>
 #include <cstddef>
@@ -24,25 +25,16 @@ constexpr size_t kInkLevelTableSize = 66;
 // The entry's bytes when it is there and exactly `size` long (any size for 0).
 std::optional<std::vector<uint8_t>> Entry(CDataContainer& container, uint32_t tag, size_t size = 0);
 bool Has(CDataContainer& container, uint32_t tag);
-// A live item as a container names it: its address under one tag, its registry serial
-// under another (LiveColorationItems.h, LiveColorationRecords.h), 8 bytes each in the
-// writer's byte order. The address entry is the 8-byte form peers exchange; the serial
-// beside it is what makes it name that item and no later one made at its address.
-struct ItemIdentity
-{
-    uint64_t address = 0;
-    uint64_t serial = 0;
-};
+// A live item as a container names it: its address and its registry serial
+// (LiveColorationItems.h, LiveColorationRecords.h) as libs/utilities' ObjectIdentity.h
+// writes and reads them (an address without a serial, as from a peer that sends only the
+// address, names no item).
+using ::IdentityEntry;
+using ::PutIdentity;
 // The serials beside 'fvOb' (the source item) and 'gPTR' (the item whose gradient it is).
 constexpr uint32_t kSourceSerialTag = Tag("fvSn");
 constexpr uint32_t kGradientSerialTag = Tag("gPSn");
 
-// The identity both entries carry; none when either is missing or not 8 bytes long (an
-// address without a serial, as from a peer that sends only the address, names no item).
-std::optional<ItemIdentity> IdentityEntry(CDataContainer& container, uint32_t addressTag, uint32_t serialTag);
-// Puts the object's address under addressTag (with the label) and the serial beside it.
-int16_t PutIdentity(CDataContainer& container, uint32_t addressTag, uint32_t serialTag, const char* label,
-                    const void* object, uint64_t serial);
 // flags with kOpacityAsTransparency: 255 - 'gPrL'; else 'cOpt'; 255 without the entry;
 // held to 0..255.
 int32_t ReadOpacity(CDataContainer& container, int32_t flags);

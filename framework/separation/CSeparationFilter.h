@@ -21,6 +21,7 @@
 
 #include "framework/separation/SeparationStream.h"
 #include "libs/geometric/CMarker.h"
+#include "libs/utilities/ObjectIdentity.h"
 #include "platform/psapi/PSTypes.h"
 
 #include <cstdint>
@@ -48,6 +49,9 @@ public:
 
     virtual uint32_t GetFilterType() const;
     virtual ~CSeparationFilter();
+    // The serial no other object of this process has (a copy gets its own), which a
+    // drag carries beside the filter's address (SepDragFlavors.h).
+    uint64_t GetSerial() const { return m_serial; }
     // Builds the kernel's parameter block from the settings and hands it to the
     // kernel; nothing in the base.
     virtual int16_t PrepareFilter(const int32_t* sourceKind);
@@ -152,4 +156,5 @@ private:
     bool m_enabled = true;
     std::string m_name;
     int32_t m_mode = 0;
+    uint64_t m_serial = NewObjectSerial();
 };

@@ -19,7 +19,7 @@ int16_t CSeparationFilterMarked::AddDragData(int32_t index, CDataContainer& drag
     const auto* filter = static_cast<CSeparationFilter*>(EntryAt(index));
     if (!filter)
         return 0;
-    return AddSepAddressFlavor(drag, kSepFilterFlavor, "FilterData", filter);
+    return AddSepFilterFlavor(drag, *filter);
 }
 
 bool CSeparationFilterMarked::CanAcceptDrop(int32_t, CDataContainer&, int32_t)

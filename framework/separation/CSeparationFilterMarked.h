@@ -1,7 +1,7 @@
 #pragma once
 // The filter list of a separation item seen as marked entries. A filter's
-// drag data is one 'pFIL' "FilterData" flavour carrying its address; the list
-// takes no drops.
+// drag data is one 'pFIL' "FilterData" flavour carrying its address, with its
+// serial beside it; the list takes no drops.
 
 #include "framework/separation/CListMarked.h"
 

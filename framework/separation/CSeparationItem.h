@@ -16,6 +16,7 @@
 
 #include "libs/geometric/CMarker.h"
 #include "libs/utilities/CList.h"
+#include "libs/utilities/ObjectIdentity.h"
 
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,9 @@ public:
     ~CSeparationItem() override;
 
     CSeparation* GetSeparation() const { return m_owner; }
+    // The serial no other object of this process has (a copy gets its own), which a
+    // drag carries beside the item's address (SepDragFlavors.h).
+    uint64_t GetSerial() const { return m_serial; }
 
     void GetColor(uint8_t out[4]) const;
     const uint8_t* GetColorData() const { return m_colorBlock; }
@@ -127,4 +131,5 @@ private:
     uint8_t m_colorBlock[kColorBlockSize] = {};
     int16_t m_colorType = 0;
     bool m_automatic = false;
+    uint64_t m_serial = NewObjectSerial();
 };

@@ -163,9 +163,9 @@ int16_t CSeparationMarked::AddDragData(int32_t index, CDataContainer& drag, int3
     separation->Lock();
     int16_t code = 0;
     if (const CSeparationItem* item = separation->GetSepItem(index)) {
-        code = AddSepAddressFlavor(drag, kSepItemFlavor, "SeparationData", item);
+        code = AddSepItemFlavor(drag, *item);
         for (int32_t f = 0; f < item->GetCount() && code == 0; ++f)
-            code = AddSepAddressFlavor(drag, kSepFilterFlavor, "FilterData", item->GetFilter(f));
+            code = AddSepFilterFlavor(drag, *item->GetFilter(f));
     }
     separation->Unlock();
     return code;
@@ -179,14 +179,14 @@ bool CSeparationMarked::CanAcceptDrop(int32_t index, CDataContainer& drag, int32
         return false;
     if (drag.CountRecords(kSepItemFlavor, kSepDragId) > 0)
         return true;
-    const std::vector<uint64_t> dragged = SepFlavorAddresses(drag, kSepFilterFlavor);
+    const std::vector<ObjectIdentity> dragged = SepFlavorIdentities(drag, kSepFilterFlavor);
     if (dragged.empty() || !Separation())
         return false;
     const CSeparationItem* target = Separation()->GetSepItem(index);
-    for (const uint64_t address : dragged) {
-        if (address == 0)
+    for (const ObjectIdentity& identity : dragged) {
+        if (identity.address == 0)
             return false;
-        const CSeparationFilter* filter = FindLiveSepFilter(address);
+        const CSeparationFilter* filter = FindLiveSepFilter(identity);
         if (filter && filter->GetItem() != target)
             return true;
     }
@@ -215,8 +215,8 @@ int16_t CSeparationMarked::ReceiveDrop(int32_t index, CDataContainer& drag, int3
     if (!(flags & kAcceptFilters))
         return 0;
     std::vector<const CSeparationFilter*> dragged;
-    for (const uint64_t address : SepFlavorAddresses(drag, kSepFilterFlavor))
-        if (const CSeparationFilter* filter = FindLiveSepFilter(address))
+    for (const ObjectIdentity& identity : SepFlavorIdentities(drag, kSepFilterFlavor))
+        if (const CSeparationFilter* filter = FindLiveSepFilter(identity))
             dragged.push_back(filter);
     if (dragged.empty())
         return 0;

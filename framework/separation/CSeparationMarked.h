@@ -4,7 +4,8 @@
 // data and drops.
 //
 // Drag data of an item: one 'pSEP' "SeparationData" flavour with the item's
-// address, then one 'pFIL' "FilterData" flavour per filter in list order.
+// address, then one 'pFIL' "FilterData" flavour per filter in list order, each
+// with the object's serial beside it.
 //
 // Drops onto the item at an index (flag 0x20: filters may be dropped; 0x80:
 // the dropped filters subtract): a colour ('fRGB', without filters) becomes
@@ -19,7 +20,7 @@
 // their curve tables into it, else they are appended (at -200 when
 // subtracting); indexed-colour and median filters of the same tag are left
 // alone. Dragged addresses are used only when they are live items or filters
-// (SepDragFlavors.h); others are ignored.
+// with the serial beside them (SepDragFlavors.h); others are ignored.
 
 #include "framework/separation/CListMarked.h"
 

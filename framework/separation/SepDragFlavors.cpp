@@ -5,56 +5,74 @@
 #include "framework/separation/CSeparationItem.h"
 #include "libs/utilities/CDataContainer.h"
 
-#include <cstring>
+namespace {
 
-int16_t AddSepAddressFlavor(CDataContainer& drag, uint32_t flavor, const char* name, const void* object)
+uint32_t SerialFlavorOf(uint32_t flavor)
 {
-    const uint64_t address = reinterpret_cast<uintptr_t>(object);
-    return drag.AddRecord(flavor, kSepDragId, name, &address, sizeof address);
+    return flavor == kSepItemFlavor ? kSepItemSerialFlavor : kSepFilterSerialFlavor;
+}
+
+// Only a match of both numbers is the object; its own serial is read once its
+// address is known to be live.
+template <class Object> bool Names(const Object* object, const ObjectIdentity& identity)
+{
+    return reinterpret_cast<uintptr_t>(object) == identity.address && object->GetSerial() == identity.serial;
+}
+
+} // namespace
+
+int16_t AddSepItemFlavor(CDataContainer& drag, const CSeparationItem& item)
+{
+    return PutIdentity(drag, kSepItemFlavor, kSepItemSerialFlavor, "SeparationData", &item, item.GetSerial(),
+                       kSepDragId);
+}
+
+int16_t AddSepFilterFlavor(CDataContainer& drag, const CSeparationFilter& filter)
+{
+    return PutIdentity(drag, kSepFilterFlavor, kSepFilterSerialFlavor, "FilterData", &filter,
+                       filter.GetSerial(), kSepDragId);
 }
 
 std::vector<uint64_t> SepFlavorAddresses(CDataContainer& drag, uint32_t flavor)
 {
     std::vector<uint64_t> addresses;
     const int32_t count = drag.CountRecords(flavor, kSepDragId);
-    for (int32_t ordinal = 1; ordinal <= count; ++ordinal) {
-        uint64_t address = 0;
-        uint32_t length = sizeof address;
-        if (drag.GetRecordData(flavor, kSepDragId, ordinal, &address, &length) != 0 ||
-            length != sizeof address)
-            address = 0;
-        addresses.push_back(address);
-    }
+    for (int32_t ordinal = 1; ordinal <= count; ++ordinal)
+        addresses.push_back(Entry64(drag, flavor, kSepDragId, ordinal).value_or(0));
     return addresses;
 }
 
-// Addresses are compared as numbers with those of the live objects; only a
-// match is turned back into a pointer.
-CSeparationItem* FindLiveSepItem(uint64_t address)
+std::vector<ObjectIdentity> SepFlavorIdentities(CDataContainer& drag, uint32_t flavor)
 {
-    if (address == 0)
+    std::vector<ObjectIdentity> identities;
+    int32_t ordinal = 0;
+    for (const uint64_t address : SepFlavorAddresses(drag, flavor))
+        identities.push_back(
+            {address, Entry64(drag, SerialFlavorOf(flavor), kSepDragId, ++ordinal).value_or(0)});
+    return identities;
+}
+
+CSeparationItem* FindLiveSepItem(const ObjectIdentity& identity)
+{
+    if (identity.address == 0 || identity.serial == 0)
         return nullptr;
     for (const CSeparation* separation : CSeparation::LiveSeparations())
-        for (int32_t i = 0; i < separation->GetCount(); ++i) {
-            CSeparationItem* item = separation->GetSepItem(i);
-            if (reinterpret_cast<uintptr_t>(item) == address)
+        for (int32_t i = 0; i < separation->GetCount(); ++i)
+            if (CSeparationItem* item = separation->GetSepItem(i); Names(item, identity))
                 return item;
-        }
     return nullptr;
 }
 
-CSeparationFilter* FindLiveSepFilter(uint64_t address)
+CSeparationFilter* FindLiveSepFilter(const ObjectIdentity& identity)
 {
-    if (address == 0)
+    if (identity.address == 0 || identity.serial == 0)
         return nullptr;
     for (const CSeparation* separation : CSeparation::LiveSeparations())
         for (int32_t i = 0; i < separation->GetCount(); ++i) {
             const CSeparationItem* item = separation->GetSepItem(i);
-            for (int32_t f = 0; f < item->GetCount(); ++f) {
-                CSeparationFilter* filter = item->GetFilter(f);
-                if (reinterpret_cast<uintptr_t>(filter) == address)
+            for (int32_t f = 0; f < item->GetCount(); ++f)
+                if (CSeparationFilter* filter = item->GetFilter(f); Names(filter, identity))
                     return filter;
-            }
         }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "libs/color/LiveColorationRecords.h"
 
 #include "libs/color/NColorationItem.h"
+#include "libs/utilities/ObjectIdentity.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -17,7 +18,6 @@ struct Registry
 {
     std::mutex lock;
     std::unordered_map<uint64_t, LiveItem> items;
-    uint64_t lastSerial = 0;
 };
 
 Registry& Live()
@@ -66,7 +66,7 @@ void EnterLiveColorationRecordItem(NColorationItem* item)
 {
     Registry& live = Live();
     std::lock_guard<std::mutex> hold(live.lock);
-    live.items[AddressOf(item)] = LiveItem{item, ++live.lastSerial};
+    live.items[AddressOf(item)] = LiveItem{item, NewObjectSerial()};
 }
 
 void LeaveLiveColorationRecordItem(const NColorationItem* item)

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -158,13 +159,17 @@ TEST_F(MarkedTest, DragData)
     CDataContainer drag(&m_controller);
     ASSERT_EQ(marked.AddDragData(0, drag), 0);
     EXPECT_FALSE(s.IsLocked());
-    const std::vector<uint64_t> items = SepFlavorAddresses(drag, kSepItemFlavor);
-    const std::vector<uint64_t> filters = SepFlavorAddresses(drag, kSepFilterFlavor);
+    const std::vector<ObjectIdentity> items = SepFlavorIdentities(drag, kSepItemFlavor);
+    const std::vector<ObjectIdentity> filters = SepFlavorIdentities(drag, kSepFilterFlavor);
     ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0], reinterpret_cast<uintptr_t>(item));
+    EXPECT_EQ(items[0].address, reinterpret_cast<uintptr_t>(item));
+    EXPECT_EQ(items[0].serial, item->GetSerial());
     ASSERT_EQ(filters.size(), 3u);
-    for (int32_t f = 0; f < 3; ++f)
-        EXPECT_EQ(filters[f], reinterpret_cast<uintptr_t>(item->GetFilter(f)));
+    for (int32_t f = 0; f < 3; ++f) {
+        EXPECT_EQ(filters[f].address, reinterpret_cast<uintptr_t>(item->GetFilter(f)));
+        EXPECT_EQ(filters[f].serial, item->GetFilter(f)->GetSerial());
+        EXPECT_NE(filters[f].serial, items[0].serial);
+    }
     unsigned char name[256] = {};
     int32_t size = 0;
     ASSERT_EQ(drag.GetRecordInfo(kSepFilterFlavor, kSepDragId, 1, name, &size), 0);
@@ -173,7 +178,10 @@ TEST_F(MarkedTest, DragData)
     CSeparationFilterMarked filterList(item);
     CDataContainer one(&m_controller);
     ASSERT_EQ(filterList.AddDragData(2, one), 0);
-    EXPECT_EQ(SepFlavorAddresses(one, kSepFilterFlavor), std::vector<uint64_t>{filters[2]});
+    const std::vector<ObjectIdentity> dragged = SepFlavorIdentities(one, kSepFilterFlavor);
+    ASSERT_EQ(dragged.size(), 1u);
+    EXPECT_EQ(dragged[0].address, filters[2].address);
+    EXPECT_EQ(dragged[0].serial, filters[2].serial);
 }
 
 // A drag container whose records fail from the second one on.
@@ -335,7 +343,7 @@ TEST_F(MarkedTest, Drops)
                              : (c.expect == kSub ? Combined(first, dragged, -1) : before);
 
         CDataContainer drag(&m_controller);
-        ASSERT_EQ(AddSepAddressFlavor(drag, kSepFilterFlavor, "FilterData", dragged), 0);
+        ASSERT_EQ(AddSepFilterFlavor(drag, *dragged), 0);
         CSeparationMarked marked(&s);
         EXPECT_EQ(marked.CanAcceptDrop(1, drag, c.flags), (c.flags & 0x20) != 0) << c.what;
         EXPECT_EQ(marked.ReceiveDrop(1, drag, c.flags), 0) << c.what;
@@ -361,7 +369,7 @@ TEST_F(MarkedTest, SeveralFiltersAppendCopies)
     target->AddNewFilter(CSepFilterHSB::kType);
     CDataContainer drag(&m_controller);
     for (uint32_t tag : {CSepFilterHSB::kType, CSepFilterK::kType})
-        AddSepAddressFlavor(drag, kSepFilterFlavor, "FilterData", source->AddNewFilter(tag));
+        AddSepFilterFlavor(drag, *source->AddNewFilter(tag));
     CSeparationMarked marked(&s);
     marked.ReceiveDrop(1, drag, 0xA0);
     ASSERT_EQ(target->GetCount(), 3);
@@ -385,18 +393,18 @@ TEST_F(MarkedTest, AcceptingDrops)
     CSeparationMarked marked(&s);
 
     CDataContainer ownOnly(&m_controller);
-    AddSepAddressFlavor(ownOnly, kSepFilterFlavor, "FilterData", own);
+    AddSepFilterFlavor(ownOnly, *own);
     EXPECT_FALSE(marked.CanAcceptDrop(0, ownOnly, 0x20));
-    AddSepAddressFlavor(ownOnly, kSepFilterFlavor, "FilterData", other);
+    AddSepFilterFlavor(ownOnly, *other);
     EXPECT_TRUE(marked.CanAcceptDrop(0, ownOnly, 0x20));
 
     CDataContainer nullFirst(&m_controller);
-    AddSepAddressFlavor(nullFirst, kSepFilterFlavor, "FilterData", nullptr);
-    AddSepAddressFlavor(nullFirst, kSepFilterFlavor, "FilterData", other);
+    PutIdentity(nullFirst, kSepFilterFlavor, kSepFilterSerialFlavor, "FilterData", nullptr, 0);
+    AddSepFilterFlavor(nullFirst, *other);
     EXPECT_FALSE(marked.CanAcceptDrop(0, nullFirst, 0x20));
 
     CDataContainer item(&m_controller);
-    AddSepAddressFlavor(item, kSepItemFlavor, "SeparationData", b);
+    AddSepItemFlavor(item, *b);
     EXPECT_TRUE(marked.CanAcceptDrop(0, item, 0x20));
     EXPECT_FALSE(marked.CanAcceptDrop(0, item, 0));
     EXPECT_EQ(marked.ReceiveDrop(0, item, 0x20), 0);
@@ -407,7 +415,7 @@ TEST_F(MarkedTest, AcceptingDrops)
     CSeparation elsewhere(&m_controller);
     CSeparationFilter* foreign = AddItem(elsewhere, "x")->AddNewFilter(CSepFilterW::kType);
     CDataContainer fromElsewhere(&m_controller);
-    AddSepAddressFlavor(fromElsewhere, kSepFilterFlavor, "FilterData", foreign);
+    AddSepFilterFlavor(fromElsewhere, *foreign);
     EXPECT_TRUE(marked.CanAcceptDrop(0, fromElsewhere, 0x20));
     marked.ReceiveDrop(0, fromElsewhere, 0x20);
     ASSERT_EQ(a->GetCount(), 2);
@@ -440,6 +448,76 @@ TEST_F(MarkedTest, ForgedAddressesAreIgnored)
     shortRecord.AddRecord(kSepFilterFlavor, kSepDragId, "FilterData", &four, sizeof four);
     CSeparationMarked marked(&s);
     EXPECT_FALSE(marked.CanAcceptDrop(0, shortRecord, 0x20));
+}
+
+// A dragged address names a filter or an item only with the serial beside it: once
+// the source is destroyed and a new object is made in its storage, or when the
+// serial is missing, short or another, the drag names nothing and drops nothing, as
+// for a freed source; the live source is still copied.
+TEST_F(MarkedTest, ADraggedSourceIsNamedByAddressAndSerial)
+{
+    CSeparation s(&m_controller);
+    CSeparationItem* source = AddItem(s, "source");
+    auto* filter = static_cast<CSepFilterW*>(source->AddNewFilter(CSepFilterW::kType));
+    CDataContainer itemDrag(&m_controller);
+    ASSERT_EQ(CSeparationMarked(&s).AddDragData(0, itemDrag), 0);
+    const ObjectIdentity item = SepFlavorIdentities(itemDrag, kSepItemFlavor).at(0);
+    // The filter dragged from the source's filter list ('pFIL' alone: an item's
+    // 'pSEP' is accepted whatever it names).
+    CDataContainer drag(&m_controller);
+    ASSERT_EQ(CSeparationFilterMarked(source).AddDragData(0, drag), 0);
+    const ObjectIdentity dragged = SepFlavorIdentities(drag, kSepFilterFlavor).at(0);
+    EXPECT_EQ(FindLiveSepItem(item), source);
+    EXPECT_EQ(FindLiveSepFilter(dragged), filter);
+
+    // The filters a drop of from onto a new item (without filters: copies) appends.
+    auto copies = [&](CDataContainer& from) {
+        CSeparationItem* target = AddItem(s, "target");
+        CSeparationMarked marked(&s);
+        const int32_t index = s.GetCount() - 1;
+        const bool accepted = marked.CanAcceptDrop(index, from, CSeparationMarked::kAcceptFilters);
+        EXPECT_EQ(marked.ReceiveDrop(index, from, CSeparationMarked::kAcceptFilters), 0);
+        EXPECT_EQ(accepted, target->GetCount() > 0);
+        return target->GetCount();
+    };
+    enum Serial { kWritten, kMissing, kShort, kAnother };
+    const struct
+    {
+        const char* what;
+        Serial serial;
+        int32_t copies;
+    } cases[] = {{"as written", kWritten, 1},
+                 {"the address alone", kMissing, 0},
+                 {"a short serial", kShort, 0},
+                 {"another serial", kAnother, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDataContainer copy(drag);
+        const uint64_t another = dragged.serial + 1;
+        int16_t edited = 0;
+        if (c.serial == kMissing)
+            edited = copy.RemoveRecord(kSepFilterSerialFlavor, kSepDragId, 1);
+        else if (c.serial != kWritten)
+            edited = copy.ReplaceRecord(kSepFilterSerialFlavor, kSepDragId, "Serial", &another,
+                                        c.serial == kShort ? 4 : 8, 1);
+        ASSERT_EQ(edited, 0);
+        EXPECT_EQ(copies(copy), c.copies);
+    }
+
+    // The dragged filter is destroyed and the next one is made in its storage.
+    filter->~CSepFilterW();
+    auto* successor = new (filter) CSepFilterW(&m_controller, source);
+    EXPECT_EQ(FindLiveSepFilter(dragged), nullptr);
+    EXPECT_EQ(copies(drag), 0);
+    CDataContainer again(&m_controller);
+    ASSERT_EQ(AddSepFilterFlavor(again, *successor), 0);
+    EXPECT_EQ(copies(again), 1) << "the new filter is named by its own serial";
+
+    // So is the dragged item.
+    source->~CSeparationItem();
+    auto* remade = new (source) CSeparationItem(&m_controller, &s);
+    EXPECT_EQ(FindLiveSepItem(item), nullptr);
+    EXPECT_EQ(FindLiveSepItem({item.address, remade->GetSerial()}), remade);
 }
 
 TEST_F(MarkedTest, ColourDrop)
