@@ -23,9 +23,8 @@ constexpr int16_t kImageResourceTypedBase = 4000;
 // The type a resource suite's integer stands for, as a typed record's type field (and
 // as the host keys its document resources): the integer's four bytes, most significant
 // first, exactly as given. The resource functions take the integer unchanged, so what a
-// plug-in writes through them is the record a format plug-in and the document file see.
-// The suite's callers send their codes with the four bytes reversed, so a code such as
-// 'VRap' reaches the file as the bytes "paRV" and reads back the same way.
+// plug-in writes through them is the record a format plug-in and the document file see:
+// 'VRap' reaches the file as the bytes "VRap".
 constexpr uint32_t ImageResourceTypeOfSuiteType(ResType suiteType)
 {
     return suiteType;

@@ -11,7 +11,6 @@
 #include "platform/host/doc/ImageResourceBlock.h"
 #include "platform/host/tvrk/TvrkApp.h"
 #include "platform/psapi/HostHandle.h"
-#include "platform/psapi/ImageResourceFormat.h"
 #include "platform/psapi/PSRecords.h"
 #include "plugins/helperframe/tests/HelperProbe.h"
 
@@ -74,12 +73,13 @@ protected:
         EXPECT_EQ(a.result, "OK  ");
         EXPECT_EQ(a.error, 0);
     }
+    // The document's resources, under their true codes.
     tvrk::host::ImageResourceBlock& Resources() { return m_probe.Doc().Resources(); }
-    void Add(const char* type, const Bytes& payload) { Resources().Add(Sent(type), payload); }
-    int32_t Count(const char* type) { return Resources().Count(Sent(type)); }
+    void Add(const char* type, const Bytes& payload) { Resources().Add(Request::Code(type), payload); }
+    int32_t Count(const char* type) { return Resources().Count(Request::Code(type)); }
     Bytes Payload(const char* type, int32_t index)
     {
-        const auto* r = Resources().Find(Sent(type), index);
+        const auto* r = Resources().Find(Request::Code(type), index);
         return r ? tvrk::host::ImageResourceBlock::PayloadOf(*r) : Bytes{};
     }
 
@@ -164,7 +164,7 @@ TEST_F(Resova, ReadWriteAndCount)
     Run(countRequest);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(Payload("Tst1", 2), (Bytes{2, 20}));
-    EXPECT_EQ(Count("1tsT"), 0) << "the type reaches the document as it was sent";
+    EXPECT_EQ(Count("1tsT"), 0) << "the document keeps the true code, not the one on the wire";
 
     struct ReadCase
     {
@@ -196,10 +196,8 @@ TEST_F(Resova, FailedWritesAreReported)
 
     // Plain resources belong to the host: the suite refuses them.
     PSHandle h = HandleOf({1});
-    const Answer plain = Play(Request("Writ")
-                                  .Address("Pntr", &h)
-                                  .Integer("RsTp", int32_t(Request::Code("8BIM")))
-                                  .Integer("RsId", 0));
+    const Answer plain =
+        Play(Request("Writ").Address("Pntr", &h).Integer("RsTp", int32_t(Sent("8BIM"))).Integer("RsId", 0));
     EXPECT_EQ(plain.result, "OK  ");
     EXPECT_EQ(plain.error, psapi::kPSParamErr);
 
@@ -207,10 +205,8 @@ TEST_F(Resova, FailedWritesAreReported)
     CList list(&controller, int32_t(sizeof(PSHandle)));
     PSHandle items[] = {h, nullptr, h};
     list.AddItems(items, 3);
-    const Answer listed = Play(Request("WrLs")
-                                   .Address("Pntr", &list)
-                                   .Integer("RsTp", int32_t(Request::Code("8BIM")))
-                                   .Integer("RsId", 0));
+    const Answer listed = Play(
+        Request("WrLs").Address("Pntr", &list).Integer("RsTp", int32_t(Sent("8BIM"))).Integer("RsId", 0));
     EXPECT_EQ(listed.result, "OK  ");
     EXPECT_EQ(listed.error, psapi::kPSParamErr);
 
@@ -329,13 +325,14 @@ TEST_F(Resova, TheCallersResourcesGoThroughTheHelperIntoTheDocumentFile)
     m_probe.Host().SaveDocument(id, path);
     m_probe.Host().CloseDocument(id);
 
-    // The file's record carries the type as the suite took it.
+    // The file's record carries the true code, never the one on the wire.
     std::ifstream in(path, std::ios::binary);
     const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const uint8_t sent[4] = {'p', 'a', 'R', 'V'};
-    const auto at = std::search(file.begin(), file.end(), std::begin(sent), std::end(sent));
-    ASSERT_NE(at, file.end()) << "the record's type is in the file";
-    EXPECT_EQ(psapi::ImageResourceTypeOfSuiteType(Sent("VRap")), Request::Code("paRV"));
+    const auto holds = [&](const char* code) {
+        return std::search(file.begin(), file.end(), code, code + 4) != file.end();
+    };
+    EXPECT_TRUE(holds("VRap")) << "the record's type is in the file";
+    EXPECT_FALSE(holds("paRV"));
 
     m_probe.Host().OpenDocument(path);
     VRapport back{};

@@ -167,12 +167,9 @@ TEST_F(TesmaroEndToEnd, PlayedMoveShiftsTheLayersAndStoresTheOffset)
 void RecordHorizontalMove(const fs::path& file, int slot, double pixels)
 {
     std::string bytes = Slurp(file);
-    // The host keeps a plug-in's record in one image resource: its size, the record's type
-    // as the host stores it, then the record.
-    size_t at = std::string::npos;
-    for (const char* type : {"RapL", "LpaR"})
-        if (at == std::string::npos)
-            at = bytes.find(type);
+    // The host keeps a plug-in's record in one image resource: its size, the record's type,
+    // then the record.
+    const size_t at = bytes.find("RapL");
     ASSERT_NE(at, std::string::npos) << "no automatic-rapport record";
     ASSERT_GE(at, 4u);
     const uint32_t size = uint32_t(uint8_t(bytes[at - 4])) << 24 | uint32_t(uint8_t(bytes[at - 3])) << 16 |
