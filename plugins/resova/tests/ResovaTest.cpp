@@ -343,6 +343,51 @@ TEST_F(Resova, TheCallersResourcesGoThroughTheHelperIntoTheDocumentFile)
     std::remove(path.c_str());
 }
 
+TEST_F(Resova, ADocumentSavedWithReversedCodesReadsAndSavesTheTrueOnes)
+{
+    // As an earlier build stored them: the codes last character first.
+    VRapport r{};
+    rapport::ResetVRapport(&r, 64, 48, 30000);
+    r.offsetNum = 1;
+    r.offsetDen = 2;
+    VRapport stored = r;
+    rapport::EndianVRapport(&stored);
+    const auto* raw = reinterpret_cast<const uint8_t*>(&stored);
+    Resources().Add(Sent("VRap"), Bytes(raw, raw + sizeof stored));
+    Resources().Add(Sent("Tst1"), {7});
+    const std::string path = ::testing::TempDir() + "tvrk_resova_reversed.psd";
+    const auto fileHolds = [&](const char* code) {
+        std::ifstream in(path, std::ios::binary);
+        const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return std::search(file.begin(), file.end(), code, code + 4) != file.end();
+    };
+    const auto saveAndReopen = [&] {
+        const int32_t id = m_probe.Doc().Id();
+        m_probe.Host().SaveDocument(id, path);
+        m_probe.Host().CloseDocument(id);
+        m_probe.Host().OpenDocument(path);
+    };
+    saveAndReopen();
+    ASSERT_TRUE(fileHolds("paRV"));
+
+    EXPECT_EQ(Count("VRap"), 1) << "the reversed code is read as the true one";
+    EXPECT_EQ(Resources().Count(Sent("VRap")), 0);
+    EXPECT_EQ(Resources().Count(Sent("Tst1")), 1) << "a code no plug-in stored reversed stays as it is";
+    VRapport back{};
+    bool found = false;
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatInfo(&back, 64, 48, 30000, false, &found), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(std::memcmp(&back, &r, sizeof r), 0);
+
+    back.offsetDen = 3;
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteRepeatInfo(&back), 0);
+    saveAndReopen();
+    EXPECT_TRUE(fileHolds("VRap"));
+    EXPECT_FALSE(fileHolds("paRV")) << "the save writes the true code only";
+    EXPECT_EQ(Count("VRap"), 1);
+    std::remove(path.c_str());
+}
+
 TEST_F(Resova, TvrkRefusesToPlayIt)
 {
     m_probe.Stop(); // tvrk runs its own host
