@@ -187,13 +187,19 @@ int16_t CPSRsrcController::SetData(const void* block, int32_t size)
     if (block == nullptr || size <= 0) {
         return Store(nullptr, 0);
     }
-    std::vector<uint8_t> padded;
+    std::vector<psapi::ImageResourceRecord> records;
     const WalkEnd end = WalkImageResources(static_cast<const uint8_t*>(block), static_cast<size_t>(size),
                                            m_base, [&](const psapi::ImageResourceRecord& r) {
-                                               psapi::AppendImageResourceRecord(padded, r.type, r.id, r.name,
-                                                                                r.data, r.size, true, m_base);
+                                               records.push_back(r);
                                                return true;
                                            });
+    // The records are written again under their true codes, a plug-in's later ones first
+    // where an earlier build stored a type under both byte orders.
+    psapi::PutReversedRecordsFirst(records);
+    std::vector<uint8_t> padded;
+    for (const psapi::ImageResourceRecord& r : records) {
+        psapi::AppendImageResourceRecord(padded, r.type, r.id, r.name, r.data, r.size, true, m_base);
+    }
     if (padded.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
         return kMemFull;
     }

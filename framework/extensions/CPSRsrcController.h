@@ -43,8 +43,10 @@ public:
     virtual bool IsLocked() const;
     virtual int32_t GetSize() const;
     // Takes a block from outside: records without their last pad byte are accepted and
-    // padded; a record without the signature or whose sizes run past the block is
-    // dropped with everything after it, and the result is then -1.
+    // padded; a code an earlier build stored reversed is kept as its true code, its
+    // records first among those of their type (psapi::PutReversedRecordsFirst); a record
+    // without the signature or whose sizes run past the block is dropped with everything
+    // after it, and the result is then -1.
     virtual int16_t SetData(const void* block, int32_t size);
     // Empties the block (its handle goes back to the old controller) and sets controller and base.
     virtual void Init(CMemoryController* controller, int16_t base);

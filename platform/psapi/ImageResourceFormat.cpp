@@ -3,8 +3,10 @@
 #include "platform/base/ByteOrder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 namespace psapi {
 
@@ -30,7 +32,51 @@ bool Fail(std::string* error, size_t offset, const char* what)
     return false;
 }
 
+// Every code the plug-ins name through the resources helper, which earlier builds stored
+// reversed. The list is closed: a code added later was never stored that way.
+constexpr uint32_t kHelperTypes[] = {
+    // the repeat description, its older form, its display and the automatic repeat
+    FourCC("VRap"),
+    FourCC("Rapp"),
+    FourCC("RapD"),
+    FourCC("RapL"),
+    // trapping and halftone sets
+    FourCC("Trap"),
+    FourCC("HtSc"),
+    // colorations, their sets and extended forms, their text, names, selection rectangle,
+    // sheet settings and profile
+    FourCC("Colo"),
+    FourCC("Cols"),
+    FourCC("Clxo"),
+    FourCC("Clxs"),
+    FourCC("XCM "),
+    FourCC("IDuD"),
+    FourCC("cocf"),
+    FourCC("mccf"),
+    FourCC("CIdR"),
+    // the 3D preview's model, its panels and the older panel, scale, resolution and size records
+    FourCC("XVM "),
+    FourCC("ISPn"),
+    FourCC("TvPn"),
+    FourCC("TvIs"),
+    FourCC("TvIr"),
+    FourCC("TvIz"),
+    // the stored separation
+    FourCC("Sep "),
+};
+
 } // namespace
+
+uint32_t TrueImageResourceType(uint32_t stored, bool* reversed)
+{
+    const uint32_t turned = __builtin_bswap32(stored);
+    const bool isReversed =
+        std::find(std::begin(kHelperTypes), std::end(kHelperTypes), turned) != std::end(kHelperTypes);
+    if (reversed != nullptr) {
+        *reversed = isReversed;
+    }
+    return isReversed ? turned : stored;
+}
 
 bool ParseImageResourceRecord(const uint8_t* block, size_t blockSize, size_t offset, int16_t base,
                               PadRule rule, ImageResourceRecord& record, std::string* error)
@@ -61,11 +107,12 @@ bool ParseImageResourceRecord(const uint8_t* block, size_t blockSize, size_t off
         if (size < 4) {
             return Fail(error, offset, "typed record shorter than its type");
         }
-        record.type = ReadBE32(p + pos);
+        record.type = TrueImageResourceType(ReadBE32(p + pos), &record.reversedType);
         record.data = p + pos + 4;
         record.size = size - 4;
     } else {
         record.type = kImageResourceSignature;
+        record.reversedType = false;
         record.data = p + pos;
         record.size = size;
     }
@@ -100,6 +147,37 @@ bool ParseImageResourceBlock(const uint8_t* block, size_t blockSize, int16_t bas
         records.push_back(std::move(record));
     }
     return true;
+}
+
+void PutReversedRecordsFirst(std::vector<ImageResourceRecord>& records)
+{
+    // Per typed code: whether it was found reversed, and straight. Plain records (type
+    // "8BIM") are never reversed.
+    std::unordered_map<uint32_t, std::pair<bool, bool>> orders;
+    for (const ImageResourceRecord& r : records) {
+        if (r.type != kImageResourceSignature) {
+            auto& [reversed, straight] = orders[r.type];
+            (r.reversedType ? reversed : straight) = true;
+        }
+    }
+    for (const auto& [type, found] : orders) {
+        if (!found.first || !found.second) {
+            continue;
+        }
+        std::vector<size_t> places;
+        std::vector<ImageResourceRecord> ofType;
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (records[i].type == type) {
+                places.push_back(i);
+                ofType.push_back(std::move(records[i]));
+            }
+        }
+        std::stable_partition(ofType.begin(), ofType.end(),
+                              [](const ImageResourceRecord& r) { return r.reversedType; });
+        for (size_t k = 0; k < places.size(); ++k) {
+            records[places[k]] = std::move(ofType[k]);
+        }
+    }
 }
 
 void AppendImageResourceRecord(std::vector<uint8_t>& block, ResType type, int16_t id, std::string_view name,

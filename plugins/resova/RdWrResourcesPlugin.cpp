@@ -92,7 +92,9 @@ void RdWrResourcesPlugin::ReadRequest(HelperRequestReader& request)
     if (keys->type) {
         if (!request.Integer(kKeyType, kResultNoChannels, type))
             return;
-        m_type = ResType(uint32_t(type)); // handed to the host as it came
+        // The type travels last character first (the callers' contract); the host and
+        // the document file keep the true code, as every other reader of the file does.
+        m_type = ResType(__builtin_bswap32(uint32_t(type)));
     }
     if (keys->index == CommandKeys::Required) {
         if (!request.Integer(kKeyIndex, kResultNoChannels, m_index))

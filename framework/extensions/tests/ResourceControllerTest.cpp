@@ -100,6 +100,14 @@ TEST(CPSRsrcController, SetDataPadsRecordsAndDropsWhatDoesNotRead)
          Join({Record(4000, "", Typed("RapD", {'x', 'y', 'z'})), Record(1000, "abc", {'q'})})},
         {"a record running past the block", Join({Record(1000, "abc", {'q'}), overrun, b}), -1,
          Record(1000, "abc", {'q'})},
+        // A file of an earlier build: the repeat a plug-in wrote through the helper under
+        // reversed codes, after the 'Rapp' the file had.
+        {"codes stored reversed",
+         Join({Record(4000, "", Typed("Rapp", {1, 1})), Record(4000, "", Typed("paRV", {2, 2})),
+               Record(4000, "", Typed("ppaR", {3, 3})), b}),
+         0,
+         Join({Record(4000, "", Typed("Rapp", {3, 3})), Record(4000, "", Typed("VRap", {2, 2})),
+               Record(4000, "", Typed("Rapp", {1, 1})), Record(1000, "abc", {'q'})})},
         {"no signature", Bytes{'8', 'B', 'I', 'X', 0, 0, 0, 0, 0, 0}, -1, {}},
         {"empty", {}, 0, {}},
     };

@@ -44,7 +44,8 @@ constexpr ResType kPanels = FourCC("ISPn");
 constexpr ResType kOldPanels = FourCC("TvPn");
 constexpr int32_t kLegacyLimit = 30000;
 
-// The type as the helper takes it: last character first.
+// The type as the helper's contract carries it: last character first. The helper turns
+// it back before the host stores it.
 int32_t Reversed(ResType type)
 {
     return int32_t(__builtin_bswap32(type));

@@ -6,10 +6,10 @@
 //
 // Resources are named by a four-character type and a 1-based index among the resources
 // of that type; index 0 means all of them (for deleting and for list reads and writes).
-// The type travels with its four bytes reversed, as the documents of this system store
-// it. Every handle is locked while its bytes are used, then unlocked and disposed, on
-// every path. Status: as HelperRequest.h (0, -36, -1 after the alert, a host code, the
-// helper's 'Errr'), or a code named below.
+// The type travels with its four bytes reversed (the helper's contract); the helper turns
+// it back, so the document stores the true code. Every handle is locked while its bytes are used, then
+// unlocked and disposed, on every path. Status: as HelperRequest.h (0, -36, -1 after the alert, a host code,
+// the helper's 'Errr'), or a code named below.
 
 #include "framework/host/helpers/AutoRapport.h"
 #include "libs/rapport/Repeat.h"

@@ -13,13 +13,21 @@ ImageResourceBlock ResourceBlockCodec::Decode(base::ByteReader& r, std::vector<u
     const uint64_t size = r.Remaining();
     const uint8_t* bytes = r.Take(size);
     std::string error;
-    ImageResourceBlock block;
+    std::vector<psapi::ImageResourceRecord> records;
     size_t offset = 0;
     while (offset < size) {
         psapi::ImageResourceRecord rec;
         if (!psapi::ParseImageResourceRecord(bytes, size_t(size), offset, psapi::kImageResourceTypedBase,
                                              psapi::PadRule::MissingPadOk, rec, &error))
             r.FailAt(base + offset, error.substr(error.find(':') + 2));
+        offset += rec.length;
+        records.push_back(std::move(rec));
+    }
+    // Codes an earlier build stored reversed are read as their true codes; where both
+    // orders hold one type, the plug-in's later records come first.
+    psapi::PutReversedRecordsFirst(records);
+    ImageResourceBlock block;
+    for (const psapi::ImageResourceRecord& rec : records) {
         ImageResource out;
         out.id = rec.id;
         out.name = rec.name;
@@ -35,7 +43,6 @@ ImageResourceBlock ResourceBlockCodec::Decode(base::ByteReader& r, std::vector<u
         if (dataOffsets)
             dataOffsets->push_back(base + uint64_t(rec.data - bytes) - (typed ? 4 : 0));
         block.Records().push_back(std::move(out));
-        offset += rec.length;
     }
     return block;
 }

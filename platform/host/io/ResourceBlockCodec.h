@@ -16,8 +16,11 @@ class ResourceBlockCodec
 {
 public:
     // Reads records until the reader's end. A record whose odd data has no pad byte is
-    // accepted when the next record's signature follows at once. dataOffsets, when
-    // given, receives the file offset of each record's data (for messages about it).
+    // accepted when the next record's signature follows at once. A code an earlier build
+    // stored reversed is read as its true code (psapi::TrueImageResourceType), and such
+    // records go first among those of their type (psapi::PutReversedRecordsFirst), so a
+    // save writes the true code. dataOffsets, when given, receives the file offset of
+    // each record's data (for messages about it).
     static ImageResourceBlock Decode(base::ByteReader& r, std::vector<uint64_t>* dataOffsets = nullptr);
     // Appends every record, padded.
     static void Encode(const ImageResourceBlock& block, base::ByteWriter& w);

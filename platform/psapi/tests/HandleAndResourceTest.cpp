@@ -185,3 +185,101 @@ TEST(ImageResource, MissingPadBytesAndOverrunningSizes)
             << cut;
     }
 }
+
+namespace {
+
+// A code as earlier builds stored it through the resources helper: last character first.
+uint32_t Reversed(const char (&code)[5])
+{
+    return __builtin_bswap32(FourCC(code));
+}
+
+// The records of a block the test made, which must read.
+std::vector<ImageResourceRecord> RecordsOf(const std::vector<uint8_t>& block)
+{
+    std::vector<ImageResourceRecord> records;
+    std::string error;
+    EXPECT_TRUE(ParseImageResourceBlock(block.data(), block.size(), kImageResourceTypedBase, PadRule::Strict,
+                                        records, &error))
+        << error;
+    return records;
+}
+
+} // namespace
+
+TEST(ImageResource, CodesStoredReversedByEarlierBuildsReadAsTheirTrueCodes)
+{
+    struct Case
+    {
+        uint32_t stored;
+        uint32_t read;
+        bool wasReversed;
+    };
+    const Case cases[] = {
+        {Reversed("VRap"), FourCC("VRap"), true},
+        {Reversed("Rapp"), FourCC("Rapp"), true},
+        {Reversed("RapD"), FourCC("RapD"), true},
+        {Reversed("XCM "), FourCC("XCM "), true},
+        {Reversed("Sep "), FourCC("Sep "), true},
+        {Reversed("HtSc"), FourCC("HtSc"), true},
+        {FourCC("VRap"), FourCC("VRap"), false},
+        {FourCC("Hgrt"), FourCC("Hgrt"), false},
+        // A code no plug-in stored through the helper is read as it is, either way round.
+        {Reversed("Hgrt"), Reversed("Hgrt"), false},
+        {kImageResourceSignature, kImageResourceSignature, false},
+    };
+    for (const Case& c : cases) {
+        bool wasReversed = !c.wasReversed;
+        EXPECT_EQ(TrueImageResourceType(c.stored, &wasReversed), c.read) << std::hex << c.stored;
+        EXPECT_EQ(wasReversed, c.wasReversed) << std::hex << c.stored;
+    }
+
+    // The record reader gives the true code and marks the record; a plain record is never
+    // marked.
+    std::vector<uint8_t> block;
+    const uint8_t data[2] = {5, 6};
+    AppendImageResourceRecord(block, Reversed("VRap"), 4000, "", data, 2);
+    AppendImageResourceRecord(block, kImageResourceSignature, 1039, "", data, 2);
+    AppendImageResourceRecord(block, FourCC("RapD"), 4000, "", data, 2);
+    const std::vector<ImageResourceRecord> records = RecordsOf(block);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].type, FourCC("VRap"));
+    EXPECT_TRUE(records[0].reversedType);
+    EXPECT_EQ(std::memcmp(records[0].data, data, 2), 0);
+    EXPECT_FALSE(records[1].reversedType);
+    EXPECT_EQ(records[2].type, FourCC("RapD"));
+    EXPECT_FALSE(records[2].reversedType);
+}
+
+TEST(ImageResource, ReversedRecordsGoFirstAmongTheirTypeOnly)
+{
+    // As a document of an earlier build holds them: the true 'Rapp' it was opened with,
+    // then what a plug-in wrote through the helper (reversed), among records of other types.
+    struct Stored
+    {
+        uint32_t type;
+        int16_t id;
+        uint8_t mark;
+    };
+    const Stored stored[] = {
+        {FourCC("Rapp"), 4000, 1},   {kImageResourceSignature, 1005, 2}, {FourCC("Hgrt"), 4001, 3},
+        {Reversed("VRap"), 4000, 4}, {Reversed("Rapp"), 4000, 5},        {FourCC("Rapp"), 4002, 6},
+        {Reversed("Rapp"), 4001, 7}, {Reversed("RapD"), 4000, 8},
+    };
+    std::vector<uint8_t> block;
+    for (const Stored& s : stored) {
+        AppendImageResourceRecord(block, s.type, s.id, "", &s.mark, 1);
+    }
+    std::vector<ImageResourceRecord> records = RecordsOf(block);
+    ASSERT_EQ(records.size(), 8u);
+    PutReversedRecordsFirst(records);
+    std::vector<int> marks;
+    for (const ImageResourceRecord& r : records) {
+        marks.push_back(r.data[0]);
+    }
+    // The 'Rapp' places (1, 5, 6, 7 in block order) take the reversed ones first; the
+    // plain record, 'Hgrt', 'VRap' (reversed only) and 'RapD' keep their places.
+    EXPECT_EQ(marks, (std::vector<int>{5, 2, 3, 4, 7, 1, 6, 8}));
+    EXPECT_EQ(records[0].type, FourCC("Rapp"));
+    EXPECT_EQ(records[4].type, FourCC("Rapp"));
+}

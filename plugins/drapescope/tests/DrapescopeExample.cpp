@@ -81,8 +81,7 @@ int32_t MakeExampleDocument(tvrk::host::Host& host, int16_t mode, const std::str
     if (!profile.empty())
         doc->SetIccProfile(std::move(profile));
     const std::string text = ExampleModelText(kModelWidth, kModelHeight, kModelResolution);
-    // Documents store a resource type with its characters reversed.
-    doc->Resources().Add(__builtin_bswap32(FourCC("XVM ")), std::vector<uint8_t>(text.begin(), text.end()));
+    doc->Resources().Add(FourCC("XVM "), std::vector<uint8_t>(text.begin(), text.end()));
     return host.AddDocument(std::move(doc));
 }
 
@@ -103,7 +102,7 @@ int32_t MakeOlderExampleDocument(tvrk::host::Host& host, const std::string& titl
         std::vector<uint8_t> record(size_t(panel->GetFlatSize()));
         if (panel->Flatten(record.data()) != 0)
             throw std::runtime_error("panel not flattened");
-        doc->Resources().Add(__builtin_bswap32(FourCC("TvPn")), std::move(record));
+        doc->Resources().Add(FourCC("TvPn"), std::move(record));
     }
     return host.AddDocument(std::move(doc));
 }

@@ -157,7 +157,7 @@ TEST_F(DrapescopeEndToEnd, GreyExampleGivesItsSimulation)
     Info(example)->get("resources").extract<Poco::JSON::Array::Ptr>()->stringify(before);
     Info((dir / "same.psd").string())->get("resources").extract<Poco::JSON::Array::Ptr>()->stringify(after);
     EXPECT_EQ(before.str(), after.str()) << "'XVM ' byte-identical";
-    EXPECT_NE(before.str().find(" MVX"), std::string::npos) << before.str();
+    EXPECT_NE(before.str().find("XVM "), std::string::npos) << before.str();
     EXPECT_FALSE(HasFileNamed(dir, "dsp", ".icc"));
 }
 
@@ -220,7 +220,7 @@ TEST_F(DrapescopeEndToEnd, MainDialogOkStoresTheModelAndCancelLeavesTheDocument)
     std::ostringstream before, after, planesBefore, planesAfter;
     Info(example)->get("resources").extract<Poco::JSON::Array::Ptr>()->stringify(before);
     Info((dir / "ok.psd").string())->get("resources").extract<Poco::JSON::Array::Ptr>()->stringify(after);
-    EXPECT_NE(after.str().find(" MVX"), std::string::npos) << after.str();
+    EXPECT_NE(after.str().find("XVM "), std::string::npos) << after.str();
     EXPECT_EQ(before.str(), after.str()) << "the unchanged model stored as it was read";
     Info(example)->get("layers").extract<Poco::JSON::Array::Ptr>()->stringify(planesBefore);
     Info((dir / "ok.psd").string())->get("layers").extract<Poco::JSON::Array::Ptr>()->stringify(planesAfter);
@@ -381,8 +381,7 @@ TEST_F(DrapescopeEndToEnd, MainDialogAsksBeforeDroppingChangesAndUndoesFromTheKe
         tvrk::host::PluginModule* module = LoadModules(host);
         ASSERT_NE(module, nullptr);
         const auto stored = [&](int32_t id) {
-            const auto* record = host.FindDocument(id)->doc->Resources().Find(
-                __builtin_bswap32(drapescope::kModelResource), 1);
+            const auto* record = host.FindDocument(id)->doc->Resources().Find(drapescope::kModelResource, 1);
             return record ? tvrk::host::ImageResourceBlock::PayloadOf(*record) : std::vector<uint8_t>();
         };
         const auto addColumn = [](wxDialog* d) {
@@ -506,8 +505,8 @@ TEST_F(DrapescopeEndToEnd, OlderModelDeclinedLeavesTheDocument)
     Info((dir / "older.psd").string())->get("resources").extract<Poco::JSON::Array::Ptr>()->stringify(before);
     Info((dir / "same.psd").string())->get("resources").extract<Poco::JSON::Array::Ptr>()->stringify(after);
     EXPECT_EQ(before.str(), after.str());
-    EXPECT_NE(before.str().find("nPvT"), std::string::npos) << before.str();
-    EXPECT_EQ(before.str().find(" MVX"), std::string::npos) << before.str();
+    EXPECT_NE(before.str().find("TvPn"), std::string::npos) << before.str();
+    EXPECT_EQ(before.str().find("XVM "), std::string::npos) << before.str();
 }
 
 // A model whose stored text is cut short does not read: the run fails with the code and
@@ -671,8 +670,7 @@ TEST_F(DrapescopeEndToEnd, MaskAndShadowsChannelsShapeThePanels)
             panel->SetShadowsName(shadows);
         }
         const std::string text = drapescope::test::ModelText(model);
-        doc->Resources().Add(__builtin_bswap32(FourCC("XVM ")),
-                             std::vector<uint8_t>(text.begin(), text.end()));
+        doc->Resources().Add(FourCC("XVM "), std::vector<uint8_t>(text.begin(), text.end()));
         const int32_t target = host.AddDocument(std::move(doc));
         host.SetTargetDocument(target);
         const size_t mark = host.CreationMark();

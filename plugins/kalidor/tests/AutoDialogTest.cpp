@@ -266,7 +266,7 @@ protected:
 
 uint32_t StoredCode()
 {
-    return __builtin_bswap32(FourCC("Sep "));
+    return FourCC("Sep ");
 }
 
 TEST_F(KalidorEditor, OkKeepsTheSeparationAndTheWindowFillsTheWorkspace)

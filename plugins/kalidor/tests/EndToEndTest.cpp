@@ -116,11 +116,11 @@ TEST_F(EndToEnd, ReadmeCommandsRunAsWritten)
     EXPECT_EQ(color->getElement<int>(1), 205 * 257);
     EXPECT_EQ(color->getElement<int>(2), 38 * 257);
     EXPECT_EQ(color->getElement<int>(3), 42 * 257);
-    EXPECT_TRUE(HasResource(info, " MCX")) << "the coloration 'XCM '";
-    EXPECT_TRUE(HasResource(info, "paRV")) << "the source's repeat description 'VRap'";
+    EXPECT_TRUE(HasResource(info, "XCM ")) << "the coloration 'XCM '";
+    EXPECT_TRUE(HasResource(info, "VRap")) << "the source's repeat description 'VRap'";
 
     ASSERT_NO_FATAL_FAILURE(ExpectEditorCommandEnds(RunCommand(commands[2])));
-    EXPECT_TRUE(HasResource(Info("out/fabric.psd"), " peS")) << "the separation 'Sep '";
+    EXPECT_TRUE(HasResource(Info("out/fabric.psd"), "Sep ")) << "the separation 'Sep '";
     EXPECT_EQ(SlurpFile(TVRK_SOURCE_DIR "/examples/kalidor/fabric.psd"), before)
         << "the example is left as it was";
 }
@@ -131,7 +131,7 @@ TEST_F(EndToEnd, PluginReadmeCommandsRunAsWritten)
     const std::vector<std::string> commands = ReadmeCommands(TVRK_SOURCE_DIR "/plugins/kalidor/README.md");
     ASSERT_EQ(commands.size(), 1u);
     ASSERT_NO_FATAL_FAILURE(ExpectEditorCommandEnds(RunCommand(commands[0])));
-    EXPECT_TRUE(HasResource(Info("fabric-separated.psd"), " peS")) << "the separation 'Sep '";
+    EXPECT_TRUE(HasResource(Info("fabric-separated.psd"), "Sep ")) << "the separation 'Sep '";
 }
 
 // Each mode: the document it makes, its coloration parsed back, a few pixels of each
@@ -173,7 +173,7 @@ TEST_F(EndToEnd, EveryModeMakesItsDocumentAndReplaysToTheSameReport)
         const std::unique_ptr<tvrk::host::Document> file =
             tvrk::host::DocumentFile::Open((dir / saved).string());
         const tvrk::host::Document& doc = *file;
-        const auto* xcm = doc.Resources().Find(__builtin_bswap32(FourCC("XCM ")), 1);
+        const auto* xcm = doc.Resources().Find(FourCC("XCM "), 1);
         ASSERT_NE(xcm, nullptr);
         const std::vector<uint8_t> xml = tvrk::host::ImageResourceBlock::PayloadOf(*xcm);
         NColorations set(kSpaceRGB);
@@ -258,8 +258,8 @@ TEST_F(EditorEndToEnd, OkStoresTheSeparationInTheDocument)
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("result: 0"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("dialog 16000 answered with item 1"), std::string::npos) << run.err;
-    EXPECT_TRUE(HasResource(Info("out.psd"), " peS")) << "the separation 'Sep '";
-    EXPECT_FALSE(HasResource(Info("new.psd"), " peS"));
+    EXPECT_TRUE(HasResource(Info("out.psd"), "Sep ")) << "the separation 'Sep '";
+    EXPECT_FALSE(HasResource(Info("new.psd"), "Sep "));
 }
 
 TEST_F(EditorEndToEnd, MakeGeneratesWhatTheSilentCommandGenerates)

@@ -98,8 +98,7 @@ int32_t MakeFabricDocument(tvrk::host::Host& host, int32_t size, int32_t inks)
         for (int c = 0; c < 3; ++c)
             channels[size_t(c)].plane.WriteRow(y, 0, size, rows[c].data());
     }
-    // Documents store a resource type with its characters reversed.
-    doc.Resources().Add(__builtin_bswap32(FourCC("Sep ")), FabricSeparationRecord(inks));
+    doc.Resources().Add(FourCC("Sep "), FabricSeparationRecord(inks));
     return id;
 }
 

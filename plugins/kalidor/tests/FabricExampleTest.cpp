@@ -35,7 +35,7 @@ TEST(FabricExample, CommittedFileMatchesItsWriter)
                 ASSERT_EQ(doc.Channels()[c].plane.Get(x, y), rgb[c]) << x << ", " << y << " channel " << c;
         }
 
-    const auto* stored = doc.Resources().Find(__builtin_bswap32(FourCC("Sep ")), 1);
+    const auto* stored = doc.Resources().Find(FourCC("Sep "), 1);
     ASSERT_NE(stored, nullptr);
     const std::vector<uint8_t> bytes = tvrk::host::ImageResourceBlock::PayloadOf(*stored);
     EXPECT_EQ(bytes, kalidortest::FabricSeparationRecord());

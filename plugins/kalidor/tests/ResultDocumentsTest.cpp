@@ -72,7 +72,7 @@ protected:
     // The coloration stored in a document as 'XCM ', parsed back.
     std::unique_ptr<NColorations> Coloration(const Document& doc)
     {
-        const auto* r = doc.Resources().Find(__builtin_bswap32(FourCC("XCM ")), 1);
+        const auto* r = doc.Resources().Find(FourCC("XCM "), 1);
         if (!r)
             return nullptr;
         const std::vector<uint8_t> bytes = tvrk::host::ImageResourceBlock::PayloadOf(*r);
@@ -163,8 +163,7 @@ TEST_F(ResultDocuments, SeparationDocumentHoldsOneChannelPerEnabledItem)
         EXPECT_EQ(Attr(*coloration.GetItemAt(i), "ChannelNo"), std::to_string(i - 1));
         EXPECT_EQ(Attr(*coloration.GetItemAt(i), "Method"), "Multiply");
     }
-    EXPECT_NE(doc.Resources().Find(__builtin_bswap32(FourCC("VRap")), 1), nullptr)
-        << "the repeat description";
+    EXPECT_NE(doc.Resources().Find(FourCC("VRap"), 1), nullptr) << "the repeat description";
 
     // Each channel holds its item's plane as the chain renders it.
     Render(true, false, [&](const CPILayerPort& port) {

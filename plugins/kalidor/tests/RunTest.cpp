@@ -527,7 +527,7 @@ TEST_F(KalidorRunInProcess, OkAndMakeStoreTheSeparation)
 {
     const int32_t id = MakeDocument(16, 16, "store.psd");
     Document& doc = *m_host.Host().FindDocument(id)->doc;
-    const uint32_t stored = __builtin_bswap32(FourCC("Sep "));
+    const uint32_t stored = FourCC("Sep ");
     ASSERT_EQ(RunCommand(0), 0);
     EXPECT_EQ(doc.Resources().Count(stored), 0);
     int32_t answer = KalidorRun::kDialogOK;
@@ -581,7 +581,7 @@ TEST_F(KalidorRunInProcess, UnreadableStoredSeparationEndsTheCommand)
     std::vector<uint8_t> crafted(1040, 0);
     crafted[1] = 1;       // version 0x10000
     crafted[1028] = 0x7F; // an item count far beyond the bytes
-    doc.Resources().Add(__builtin_bswap32(FourCC("Sep ")), crafted);
+    doc.Resources().Add(FourCC("Sep "), crafted);
     EXPECT_EQ(RunCommand(0), -36);
     EXPECT_EQ(m_host.Host().DocumentCount(), 1u);
     ExpectReleased(*m_plugin->probe);

@@ -348,8 +348,7 @@ TEST_F(LeftColumn, FabricSeparatedSavedLoadedAndUndone)
     ASSERT_TRUE(h.Modules().LoadModule(PIXLANE_MODULE));
     h.OpenDocument(KALIDOR_EXAMPLES "/fabric.psd");
     ASSERT_NE(h.TargetDocument(), nullptr);
-    const tvrk::host::ImageResource* stored =
-        h.TargetDocument()->doc->Resources().Find(__builtin_bswap32(FourCC("Sep ")), 1);
+    const tvrk::host::ImageResource* stored = h.TargetDocument()->doc->Resources().Find(FourCC("Sep "), 1);
     ASSERT_NE(stored, nullptr);
     const std::vector<uint8_t> record = tvrk::host::ImageResourceBlock::PayloadOf(*stored);
     int32_t read = 0;

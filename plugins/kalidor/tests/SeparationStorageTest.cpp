@@ -41,8 +41,8 @@ using Bytes = std::vector<uint8_t>;
 // The channels of the test's document.
 const std::vector<std::string> kChannels = {"Red", "Green", "Blue"};
 
-// Documents store a resource type with its characters reversed.
-const uint32_t kStoredType = __builtin_bswap32(FourCC("Sep "));
+// Documents store a resource type under its code.
+const uint32_t kStoredType = FourCC("Sep ");
 
 Bytes RecordOf(const CSeparation& separation)
 {

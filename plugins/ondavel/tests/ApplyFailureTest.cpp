@@ -51,7 +51,7 @@ psapi::ActionDescriptor ApplyParameters(const std::string& drop)
 // The stored drop's denominator (big-endian in the resource), or -1 without one.
 int32_t StoredDropDenominator(const tvrk::host::Document& doc)
 {
-    const auto* record = doc.Resources().Find(__builtin_bswap32(FourCC("VRap")), 1);
+    const auto* record = doc.Resources().Find(FourCC("VRap"), 1);
     if (!record)
         return -1;
     const std::vector<uint8_t> bytes = tvrk::host::ImageResourceBlock::PayloadOf(*record);
@@ -137,14 +137,14 @@ TEST_F(ApplyInHost, TheTargetOfTwoDocumentsOfOneTitleIsTheSource)
     ASSERT_EQ(Apply(), 0) << m_host->LastError();
     ASSERT_EQ(m_host->DocumentCount(), 3u);
     const auto repeatOf = [&](int32_t id) {
-        return m_host->FindDocument(id)->doc->Resources().Find(__builtin_bswap32(FourCC("VRap")), 1);
+        return m_host->FindDocument(id)->doc->Resources().Find(FourCC("VRap"), 1);
     };
     EXPECT_EQ(repeatOf(m_source), nullptr) << "the other document of the title is left alone";
     EXPECT_NE(repeatOf(second), nullptr) << "the target gets its repeat written back";
     const tvrk::host::Document& made = *m_host->DocumentAt(2)->doc;
     EXPECT_EQ(made.Width(), 768);
     EXPECT_EQ(made.Height(), 384);
-    EXPECT_NE(made.Resources().Find(__builtin_bswap32(FourCC("VRap")), 1), nullptr);
+    EXPECT_NE(made.Resources().Find(FourCC("VRap"), 1), nullptr);
 }
 
 // Played with its dialog where nobody can see one, the command is cancelled at once:

@@ -55,7 +55,7 @@ std::string ClassicWithDrop(const std::string& drop, const char* mode)
 
 bool HasResource(const tvrk::host::Document& doc, const char (&type)[5])
 {
-    return doc.Resources().Find(__builtin_bswap32(FourCC(type)), 1) != nullptr;
+    return doc.Resources().Find(FourCC(type), 1) != nullptr;
 }
 
 // The saved document's repeat description, when it holds one.
@@ -64,7 +64,7 @@ std::optional<VRapport> StoredRepeat(const fs::path& path)
     const std::unique_ptr<tvrk::host::Document> doc = tvrk::host::DocumentFile::Open(path.string());
     if (!doc)
         return std::nullopt;
-    const auto* record = doc->Resources().Find(__builtin_bswap32(FourCC("VRap")), 1);
+    const auto* record = doc->Resources().Find(FourCC("VRap"), 1);
     if (!record)
         return std::nullopt;
     const std::vector<uint8_t> bytes = tvrk::host::ImageResourceBlock::PayloadOf(*record);
@@ -311,7 +311,7 @@ TEST_F(OndavelEndToEnd, SixteenBitDocumentIsLeftAlone)
         << "text 16001 is shown: " << err;
     EXPECT_FALSE(StoredRepeat(dir / "out.psd"));
     ASSERT_EQ(Run("info out.psd"), 0) << err;
-    EXPECT_EQ(out.find("DpaR"), std::string::npos) << out;
+    EXPECT_EQ(out.find("RapD"), std::string::npos) << out;
 }
 
 // The example with "Layer 1" as a text layer: the question comes; declined, the document

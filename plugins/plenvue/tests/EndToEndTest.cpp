@@ -36,7 +36,7 @@ std::unique_ptr<Document> Open(const fs::path& path)
 // The resource's payload as the resources helper stores it (big-endian), or none.
 template <class Record> std::optional<Record> Stored(const Document& doc, const char (&type)[5])
 {
-    const auto* record = doc.Resources().Find(__builtin_bswap32(FourCC(type)), 1);
+    const auto* record = doc.Resources().Find(FourCC(type), 1);
     if (!record)
         return std::nullopt;
     const std::vector<uint8_t> bytes = tvrk::host::ImageResourceBlock::PayloadOf(*record);
@@ -181,7 +181,7 @@ TEST_F(PlenvueEndToEnd, MakeWritesTheRecordsBack)
     EXPECT_EQ(repeat->extentH, expected.extentH);
     EXPECT_EQ(repeat->extentV, expected.extentV);
     EXPECT_EQ(repeat->originV, expected.originV);
-    EXPECT_TRUE(written->Resources().Find(__builtin_bswap32(FourCC("Rapp")), 1));
+    EXPECT_TRUE(written->Resources().Find(FourCC("Rapp"), 1));
     const std::optional<Repeat> display = StoredDisplay(*written);
     ASSERT_TRUE(display);
     EXPECT_DOUBLE_EQ(display->length2, kResolution * 0.25); // the defaults, now stored

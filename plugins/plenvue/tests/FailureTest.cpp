@@ -68,7 +68,7 @@ protected:
         EXPECT_TRUE(source.Layers()[0].IsLocked()) << what << ": the background's lock is back";
         EXPECT_FALSE(source.Channels()[3].visible) << what << ": the hidden channel stays hidden";
         EXPECT_TRUE(source.Channels()[0].visible) << what;
-        EXPECT_EQ(source.Resources().Count(__builtin_bswap32(FourCC("RapD"))), 0) << what;
+        EXPECT_EQ(source.Resources().Count(FourCC("RapD")), 0) << what;
     }
 
     fs::path m_config;

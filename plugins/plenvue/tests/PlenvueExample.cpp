@@ -53,13 +53,13 @@ void StoreRepeat(tvrk::host::Document& doc, const VRapport& repeat, const Repeat
     rapport::EndianVRapport(&r);
     std::vector<uint8_t> bytes(sizeof r);
     std::memcpy(bytes.data(), &r, sizeof r);
-    doc.Resources().Add(__builtin_bswap32(FourCC("VRap")), bytes);
+    doc.Resources().Add(FourCC("VRap"), bytes);
     if (display) {
         Repeat d = *display;
         rapport::EndianRepeat(&d);
         std::vector<uint8_t> settings(sizeof d);
         std::memcpy(settings.data(), &d, sizeof d);
-        doc.Resources().Add(__builtin_bswap32(FourCC("RapD")), settings);
+        doc.Resources().Add(FourCC("RapD"), settings);
     }
 }
 

@@ -27,7 +27,7 @@ Repeat ExampleDisplay();
 uint8_t ExampleSample(int channel, int32_t x, int32_t y);
 
 // Writes the description and the display settings into the document's resources as the
-// resources helper stores them (big-endian, the type's bytes reversed).
+// resources helper stores them (big-endian).
 void StoreRepeat(tvrk::host::Document& doc, const VRapport& repeat, const Repeat* display);
 
 // The example made in the host: with the repeat records when withRepeat, of the mode and

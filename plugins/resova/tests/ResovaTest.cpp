@@ -11,7 +11,6 @@
 #include "platform/host/doc/ImageResourceBlock.h"
 #include "platform/host/tvrk/TvrkApp.h"
 #include "platform/psapi/HostHandle.h"
-#include "platform/psapi/ImageResourceFormat.h"
 #include "platform/psapi/PSRecords.h"
 #include "plugins/helperframe/tests/HelperProbe.h"
 
@@ -74,12 +73,13 @@ protected:
         EXPECT_EQ(a.result, "OK  ");
         EXPECT_EQ(a.error, 0);
     }
+    // The document's resources, under their true codes.
     tvrk::host::ImageResourceBlock& Resources() { return m_probe.Doc().Resources(); }
-    void Add(const char* type, const Bytes& payload) { Resources().Add(Sent(type), payload); }
-    int32_t Count(const char* type) { return Resources().Count(Sent(type)); }
+    void Add(const char* type, const Bytes& payload) { Resources().Add(Request::Code(type), payload); }
+    int32_t Count(const char* type) { return Resources().Count(Request::Code(type)); }
     Bytes Payload(const char* type, int32_t index)
     {
-        const auto* r = Resources().Find(Sent(type), index);
+        const auto* r = Resources().Find(Request::Code(type), index);
         return r ? tvrk::host::ImageResourceBlock::PayloadOf(*r) : Bytes{};
     }
 
@@ -164,7 +164,7 @@ TEST_F(Resova, ReadWriteAndCount)
     Run(countRequest);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(Payload("Tst1", 2), (Bytes{2, 20}));
-    EXPECT_EQ(Count("1tsT"), 0) << "the type reaches the document as it was sent";
+    EXPECT_EQ(Count("1tsT"), 0) << "the document keeps the true code, not the one on the wire";
 
     struct ReadCase
     {
@@ -196,10 +196,8 @@ TEST_F(Resova, FailedWritesAreReported)
 
     // Plain resources belong to the host: the suite refuses them.
     PSHandle h = HandleOf({1});
-    const Answer plain = Play(Request("Writ")
-                                  .Address("Pntr", &h)
-                                  .Integer("RsTp", int32_t(Request::Code("8BIM")))
-                                  .Integer("RsId", 0));
+    const Answer plain =
+        Play(Request("Writ").Address("Pntr", &h).Integer("RsTp", int32_t(Sent("8BIM"))).Integer("RsId", 0));
     EXPECT_EQ(plain.result, "OK  ");
     EXPECT_EQ(plain.error, psapi::kPSParamErr);
 
@@ -207,10 +205,8 @@ TEST_F(Resova, FailedWritesAreReported)
     CList list(&controller, int32_t(sizeof(PSHandle)));
     PSHandle items[] = {h, nullptr, h};
     list.AddItems(items, 3);
-    const Answer listed = Play(Request("WrLs")
-                                   .Address("Pntr", &list)
-                                   .Integer("RsTp", int32_t(Request::Code("8BIM")))
-                                   .Integer("RsId", 0));
+    const Answer listed = Play(
+        Request("WrLs").Address("Pntr", &list).Integer("RsTp", int32_t(Sent("8BIM"))).Integer("RsId", 0));
     EXPECT_EQ(listed.result, "OK  ");
     EXPECT_EQ(listed.error, psapi::kPSParamErr);
 
@@ -329,13 +325,14 @@ TEST_F(Resova, TheCallersResourcesGoThroughTheHelperIntoTheDocumentFile)
     m_probe.Host().SaveDocument(id, path);
     m_probe.Host().CloseDocument(id);
 
-    // The file's record carries the type as the suite took it.
+    // The file's record carries the true code, never the one on the wire.
     std::ifstream in(path, std::ios::binary);
     const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const uint8_t sent[4] = {'p', 'a', 'R', 'V'};
-    const auto at = std::search(file.begin(), file.end(), std::begin(sent), std::end(sent));
-    ASSERT_NE(at, file.end()) << "the record's type is in the file";
-    EXPECT_EQ(psapi::ImageResourceTypeOfSuiteType(Sent("VRap")), Request::Code("paRV"));
+    const auto holds = [&](const char* code) {
+        return std::search(file.begin(), file.end(), code, code + 4) != file.end();
+    };
+    EXPECT_TRUE(holds("VRap")) << "the record's type is in the file";
+    EXPECT_FALSE(holds("paRV"));
 
     m_probe.Host().OpenDocument(path);
     VRapport back{};
@@ -343,6 +340,51 @@ TEST_F(Resova, TheCallersResourcesGoThroughTheHelperIntoTheDocumentFile)
     ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatInfo(&back, 64, 48, 30000, false, &found), 0);
     EXPECT_TRUE(found);
     EXPECT_EQ(std::memcmp(&back, &r, sizeof r), 0);
+    std::remove(path.c_str());
+}
+
+TEST_F(Resova, ADocumentSavedWithReversedCodesReadsAndSavesTheTrueOnes)
+{
+    // As an earlier build stored them: the codes last character first.
+    VRapport r{};
+    rapport::ResetVRapport(&r, 64, 48, 30000);
+    r.offsetNum = 1;
+    r.offsetDen = 2;
+    VRapport stored = r;
+    rapport::EndianVRapport(&stored);
+    const auto* raw = reinterpret_cast<const uint8_t*>(&stored);
+    Resources().Add(Sent("VRap"), Bytes(raw, raw + sizeof stored));
+    Resources().Add(Sent("Tst1"), {7});
+    const std::string path = ::testing::TempDir() + "tvrk_resova_reversed.psd";
+    const auto fileHolds = [&](const char* code) {
+        std::ifstream in(path, std::ios::binary);
+        const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return std::search(file.begin(), file.end(), code, code + 4) != file.end();
+    };
+    const auto saveAndReopen = [&] {
+        const int32_t id = m_probe.Doc().Id();
+        m_probe.Host().SaveDocument(id, path);
+        m_probe.Host().CloseDocument(id);
+        m_probe.Host().OpenDocument(path);
+    };
+    saveAndReopen();
+    ASSERT_TRUE(fileHolds("paRV"));
+
+    EXPECT_EQ(Count("VRap"), 1) << "the reversed code is read as the true one";
+    EXPECT_EQ(Resources().Count(Sent("VRap")), 0);
+    EXPECT_EQ(Resources().Count(Sent("Tst1")), 1) << "a code no plug-in stored reversed stays as it is";
+    VRapport back{};
+    bool found = false;
+    ASSERT_EQ(TvrkRdWrRsrcCaller::ReadRepeatInfo(&back, 64, 48, 30000, false, &found), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(std::memcmp(&back, &r, sizeof r), 0);
+
+    back.offsetDen = 3;
+    ASSERT_EQ(TvrkRdWrRsrcCaller::WriteRepeatInfo(&back), 0);
+    saveAndReopen();
+    EXPECT_TRUE(fileHolds("VRap"));
+    EXPECT_FALSE(fileHolds("paRV")) << "the save writes the true code only";
+    EXPECT_EQ(Count("VRap"), 1);
     std::remove(path.c_str());
 }
 

@@ -117,7 +117,7 @@ protected:
         for (size_t i = 0; i < resources->size(); ++i) {
             const Object::Ptr res = resources->getObject(unsigned(i));
             r.resources.emplace_back(res->getValue<std::string>("type"), res->getValue<std::string>("crc32"));
-            if (r.resources.back().first == "cStH")
+            if (r.resources.back().first == "HtSc")
                 r.htscSize = res->getValue<int>("size");
         }
         return r;
@@ -164,8 +164,8 @@ TEST_F(SaltrixEndToEnd, TheDocumentedRouteTrapsTheBundledExample)
     EXPECT_EQ(out.channels, (std::vector<std::string>{PlaneCrc(0, true), PlaneCrc(1, false)}));
     EXPECT_EQ(SavedPlane(dir / "out/two-inks.psd", 0), saltrixtest::Plane(0, true));
     EXPECT_EQ(SavedPlane(dir / "out/two-inks.psd", 1), saltrixtest::Plane(1, false));
-    EXPECT_EQ(out.Crc("cStH"), example.Crc("cStH")) << "the stored set is left as it was";
-    EXPECT_FALSE(out.Has("parT"));
+    EXPECT_EQ(out.Crc("HtSc"), example.Crc("HtSc")) << "the stored set is left as it was";
+    EXPECT_FALSE(out.Has("Trap"));
     EXPECT_EQ(SlurpFile(TVRK_SOURCE_DIR "/examples/saltrix/two-inks.psd"), before)
         << "the example is left as it was";
 
@@ -175,7 +175,7 @@ TEST_F(SaltrixEndToEnd, TheDocumentedRouteTrapsTheBundledExample)
     EXPECT_NE(ok.err.find("dialog 16000 answered with item 1"), std::string::npos) << ok.err;
     const Report kept = Info("out/two-inks-ok.psd");
     EXPECT_EQ(kept.channels, example.channels);
-    EXPECT_TRUE(kept.Has("cStH"));
+    EXPECT_TRUE(kept.Has("HtSc"));
 }
 
 // Documents the command does not work on: a message, result 0 and nothing changed; a
@@ -228,7 +228,7 @@ TEST_F(SaltrixEndToEnd, AnUnreadableSetIsRebuiltAndLeftStored)
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         const Report in = Info("bad.psd"), out = Info("out.psd");
         EXPECT_EQ(out.channels, (std::vector<std::string>{PlaneCrc(0, false), PlaneCrc(1, false)}));
-        EXPECT_EQ(out.Crc("cStH"), in.Crc("cStH"));
+        EXPECT_EQ(out.Crc("HtSc"), in.Crc("HtSc"));
     }
 }
 
@@ -256,7 +256,7 @@ TEST_F(SaltrixEndToEnd, TheMainDialogsClosingItems)
     ASSERT_NO_FATAL_FAILURE(Make("plain.psd", {"--no-set"}));
     ASSERT_NO_FATAL_FAILURE(Make("traps.psd", {"--trap"}));
     const Report plain = Info("plain.psd"), traps = Info("traps.psd");
-    ASSERT_TRUE(traps.Has("parT"));
+    ASSERT_TRUE(traps.Has("Trap"));
 
     const auto withDialog = [this](const std::string& doc, const char* answer) {
         fs::remove(dir / "out.psd");
@@ -275,8 +275,8 @@ TEST_F(SaltrixEndToEnd, TheMainDialogsClosingItems)
     run = withDialog("traps.psd", "16000=14");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     out = Info("out.psd");
-    EXPECT_FALSE(out.Has("parT"));
-    EXPECT_EQ(out.Crc("cStH"), traps.Crc("cStH"));
+    EXPECT_FALSE(out.Has("Trap"));
+    EXPECT_EQ(out.Crc("HtSc"), traps.Crc("HtSc"));
     EXPECT_EQ(out.channels, (std::vector<std::string>{PlaneCrc(0, true), PlaneCrc(1, false)}));
 
     // Through the parameters dialog: Trapping... opens it, its OK keeps the set, then the
@@ -290,8 +290,8 @@ TEST_F(SaltrixEndToEnd, TheMainDialogsClosingItems)
     EXPECT_NE(run.err.find("dialog 16000 answered with item 1"), std::string::npos) << run.err;
     out = Info("out.psd");
     EXPECT_EQ(out.channels, traps.channels);
-    EXPECT_TRUE(out.Has("cStH"));
-    EXPECT_TRUE(out.Has("parT")) << "OK removes no 'Trap'";
+    EXPECT_TRUE(out.Has("HtSc"));
+    EXPECT_TRUE(out.Has("Trap")) << "OK removes no 'Trap'";
 
     run = withDialog("traps.psd", "16000=2");
     EXPECT_EQ(run.status, 3) << run.out << run.err;

@@ -20,12 +20,6 @@ namespace {
 
 const char* const kNames[] = {"Cyan", "Magenta", "Yellow"};
 
-// Documents store a resource type with its characters reversed.
-uint32_t Stored(const char (&type)[5])
-{
-    return __builtin_bswap32(FourCC(type));
-}
-
 } // namespace
 
 uint8_t InkBefore(int32_t channel, int32_t x)
@@ -103,7 +97,7 @@ int32_t MakeTwoInksDocument(tvrk::host::Host& host, const TwoInksOptions& option
             stream.resize(1028 + 200);
         if (options.laterSet)
             stream[1] = 2;
-        doc.Resources().Add(Stored("HtSc"), stream);
+        doc.Resources().Add(FourCC("HtSc"), stream);
     }
     if (options.originV != 0 || options.originH != 0) {
         VRapport repeat{};
@@ -112,10 +106,10 @@ int32_t MakeTwoInksDocument(tvrk::host::Host& host, const TwoInksOptions& option
         repeat.originH = options.originH;
         rapport::EndianVRapport(&repeat);
         const auto* bytes = reinterpret_cast<const uint8_t*>(&repeat);
-        doc.Resources().Add(Stored("VRap"), std::vector<uint8_t>(bytes, bytes + sizeof repeat));
+        doc.Resources().Add(FourCC("VRap"), std::vector<uint8_t>(bytes, bytes + sizeof repeat));
     }
     if (options.withTrap)
-        doc.Resources().Add(Stored("Trap"), std::vector<uint8_t>(16, 0));
+        doc.Resources().Add(FourCC("Trap"), std::vector<uint8_t>(16, 0));
     return id;
 }
 

@@ -2,10 +2,13 @@
 // replay and are written back identically, and another plug-in's 'Read' is answered with
 // the document's rapport without the document changing.
 
+#include "platform/host/doc/ImageResourceBlock.h"
+#include "platform/host/io/DocumentFile.h"
 #include "platform/psapi/DescriptorJson.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -43,11 +46,15 @@ protected:
         fs::copy_file(TVRK_SOURCE_DIR "/examples/colorations/design.psd", dir / "design.psd");
     }
     void TearDown() override { fs::remove_all(dir); }
-    int Run(const std::string& args)
+    int Run(const std::string& args) { return RunWith("env -u DISPLAY", args); }
+    // On a display of the command's own, for the engraving formats' options dialog (which
+    // tvrk's --answer closes).
+    int RunOnDisplay(const std::string& args) { return RunWith(TVRK_SOURCE_DIR "/cmake/run-gui-test", args); }
+    int RunWith(const std::string& wrapper, const std::string& args)
     {
         // The configuration folder absolute: a relative XDG folder is ignored.
         const std::string line = "cd '" + dir.string() + "' && XDG_CONFIG_HOME='" +
-                                 (dir / "config").string() + "' timeout 120 env -u DISPLAY " +
+                                 (dir / "config").string() + "' timeout 120 " + wrapper + " " +
                                  "build/bin/tvrk --plugins build/plugins " + args + " >stdout 2>stderr";
         const int raw = std::system(line.c_str());
         out = Slurp(dir / "stdout");
@@ -61,6 +68,38 @@ protected:
         EXPECT_TRUE(psapi::DescriptorFromJson(Slurp(dir / "out.json"), answer, &error))
             << error << Slurp(dir / "out.json");
         return answer;
+    }
+    // The repeat a 'Read' answers for the document: its direction and drop, as
+    // "horizontal 1/1" or "vertical 1/2".
+    std::string ReadDrop(const std::string& file)
+    {
+        EXPECT_EQ(Run("run " + file +
+                      " --unique 'Tvrk Cv Tesmaro' --params examples/tesmaro/read.json "
+                      "--result out.json"),
+                  0)
+            << err;
+        const std::string answer = psapi::DescriptorToJson(Answer());
+        const auto value = [&](const std::string& key, const char* end) {
+            const size_t at = answer.find(key);
+            return at == std::string::npos
+                       ? std::string("none")
+                       : answer.substr(at + key.size(), answer.find(end, at + key.size()) - at - key.size());
+        };
+        const std::string horizontal = value("Horizontal\\\" ><", "/>");
+        return (horizontal == "true"    ? "horizontal "
+                : horizontal == "false" ? "vertical "
+                                        : "? ") +
+               value("Drop_Units\\\" ><string>", "<");
+    }
+    // The repeat plug-in's classic run (a vertical repeat with a drop of 1/2) on a new
+    // document of the mode, saved as doc.
+    void MakeRepeatedDocument(const std::string& mode, const std::string& doc)
+    {
+        ASSERT_EQ(Run("new " + doc + " --mode " + mode + " --depth 8 --size 400x300 --res 254"), 0) << err;
+        ASSERT_EQ(Run("run " + doc +
+                      " --unique 'Tvrk Cv Ondavel' --params examples/ondavel/classic.json --save " + doc),
+                  0)
+            << err << out;
     }
     fs::path dir;
     std::string out, err;
@@ -167,12 +206,9 @@ TEST_F(TesmaroEndToEnd, PlayedMoveShiftsTheLayersAndStoresTheOffset)
 void RecordHorizontalMove(const fs::path& file, int slot, double pixels)
 {
     std::string bytes = Slurp(file);
-    // The host keeps a plug-in's record in one image resource: its size, the record's type
-    // as the host stores it, then the record.
-    size_t at = std::string::npos;
-    for (const char* type : {"RapL", "LpaR"})
-        if (at == std::string::npos)
-            at = bytes.find(type);
+    // The host keeps a plug-in's record in one image resource: its size, the record's type,
+    // then the record.
+    const size_t at = bytes.find("RapL");
     ASSERT_NE(at, std::string::npos) << "no automatic-rapport record";
     ASSERT_GE(at, 4u);
     const uint32_t size = uint32_t(uint8_t(bytes[at - 4])) << 24 | uint32_t(uint8_t(bytes[at - 3])) << 16 |
@@ -301,6 +337,93 @@ TEST_F(TesmaroEndToEnd, AnswerFollowsTheListenerPreference)
         EXPECT_TRUE(fs::exists(maker / "TvrkProfiles_8.5.xml"));
         EXPECT_EQ(fs::exists(maker / "Cv Tesmaro.xprf"), c.file != nullptr);
     }
+}
+
+constexpr const char* kTrueCodes[] = {"VRap 1:", "Rapp 1:", "RapD 1:"};
+constexpr const char* kReversedCodes[] = {"paRV", "ppaR", "DpaR"};
+
+// The road between plug-ins: the drop the repeat plug-in stores is in the document under
+// the codes the engraving formats read, goes into a GRT or PUB file with it, and this
+// plug-in reads it back from there.
+TEST_F(TesmaroEndToEnd, TheRepeatPlugInsDropSurvivesAnEngravingFile)
+{
+    struct Case
+    {
+        const char* extension;
+        const char* mode;
+    };
+    for (const Case c : {Case{"grt", "grey"}, Case{"pub", "rgb"}}) {
+        SCOPED_TRACE(c.extension);
+        ASSERT_NO_FATAL_FAILURE(MakeRepeatedDocument(c.mode, "g.psd"));
+        EXPECT_EQ(ReadDrop("g.psd"), "vertical 1/2");
+        ASSERT_EQ(Run("info g.psd"), 0) << err;
+        for (const char* code : kTrueCodes)
+            EXPECT_NE(out.find(code), std::string::npos) << code << "\n" << out;
+        for (const char* code : kReversedCodes)
+            EXPECT_EQ(out.find(code), std::string::npos) << code << "\n" << out;
+
+        const std::string engraving = std::string("g.") + c.extension;
+        ASSERT_EQ(RunOnDisplay("--dialogs none --answer 16001=1 convert g.psd " + engraving), 0) << err;
+        EXPECT_EQ(ReadDrop(engraving), "vertical 1/2");
+    }
+}
+
+// A document an earlier build saved holds the repeat under reversed codes: both plug-ins
+// find it, `tvrk info` names the true codes, the repeat plug-in replaces it without a
+// second record, and the save holds the true codes only.
+TEST_F(TesmaroEndToEnd, ADocumentSavedWithReversedCodesKeepsItsRepeat)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeRepeatedDocument("grey", "g.psd"));
+    {
+        const auto doc = tvrk::host::DocumentFile::Open((dir / "g.psd").string());
+        for (tvrk::host::ImageResource& r : doc->Resources().Records())
+            if (r.id >= tvrk::host::ImageResourceBlock::kPluginBase && r.data.size() >= 4)
+                std::reverse(r.data.begin(), r.data.begin() + 4);
+        tvrk::host::DocumentFile::SaveAsPSD(*doc, (dir / "old.psd").string());
+    }
+    const auto holds = [this](const char* file, const char* code) {
+        return Slurp(dir / file).find(std::string(code, 4)) != std::string::npos;
+    };
+    for (const char* code : kReversedCodes)
+        ASSERT_TRUE(holds("old.psd", code)) << code;
+    ASSERT_FALSE(holds("old.psd", "VRap"));
+
+    EXPECT_EQ(ReadDrop("old.psd"), "vertical 1/2");
+    ASSERT_EQ(Run("info old.psd"), 0) << err;
+    for (const char* code : kTrueCodes)
+        EXPECT_NE(out.find(code), std::string::npos) << code << "\n" << out;
+
+    ASSERT_EQ(
+        Run("run old.psd --unique 'Tvrk Cv Ondavel' --params examples/ondavel/classic.json --save new.psd"),
+        0)
+        << err << out;
+    EXPECT_EQ(err.find("No se ha encontrado"), std::string::npos) << err;
+    for (const char* code : kTrueCodes)
+        EXPECT_TRUE(holds("new.psd", code)) << code;
+    for (const char* code : kReversedCodes)
+        EXPECT_FALSE(holds("new.psd", code)) << code;
+    ASSERT_EQ(Run("info new.psd"), 0) << err;
+    EXPECT_EQ(out.find("VRap 2:"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Rapp 2:"), std::string::npos) << out;
+    EXPECT_EQ(ReadDrop("new.psd"), "vertical 1/2");
+}
+
+// The bundled engraving example holds the drop as the format plug-ins store it: the
+// repeat plug-in finds it and replaces it, one record of each kind.
+TEST_F(TesmaroEndToEnd, TheRepeatPlugInFindsTheEngravingExamplesDrop)
+{
+    ASSERT_EQ(
+        Run("run examples/stork/motif.psd --unique 'Tvrk Cv Ondavel' --params examples/ondavel/classic.json "
+            "--save motif-out.psd"),
+        0)
+        << err << out;
+    EXPECT_EQ(err.find("No se ha encontrado"), std::string::npos) << err;
+    ASSERT_EQ(Run("info motif-out.psd"), 0) << err;
+    for (const char* code : kTrueCodes)
+        EXPECT_NE(out.find(code), std::string::npos) << code << "\n" << out;
+    for (const char* code : {"Rapp 2:", "paRV", "ppaR", "DpaR"})
+        EXPECT_EQ(out.find(code), std::string::npos) << code << "\n" << out;
+    EXPECT_EQ(ReadDrop("motif-out.psd"), "vertical 1/2");
 }
 
 } // namespace

@@ -64,11 +64,6 @@ Bytes ResourceSection(const std::string& path)
     return Bytes(file.begin() + long(at), file.begin() + long(at + length));
 }
 
-ResType Sent(ResType type)
-{
-    return __builtin_bswap32(type);
-}
-
 // The record's data as the controller hands it out (the block locked around the read).
 Bytes DataOf(CPSRsrcController& c, ResType type, int16_t index)
 {
@@ -108,8 +103,8 @@ protected:
 
 TEST_F(HostDocument, TheControllersRecordsComeBackFromTheSavedDocument)
 {
-    // The helper's callers name a type with its four bytes reversed; the document and its
-    // file carry the type in reading order, as the controller writes it.
+    // The helper's callers name a type by its code; the document and its file carry the
+    // type in reading order, as the controller writes it.
     const ResType kVRap = FourCC("VRap");
     const ResType kRapD = FourCC("RapD");
     CNewDataController memory;
@@ -129,8 +124,7 @@ TEST_F(HostDocument, TheControllersRecordsComeBackFromTheSavedDocument)
     const Stored stored[] = {{kVRap, 1}, {kVRap, 2}, {kRapD, 1}};
     for (const Stored& s : stored) {
         const Bytes data = DataOf(made, s.type, s.index);
-        ASSERT_EQ(TvrkRdWrRsrcCaller::WriteResource(data.data(), int32_t(data.size()), Sent(s.type), false),
-                  0);
+        ASSERT_EQ(TvrkRdWrRsrcCaller::WriteResource(data.data(), int32_t(data.size()), s.type, false), 0);
     }
 
     const std::string path = ::testing::TempDir() + "tvrk_extensions_round_trip.psd";
@@ -152,9 +146,9 @@ TEST_F(HostDocument, TheControllersRecordsComeBackFromTheSavedDocument)
     CPSRsrcController reopened(&memory);
     for (const Stored& s : stored) {
         int32_t size = 0;
-        ASSERT_EQ(TvrkRdWrRsrcCaller::GetResourceSize(&size, Sent(s.type), s.index), 0);
+        ASSERT_EQ(TvrkRdWrRsrcCaller::GetResourceSize(&size, s.type, s.index), 0);
         Bytes data(size_t(size), 0);
-        ASSERT_EQ(TvrkRdWrRsrcCaller::ReadResource(data.data(), &size, Sent(s.type), s.index), 0);
+        ASSERT_EQ(TvrkRdWrRsrcCaller::ReadResource(data.data(), &size, s.type, s.index), 0);
         ASSERT_EQ(reopened.AddResource(s.type, 0, nullptr, size, data.data()), 0);
     }
     const auto* a = static_cast<const uint8_t*>(made.Lock());

@@ -48,8 +48,9 @@ using FrameworkAutoRapport = tvrk::framework::AutoRapport;
 using tvrk::host::Host;
 using Bytes = std::vector<uint8_t>;
 
-// The type as documents of this system store it: last character first.
-uint32_t Stored(const char (&type)[5])
+// The type as it travels to the helper: last character first. Documents keep the true
+// code (FourCC).
+uint32_t Sent(const char (&type)[5])
 {
     return __builtin_bswap32(FourCC(type));
 }
@@ -72,13 +73,13 @@ protected:
     tvrk::host::Document& Doc() { return *m_host->TargetDocument()->doc; }
     std::optional<Bytes> Resource(const char (&type)[5], int32_t index = 1)
     {
-        const auto* r = Doc().Resources().Find(Stored(type), index);
+        const auto* r = Doc().Resources().Find(FourCC(type), index);
         if (!r)
             return std::nullopt;
         return tvrk::host::ImageResourceBlock::PayloadOf(*r);
     }
-    int32_t Count(const char (&type)[5]) { return Doc().Resources().Count(Stored(type)); }
-    void Put(const char (&type)[5], const Bytes& bytes) { Doc().Resources().Add(Stored(type), bytes); }
+    int32_t Count(const char (&type)[5]) { return Doc().Resources().Count(FourCC(type)); }
+    void Put(const char (&type)[5], const Bytes& bytes) { Doc().Resources().Add(FourCC(type), bytes); }
 
     helpertest::HelperTestHost m_helpers;
     Host* m_host = nullptr;
@@ -103,15 +104,15 @@ Bytes Hex(const std::string& digits, size_t size)
     return b;
 }
 
-TEST_F(ResourceCaller, BytesGoThroughTheHelperUnderTheReversedType)
+TEST_F(ResourceCaller, BytesTravelUnderTheReversedTypeAndAreStoredUnderTheTrueOne)
 {
     const Bytes data{'a', 'b', 'c'};
     ASSERT_EQ(TvrkRdWrRsrcCaller::WriteResource(data.data(), 3, FourCC("Tst1"), false), 0);
     ASSERT_EQ(TvrkRdWrRsrcCaller::WriteResource(data.data(), 2, FourCC("Tst1"), false), 0);
     EXPECT_EQ(Count("Tst1"), 2);
-    EXPECT_EQ(Doc().Resources().Count(FourCC("Tst1")), 0) << "the type is stored reversed";
+    EXPECT_EQ(Doc().Resources().Count(Sent("Tst1")), 0) << "the document keeps the true code";
     const auto& request = m_host->EventLog().back().descriptor;
-    EXPECT_EQ(uint32_t(request.Find(FourCC("RsTp"))->integer), Stored("Tst1"));
+    EXPECT_EQ(uint32_t(request.Find(FourCC("RsTp"))->integer), Sent("Tst1"));
 
     char buffer[16];
     std::memset(buffer, '#', sizeof buffer);
@@ -738,7 +739,7 @@ TEST_F(ResourceCaller, SetsGoAsTheirOwnStreamAndOneStreamPerMember)
 
     // The set's own resource that cannot be deleted raises; a member resource that
     // cannot be deleted returns its status.
-    const uint32_t setType = Stored("Cols");
+    const uint32_t setType = FourCC("Cols");
     Put("NoCl",
         Bytes(reinterpret_cast<const uint8_t*>(&setType), reinterpret_cast<const uint8_t*>(&setType) + 4));
     try {
@@ -748,7 +749,7 @@ TEST_F(ResourceCaller, SetsGoAsTheirOwnStreamAndOneStreamPerMember)
         EXPECT_EQ(e.GetCode(), -30912);
     }
     ASSERT_EQ(TvrkRdWrRsrcCaller::ClearResource(FourCC("NoCl"), 0), 0);
-    const uint32_t memberType = Stored("Colo");
+    const uint32_t memberType = FourCC("Colo");
     Put("NoCl", Bytes(reinterpret_cast<const uint8_t*>(&memberType),
                       reinterpret_cast<const uint8_t*>(&memberType) + 4));
     EXPECT_EQ(TvrkRdWrRsrcCaller::WriteCols(&controller, set), -30912);
@@ -804,7 +805,7 @@ TEST_F(ResourceCaller, OlderPanelResourcesAppend)
     }
     // Without resources nothing changes.
     CDrapescopeData none(&controller, 800, 600, 300);
-    Doc().Resources().Remove(Stored("TvPn"), 0);
+    Doc().Resources().Remove(FourCC("TvPn"), 0);
     ASSERT_EQ(TvrkRdWrRsrcCaller::ReadPanelResources(&controller, none), 0);
     EXPECT_EQ(none.GetCount(), 0);
 }

@@ -43,11 +43,6 @@ inline std::string ColorationsText(const char* prefix)
     return text.str();
 }
 
-inline uint32_t StoredType(const char (&type)[5])
-{
-    return __builtin_bswap32(FourCC(type));
-}
-
 // The generated document and the run's own configuration, home and temporary folders,
 // made once for the program and removed at its end.
 class Workspace
@@ -82,8 +77,8 @@ public:
                 channels[c].plane.WriteRow(y, 0, kSide, row.data());
             }
         const std::string text = ColorationsText("Colorido");
-        doc->Resources().Add(StoredType("XCM "), std::vector<uint8_t>(text.begin(), text.end()));
-        doc->Resources().Add(StoredType("cocf"), WriteSelectionRectangle(DefaultSelectionRectangle()));
+        doc->Resources().Add(FourCC("XCM "), std::vector<uint8_t>(text.begin(), text.end()));
+        doc->Resources().Add(FourCC("cocf"), WriteSelectionRectangle(DefaultSelectionRectangle()));
         host.SaveDocument(host.AddDocument(std::move(doc)), (dir / "design.psd").string());
     }
     ~Workspace() { fs::remove_all(dir); }

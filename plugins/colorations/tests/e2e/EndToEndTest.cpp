@@ -63,13 +63,6 @@ TEST_F(ColorationsEndToEnd, ListedWithItsEventAndUniqueString)
     EXPECT_TRUE(found) << out;
 }
 
-// A plug-in resource type as the report names it: documents store a type with its
-// characters reversed, and the report shows what is stored.
-std::string Stored(const std::string& type)
-{
-    return std::string(type.rbegin(), type.rend());
-}
-
 // The resources of a `tvrk info --json` report by "type#index", with their CRC-32.
 std::map<std::string, std::string> Resources(const Object::Ptr& report)
 {
@@ -118,8 +111,7 @@ TEST_F(ColorationsEndToEnd, TheCommandLeavesTheImageOfADocumentWithoutColoration
     std::vector<std::string> names;
     for (const auto& entry : added)
         names.push_back(entry.first);
-    EXPECT_EQ(names, (std::vector<std::string>{Stored("XCM ") + "#1", Stored("IDuD") + "#1",
-                                               Stored("cocf") + "#1"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"IDuD#1", "XCM #1", "cocf#1"}));
 }
 
 TEST_F(ColorationsEndToEnd, TheDesignsRectangleIsKeptAndItsColorationsWrittenBack)
@@ -127,7 +119,7 @@ TEST_F(ColorationsEndToEnd, TheDesignsRectangleIsKeptAndItsColorationsWrittenBac
     ASSERT_EQ(Run("info examples/colorations/design.psd --json"), 0) << err;
     const Object::Ptr before = Poco::JSON::Parser().parse(out).extract<Object::Ptr>();
     const std::map<std::string, std::string> original = Resources(before);
-    const std::string xcm = Stored("XCM ") + "#1", cocf = Stored("cocf") + "#1";
+    const std::string xcm = "XCM #1", cocf = "cocf#1";
     ASSERT_EQ(original.count(xcm), 1u) << out;
     ASSERT_EQ(original.count(cocf), 1u) << out;
     std::filesystem::create_directories(dir / "out");
@@ -157,7 +149,7 @@ TEST_F(ColorationsEndToEnd, TheMainWindowEndsWithItsTwoAnswers)
     ASSERT_EQ(Run("info examples/colorations/design.psd --json"), 0) << err;
     const std::map<std::string, std::string> original =
         Resources(Poco::JSON::Parser().parse(out).extract<Object::Ptr>());
-    const std::string xcm = Stored("XCM ") + "#1";
+    const std::string xcm = "XCM #1";
     ASSERT_EQ(original.count(xcm), 1u) << out;
     std::filesystem::create_directories(dir / "out");
     struct Case
@@ -251,7 +243,7 @@ TEST_F(ColorationsEndToEnd, TheSheetSetUpStoresItsRecordOnlyOnOk)
         std::vector<int> sheets;
         for (size_t i = 0; i < list->size(); ++i) {
             const Object::Ptr r = list->getObject(unsigned(i));
-            if (r->getValue<std::string>("type") == Stored("mccf"))
+            if (r->getValue<std::string>("type") == "mccf")
                 sheets.push_back(r->getValue<int>("size"));
         }
         EXPECT_EQ(sheets, ok ? std::vector<int>{1466} : std::vector<int>{}) << out;
@@ -329,13 +321,13 @@ TEST_F(ColorationsEndToEnd, TheRecordedRunMergesTheLocalFolderWithTheDesign)
     ASSERT_EQ(Run("info out/design.psd --json"), 0) << err;
     const Object::Ptr after = Poco::JSON::Parser().parse(out).extract<Object::Ptr>();
     const std::map<std::string, std::string> written = Resources(after);
-    EXPECT_EQ(written.count(Stored("XCM ") + "#1"), 1u) << out;
-    EXPECT_EQ(written.count(Stored("cocf") + "#1"), 1u) << out;
+    EXPECT_EQ(written.count("XCM #1"), 1u) << out;
+    EXPECT_EQ(written.count("cocf#1"), 1u) << out;
 
     tvrk::host::Host host;
     const int32_t id = host.OpenDocument((dir / "out" / "design.psd").string());
     ASSERT_GT(id, 0);
-    const auto* xcm = host.FindDocument(id)->doc->Resources().Find(__builtin_bswap32(FourCC("XCM ")), 1);
+    const auto* xcm = host.FindDocument(id)->doc->Resources().Find(FourCC("XCM "), 1);
     ASSERT_NE(xcm, nullptr);
     const std::vector<uint8_t> bytes = tvrk::host::ImageResourceBlock::PayloadOf(*xcm);
     const std::string merged(bytes.begin(), bytes.end());
@@ -371,7 +363,7 @@ std::map<std::string, ChannelChange> ChannelChanges(const std::string& psd, cons
         ADD_FAILURE() << psd;
         return changes;
     }
-    const auto* xcm = host.FindDocument(id)->doc->Resources().Find(__builtin_bswap32(FourCC("XCM ")), 1);
+    const auto* xcm = host.FindDocument(id)->doc->Resources().Find(FourCC("XCM "), 1);
     if (xcm == nullptr) {
         ADD_FAILURE() << "no 'XCM ' in " << psd;
         return changes;
@@ -464,8 +456,8 @@ TEST(ColorationsExample, TheBundledDesignIsTheWritersOwn)
     const int32_t id = host.OpenDocument(TVRK_SOURCE_DIR "/examples/colorations/design.psd");
     ASSERT_GT(id, 0);
     const tvrk::host::Document& doc = *host.FindDocument(id)->doc;
-    const auto* xcm = doc.Resources().Find(__builtin_bswap32(FourCC("XCM ")), 1);
-    const auto* cocf = doc.Resources().Find(__builtin_bswap32(FourCC("cocf")), 1);
+    const auto* xcm = doc.Resources().Find(FourCC("XCM "), 1);
+    const auto* cocf = doc.Resources().Find(FourCC("cocf"), 1);
     ASSERT_NE(xcm, nullptr);
     ASSERT_NE(cocf, nullptr);
     EXPECT_EQ(tvrk::host::ImageResourceBlock::PayloadOf(*xcm), colorationstest::ExampleColorationsText());
@@ -478,8 +470,7 @@ TEST(ColorationsExample, TheBundledDesignIsTheWritersOwn)
     // So is the missing-profile example's, which still names the profile nobody has.
     const int32_t missing = host.OpenDocument(TVRK_SOURCE_DIR "/examples/colorations/missing-profile.psd");
     ASSERT_GT(missing, 0);
-    const auto* named =
-        host.FindDocument(missing)->doc->Resources().Find(__builtin_bswap32(FourCC("XCM ")), 1);
+    const auto* named = host.FindDocument(missing)->doc->Resources().Find(FourCC("XCM "), 1);
     ASSERT_NE(named, nullptr);
     const std::vector<uint8_t> text = tvrk::host::ImageResourceBlock::PayloadOf(*named);
     EXPECT_EQ(text, colorationstest::MissingProfileColorationsText());
@@ -500,8 +491,8 @@ TEST_F(ColorationsEndToEnd, WithoutAnyDisplayTheRecordedRunEndsAndWritesBack)
     ASSERT_EQ(Run("info out/design.psd --json"), 0) << err;
     const Object::Ptr after = Poco::JSON::Parser().parse(out).extract<Object::Ptr>();
     const std::map<std::string, std::string> written = Resources(after);
-    EXPECT_EQ(written.count(Stored("XCM ") + "#1"), 1u) << out;
-    EXPECT_EQ(written.count(Stored("cocf") + "#1"), 1u) << out;
+    EXPECT_EQ(written.count("XCM #1"), 1u) << out;
+    EXPECT_EQ(written.count("cocf#1"), 1u) << out;
 }
 
 // With --verbose on a display the toolkit's own messages are lines on stderr as they come,

@@ -89,12 +89,6 @@ uint8_t SpotSample(int32_t spot, int32_t x, int32_t y)
     }
 }
 
-// Documents store a resource type with its characters reversed.
-uint32_t StoredType(const char (&type)[5])
-{
-    return __builtin_bswap32(FourCC(type));
-}
-
 } // namespace
 
 SelectionRectangle ExampleSelectionRectangle()
@@ -141,8 +135,8 @@ int32_t MakeExampleDocument(tvrk::host::Host& host, const std::string& title)
             channels[c].plane.WriteRow(y, 0, kExampleWidth, row.data());
         }
     }
-    doc->Resources().Add(StoredType("XCM "), ExampleColorationsText());
-    doc->Resources().Add(StoredType("cocf"), WriteSelectionRectangle(ExampleSelectionRectangle()));
+    doc->Resources().Add(FourCC("XCM "), ExampleColorationsText());
+    doc->Resources().Add(FourCC("cocf"), WriteSelectionRectangle(ExampleSelectionRectangle()));
     return host.AddDocument(std::move(doc));
 }
 
@@ -169,7 +163,7 @@ int32_t MakeMissingProfileDocument(tvrk::host::Host& host, const std::string& ti
             channels[c].plane.WriteRow(y, 0, width, row.data());
         }
     }
-    doc->Resources().Add(StoredType("XCM "), MissingProfileColorationsText());
+    doc->Resources().Add(FourCC("XCM "), MissingProfileColorationsText());
     return host.AddDocument(std::move(doc));
 }
 

@@ -60,7 +60,7 @@ TEST_F(ColorationsEntry, ARunRecordsNothingAndKeepsTheImage)
         EXPECT_EQ(after.Mode(), before.Mode());
         // What a run writes back: the (empty) set, the information data and the rectangle.
         for (const uint32_t type : {FourCC("XCM "), FourCC("IDuD"), FourCC("cocf")})
-            EXPECT_EQ(after.Resources().Count(__builtin_bswap32(type)), 1) << type;
+            EXPECT_EQ(after.Resources().Count(type), 1) << type;
         m_host.Host().CloseDocument(id);
     }
     EXPECT_EQ(m_host.TakeAlerts(), "");

@@ -78,7 +78,7 @@ bool g_control = false;
 
 std::vector<uint8_t> Payload(const Document& doc, const char (&type)[5])
 {
-    const auto* record = doc.Resources().Find(__builtin_bswap32(FourCC(type)), 1);
+    const auto* record = doc.Resources().Find(FourCC(type), 1);
     return record ? tvrk::host::ImageResourceBlock::PayloadOf(*record) : std::vector<uint8_t>{};
 }
 
@@ -190,9 +190,9 @@ TEST_F(ColorationsExecute, RefusalsAndCancelsEndTheRunAndWriteOnlyWhatTheyMay)
         ColorationsPrefs::WriteText(ColorationsKeys::kLayoutPathKey, "/nowhere/channel.lyt");
         Document& doc = c.make();
         // The tear-down must write back the rectangle it read, not one of its own.
-        doc.Resources().Remove(__builtin_bswap32(FourCC("cocf")), 0);
+        doc.Resources().Remove(FourCC("cocf"), 0);
         const SelectionRectangle kept = colorationstest::ExampleSelectionRectangle();
-        doc.Resources().Add(__builtin_bswap32(FourCC("cocf")), WriteSelectionRectangle(kept));
+        doc.Resources().Add(FourCC("cocf"), WriteSelectionRectangle(kept));
         const tvrk::host::ImageResourceBlock before = doc.Resources();
         if (c.script)
             c.script();
@@ -202,7 +202,7 @@ TEST_F(ColorationsExecute, RefusalsAndCancelsEndTheRunAndWriteOnlyWhatTheyMay)
         EXPECT_EQ(ColorationsPlugin::GuardedRun(m_plugin.get()), c.result);
         ExpectBalanced();
         if (c.rectangleWritten) {
-            EXPECT_EQ(doc.Resources().Count(__builtin_bswap32(FourCC("cocf"))), 1);
+            EXPECT_EQ(doc.Resources().Count(FourCC("cocf")), 1);
             EXPECT_EQ(Payload(doc, "cocf"), WriteSelectionRectangle(kept));
             EXPECT_EQ(ColorationsPrefs::ReadText(ColorationsKeys::kLayoutPathKey), "/nowhere/channel.lyt");
         } else {

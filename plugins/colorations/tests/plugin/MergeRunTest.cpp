@@ -30,7 +30,7 @@ using colorationstest::ColorationNames;
 
 std::vector<uint8_t> Payload(const Document& doc, uint32_t type)
 {
-    const auto* record = doc.Resources().Find(__builtin_bswap32(type), 1);
+    const auto* record = doc.Resources().Find(type, 1);
     return record ? tvrk::host::ImageResourceBlock::PayloadOf(*record) : std::vector<uint8_t>{};
 }
 

@@ -231,7 +231,7 @@ TEST_F(ColorationsRun, DeleteAutoSaveRemovesOnlyARegularFile)
 
 std::vector<uint8_t> Payload(const Document& doc, const char (&type)[5])
 {
-    const auto* record = doc.Resources().Find(__builtin_bswap32(FourCC(type)), 1);
+    const auto* record = doc.Resources().Find(FourCC(type), 1);
     return record ? tvrk::host::ImageResourceBlock::PayloadOf(*record) : std::vector<uint8_t>{};
 }
 
@@ -258,9 +258,9 @@ TEST_F(ColorationsRun, TheCommandWritesBackTheColorationsAndTheRectangleItRead)
         SCOPED_TRACE(c.what);
         const int32_t id = colorationstest::MakeExampleDocument(m_host.Host(), "design.psd");
         Document& doc = *m_host.Host().FindDocument(id)->doc;
-        doc.Resources().Remove(__builtin_bswap32(FourCC("cocf")), 0);
+        doc.Resources().Remove(FourCC("cocf"), 0);
         if (!c.cocf.empty())
-            doc.Resources().Add(__builtin_bswap32(FourCC("cocf")), c.cocf);
+            doc.Resources().Add(FourCC("cocf"), c.cocf);
         m_host.Host().SetTargetDocument(id);
         m_plugin->Run().document.mode = 0;
         EXPECT_EQ(ColorationsPlugin::GuardedRun(m_plugin.get()), 0);
@@ -272,7 +272,7 @@ TEST_F(ColorationsRun, TheCommandWritesBackTheColorationsAndTheRectangleItRead)
         EXPECT_NE(text.find("Name=\"Invierno\""), std::string::npos);
         EXPECT_EQ(Payload(doc, "cocf"), WriteSelectionRectangle(c.rectangle));
         EXPECT_FALSE(Payload(doc, "IDuD").empty());
-        EXPECT_EQ(doc.Resources().Count(__builtin_bswap32(FourCC("cocf"))), 1);
+        EXPECT_EQ(doc.Resources().Count(FourCC("cocf")), 1);
     }
 }
 

@@ -1101,7 +1101,7 @@ TEST_F(ColorationsWindow, TheChannelViewsEditAndTheProofingReachTheDocument)
     ASSERT_EQ(result, 1);
     ASSERT_EQ(m_plugin->SaveRunColorations(result), 0);
     const Document& doc = *m_host.Host().TargetDocument()->doc;
-    const auto* resource = doc.Resources().Find(__builtin_bswap32(FourCC("XCM ")), 1);
+    const auto* resource = doc.Resources().Find(FourCC("XCM "), 1);
     ASSERT_NE(resource, nullptr);
     const std::vector<uint8_t> xcm = tvrk::host::ImageResourceBlock::PayloadOf(*resource);
     NColorations stored;
@@ -1687,7 +1687,7 @@ TEST_F(ColorationsWindow, NewDuplicateAndDeleteEndedWithOkReachTheDocument)
     ASSERT_EQ(result, 1);
     ASSERT_EQ(m_plugin->SaveRunColorations(result), 0);
     const Document& doc = *m_host.Host().TargetDocument()->doc;
-    const auto* record = doc.Resources().Find(__builtin_bswap32(FourCC("XCM ")), 1);
+    const auto* record = doc.Resources().Find(FourCC("XCM "), 1);
     ASSERT_NE(record, nullptr);
     const std::vector<uint8_t> xcm = tvrk::host::ImageResourceBlock::PayloadOf(*record);
     NColorations stored;

@@ -1,13 +1,12 @@
 // A stand-in for the resources helper, loaded by the host like the real one: it reads
-// 'Cmd ', 'Pntr', 'RsTp' (passed to the host's resource functions as received) and
+// 'Cmd ', 'Pntr', 'RsTp' (sent reversed, turned back for the host's resource functions) and
 // 'RsId', works on the caller's handle and count variables, and answers 'Rslt' as the
 // helper does ('OK  ', 'NoPt', 'NoTC', 'Unkn'). A failed write is answered 'OK  ' with
 // the host's code in 'Errr', as the helper reports the first error of its work. The
 // list commands fill and walk the caller's list of handles through its own operations.
 //
-// For the tests only: a resource of type "NoCl" (stored reversed, as the callers send
-// types) whose four bytes are a type as received makes deleting that type fail with
-// 'Errr' -30912.
+// For the tests only: a resource of type "NoCl" whose four bytes are a type (its true
+// code, native order) makes deleting that type fail with 'Errr' -30912.
 #include "libs/utilities/CList.h"
 #include "platform/psapi/Address.h"
 #include "platform/psapi/PSCodes.h"
@@ -27,7 +26,7 @@ template <class Suite> const Suite* Acquire(SPBasicSuite* basic, const char* nam
 
 bool Refuses(const PSResourceSuite3& resources, const PSHandleSuite2& handles, int32_t type)
 {
-    constexpr ResType kRefusals = __builtin_bswap32(FourCC("NoCl"));
+    constexpr ResType kRefusals = FourCC("NoCl");
     for (int16_t n = 1; n <= resources.Count(kRefusals); ++n) {
         PSHandle h = resources.Get(kRefusals, n);
         bool refused = false;
@@ -59,6 +58,7 @@ DescriptorEnumID Run(const PSActionDescriptorSuite5& d, const PSResourceSuite3& 
     int32_t type = 0;
     int32_t index = 0;
     const bool hasType = d.GetInteger(in, FourCC("RsTp"), &type) == 0;
+    type = int32_t(__builtin_bswap32(uint32_t(type)));
     const bool hasIndex = d.GetInteger(in, FourCC("RsId"), &index) == 0;
     switch (command) {
     case FourCC("Read"):
