@@ -518,7 +518,7 @@ TEST_F(DrapescopeEndToEnd, ACutModelIsRefusedWithItsReason)
         const int32_t id =
             drapescope::test::MakeExampleDocument(host, tvrk::host::Document::kGrayscale, "cut.psd", false);
         tvrk::host::ImageResourceBlock& resources = host.FindDocument(id)->doc->Resources();
-        const uint32_t type = __builtin_bswap32(drapescope::kModelResource);
+        const uint32_t type = drapescope::kModelResource;
         const auto* stored = resources.Find(type, 1);
         ASSERT_NE(stored, nullptr);
         std::vector<uint8_t> text = tvrk::host::ImageResourceBlock::PayloadOf(*stored);

@@ -261,19 +261,19 @@ TEST_F(OndavelEndToEnd, RepeatRecordsOfALaterVersionEndTheCommand)
     const Case cases[] = {
         {"display settings of version 17",
          [](tvrk::host::ImageResourceBlock& resources) {
-             auto* display = resources.Find(__builtin_bswap32(FourCC("RapD")), 1);
+             auto* display = resources.Find(FourCC("RapD"), 1);
              ASSERT_NE(display, nullptr);
              std::vector<uint8_t> bytes = tvrk::host::ImageResourceBlock::PayloadOf(*display);
              bytes[3] = 17;
-             resources.Remove(__builtin_bswap32(FourCC("RapD")), 0);
-             resources.Add(__builtin_bswap32(FourCC("RapD")), bytes);
+             resources.Remove(FourCC("RapD"), 0);
+             resources.Add(FourCC("RapD"), bytes);
          },
          "repeat display settings ('RapD') of a later version (0x00000011)"},
         {"an automatic repeat record of tag 0x50",
          [](tvrk::host::ImageResourceBlock& resources) {
              std::vector<uint8_t> bytes(14104, 0);
              bytes[3] = 0x50;
-             resources.Add(__builtin_bswap32(FourCC("RapL")), bytes);
+             resources.Add(FourCC("RapL"), bytes);
          },
          "an automatic repeat record ('RapL') of a later version (0x00000050)"},
     };
