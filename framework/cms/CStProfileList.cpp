@@ -113,6 +113,36 @@ std::string FileNamePart(const std::string& path)
 
 enum class Mode { kName, kFileName, kPath };
 
+// The ICC bytes of an open profile into data; false (data untouched) when the library
+// does not hand them out.
+bool CopyProfileBytes(jovCMMProfile profile, std::vector<unsigned char>& data)
+{
+    CMMLibrary& cmm = CMMLibrary::Calls();
+    uint32_t size = 0;
+    const void* bytes = nullptr;
+    if (cmm.m_getProfileInformation(profile, kJovCMMInfoDataSize, &size, sizeof size) != 0 ||
+        cmm.m_getProfileInformation(profile, kJovCMMInfoDataPointer, &bytes, sizeof bytes) != 0 || !bytes ||
+        size == 0)
+        return false;
+    data.assign(static_cast<const unsigned char*>(bytes), static_cast<const unsigned char*>(bytes) + size);
+    return true;
+}
+
+// Makes a listed entry carry its ICC bytes, read from its path (or built-in alias) when
+// it carries none yet; false when they cannot be read.
+bool LoadEntryData(TProfileEntry& e)
+{
+    if (e.CarriesData())
+        return true;
+    CMMLibrary& cmm = CMMLibrary::Calls();
+    jovCMMProfile profile = e.m_path.empty() ? nullptr : cmm.m_loadProfileFromFile(e.m_path.c_str());
+    if (!profile)
+        return false;
+    const bool copied = CopyProfileBytes(profile, e.m_data);
+    cmm.m_closeProfile(&profile);
+    return copied;
+}
+
 uint32_t BuiltinChecksum(const char* alias)
 {
     CMMLibrary& cmm = CMMLibrary::Calls();
@@ -185,14 +215,16 @@ bool Matches(Mode mode, const TProfileEntry& e, const std::string& key)
     return false;
 }
 
-bool SearchLists(int32_t listMask, const std::function<bool(const TProfileEntry&)>& match, TProfileEntry& out)
+// The first entry of the lists of the mask that match accepts; match may complete the
+// listed entry before it is copied out.
+bool SearchLists(int32_t listMask, const std::function<bool(TProfileEntry&)>& match, TProfileEntry& out)
 {
     if (!L().m_exist)
         return false;
     for (size_t i = 0; i < kListCount; ++i) {
         if ((listMask & (1 << i)) == 0)
             continue;
-        for (const TProfileEntry& e : L().m_lists[i])
+        for (TProfileEntry& e : L().m_lists[i])
             if (match(e)) {
                 out = e;
                 return true;
@@ -206,7 +238,7 @@ bool Search(Mode mode, const NString& text, TProfileEntry& out, int32_t listMask
 {
     const std::string key = mode == Mode::kPath ? text.GetUtf8() : UpperUtf8(text);
     if (SearchLists(
-            listMask, [&](const TProfileEntry& e) { return Matches(mode, e, key); }, out))
+            listMask, [&](TProfileEntry& e) { return Matches(mode, e, key); }, out))
         return true;
     jovCMMProfile profile = OpenProfileByAnyName(text);
     if (!profile)
@@ -344,14 +376,8 @@ int32_t FillProfileEntry(jovCMMProfile profile, const char* path, TProfileEntry&
     entry.m_class = profileClass;
     entry.m_checksum = cmm.m_checksumProfile(profile);
 
-    if (copyData) {
-        uint32_t size = 0;
-        const void* data = nullptr;
-        if (cmm.m_getProfileInformation(profile, kJovCMMInfoDataSize, &size, sizeof size) == 0 &&
-            cmm.m_getProfileInformation(profile, kJovCMMInfoDataPointer, &data, sizeof data) == 0 && data)
-            entry.m_data.assign(static_cast<const unsigned char*>(data),
-                                static_cast<const unsigned char*>(data) + size);
-    }
+    if (copyData)
+        CopyProfileBytes(profile, entry.m_data);
     return 0;
 }
 
@@ -423,11 +449,21 @@ bool FindProfileInfoByPath(const NString& path, const NPath& baseFolder, TProfil
     return true;
 }
 
+bool FindProfileInfoWithData(const NString& name, TProfileEntry& entry, bool rescan, int32_t listMask)
+{
+    const std::string key = UpperUtf8(name);
+    return WithRescan(rescan, [&] {
+        return SearchLists(
+            listMask, [&](TProfileEntry& e) { return Matches(Mode::kName, e, key) && LoadEntryData(e); },
+            entry);
+    });
+}
+
 bool FindProfileInfoByChecksum(uint32_t checksum, TProfileEntry& entry, bool rescan, int32_t listMask)
 {
     return WithRescan(rescan, [&] {
         return SearchLists(
-            listMask, [&](const TProfileEntry& e) { return e.m_checksum == checksum; }, entry);
+            listMask, [&](TProfileEntry& e) { return e.m_checksum == checksum; }, entry);
     });
 }
 

@@ -57,6 +57,10 @@ bool FindProfileInfo(const NString& name, TProfileEntry& entry, bool rescan, int
 bool FindProfileInfoByFileName(const NString& fileName, TProfileEntry& entry, bool rescan, int32_t listMask);
 bool FindProfileInfoByPath(const NString& path, const NPath& baseFolder, TProfileEntry& entry, bool rescan,
                            int32_t listMask);
+// By name (compared upper-cased, no aliases), with the ICC bytes: a listed entry that
+// carries none reads them from its path and carries them from then on; an entry whose
+// path does not open is passed over. A miss does not ask the library.
+bool FindProfileInfoWithData(const NString& name, TProfileEntry& entry, bool rescan, int32_t listMask);
 bool FindProfileInfoByChecksum(uint32_t checksum, TProfileEntry& entry, bool rescan, int32_t listMask);
 
 bool GetProfileInfoFromFile(const NString& path, TProfileEntry& entry);

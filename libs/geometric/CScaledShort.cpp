@@ -41,6 +41,13 @@ CScaledShort& CScaledShort::operator=(const CScaledShort& other)
     return *this;
 }
 
+CScaledShort& CScaledShort::Assign(const CScaledShort& other, double sourceScale, double targetScale)
+{
+    if (&other != this)
+        CopyFrom(other, sourceScale, targetScale);
+    return *this;
+}
+
 int16_t CScaledShort::GetScaled(double scale) const
 {
     int16_t t = 0;
@@ -64,4 +71,9 @@ void CScaledShort::Hook() {}
 void CScaledShort::CopyFrom(const CScaledShort& other)
 {
     m_value = other.m_value;
+}
+
+void CScaledShort::CopyFrom(const CScaledShort& other, double, double)
+{
+    CopyFrom(other);
 }

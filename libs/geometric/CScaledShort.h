@@ -18,11 +18,18 @@ public:
 
     virtual CScaledShort& operator=(int16_t raw);
     virtual CScaledShort& operator=(const CScaledShort& other);
+    // operator= with the scales of both sides: unless other is this object, hands them
+    // to CopyFrom unchanged. Returns this object.
+    virtual CScaledShort& Assign(const CScaledShort& other, double sourceScale, double targetScale);
     virtual int16_t GetScaled(double scale) const;
     virtual int16_t SetScaled(int16_t v, double scale);
     virtual int16_t Set(int16_t v, double scale);
     virtual void Hook();
     virtual void CopyFrom(const CScaledShort& other);
+    // The stored value is in base units, which no scale changes, so this copies it as
+    // the one-argument form does; a derived value that keeps more than base units
+    // overrides this to use the scales.
+    virtual void CopyFrom(const CScaledShort& other, double sourceScale, double targetScale);
 
     int16_t GetRaw() const { return m_value; }
 

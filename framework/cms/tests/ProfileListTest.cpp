@@ -220,6 +220,94 @@ TEST(ProfileLists, EntriesFromHandlesBuffersAndFiles)
     EXPECT_EQ(OpenProfileByAnyName(NString("")), nullptr);
 }
 
+std::vector<unsigned char> BytesOf(const char* alias)
+{
+    jovCMMProfile p = jovCMM_LoadProfileFromFile(alias);
+    uint32_t size = 0;
+    const void* data = nullptr;
+    std::vector<unsigned char> bytes;
+    if (jovCMM_GetProfileInformation(p, kJovCMMInfoDataSize, &size, sizeof size) == 0 &&
+        jovCMM_GetProfileInformation(p, kJovCMMInfoDataPointer, &data, sizeof data) == 0 && data)
+        bytes.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
+    jovCMM_CloseProfile(&p);
+    return bytes;
+}
+
+TEST(ProfileLists, ByNameWithDataReadsTheBytesOnce)
+{
+    const std::string folder = cmmtest::IccFolder() + "/withdata";
+    fs::create_directories(folder);
+    const auto second = cmmtest::ProfileBytes("gray", "Twice");
+    const auto loaded = cmmtest::ProfileBytes("srgb", "Loaded");
+    cmmtest::WriteFile(folder + "/twice.icc", second);
+    cmmtest::WriteFile(folder + "/loaded.icc", loaded);
+    cmmtest::WriteFile(folder + "/broken.icc", std::vector<unsigned char>(200, 0x41));
+    const std::vector<unsigned char> carried = {1, 2, 3, 4};
+    const auto gray = BytesOf("@GRAY");
+    ASSERT_FALSE(gray.empty());
+
+    CStProfileList lists(false);
+    const auto append = [](const char* name, const std::string& path, std::vector<unsigned char> data,
+                           uint32_t checksum) {
+        TProfileEntry e;
+        e.m_name = name;
+        e.m_path = path;
+        e.m_data = std::move(data);
+        e.m_checksum = checksum;
+        AppendProfileEntry(e, kProfileListOutput);
+    };
+    append("Carried", "", carried, 1);
+    append("Twice", folder + "/missing.icc", {}, 2); // same name, its path does not open
+    append("Twice", folder + "/twice.icc", {}, 3);
+    append("Loaded", folder + "/loaded.icc", {}, 4);
+    append("Broken", folder + "/broken.icc", {}, 5);
+    append("Unread", folder + "/loaded.icc", {}, 6); // same bytes as "Loaded", other name
+
+    CallCounter counter;
+    const struct
+    {
+        const char* name;
+        int32_t mask;
+        const std::vector<unsigned char>* bytes; // null: not found
+        uint32_t checksum;
+        int opens; // profiles the lookup opens
+    } cases[] = {
+        {"Carried", kProfileListOutput, &carried, 1, 0},        // carried bytes as they are
+        {"loaded", kProfileListOutput, &loaded, 4, 1},          // read from its path
+        {"LOADED", kProfileListOutput, &loaded, 4, 0},          // the listed entry carries them now
+        {"Twice", kProfileListOutput, &second, 3, 2},           // the first candidate is passed over
+        {"Broken", kProfileListOutput, nullptr, 0, 1},          // no bytes, and no other lookup
+        {"Nobody", kProfileListOutput, nullptr, 0, 0},          // a miss does not ask the library
+        {"Carried", kProfileListGray, nullptr, 0, 0},           // outside the mask
+        {"generic gray profile", kProfileListAll, &gray, 0, 1}, // a built-in, from its alias
+    };
+    for (const auto& c : cases) {
+        CallCounter::s_opens = 0;
+        TProfileEntry e;
+        const bool found = FindProfileInfoWithData(NString(c.name), e, false, c.mask);
+        EXPECT_EQ(found, c.bytes != nullptr) << c.name;
+        EXPECT_EQ(CallCounter::s_opens, c.opens) << c.name;
+        if (!found || !c.bytes)
+            continue;
+        EXPECT_EQ(std::vector<unsigned char>(e.Data(), e.Data() + e.Size()), *c.bytes) << c.name;
+        if (c.checksum != 0) {
+            EXPECT_EQ(e.m_checksum, c.checksum) << c.name;
+        }
+    }
+    const auto output = CStProfileList::GetList(kProfileListOutput);
+    ASSERT_EQ(output.size(), 6u);
+    EXPECT_FALSE(output[1].CarriesData()) << "a path that does not open leaves the entry as it was";
+    EXPECT_TRUE(output[2].CarriesData());
+    EXPECT_FALSE(output[4].CarriesData());
+    EXPECT_FALSE(output[5].CarriesData()) << "only the entry found takes its bytes";
+    EXPECT_TRUE(CStProfileList::GetList(kProfileListGray)[0].CarriesData());
+    EXPECT_EQ(CallCounter::s_scans, 0);
+    fs::remove_all(folder);
+    TProfileEntry e;
+    EXPECT_FALSE(FindProfileInfoWithData(NString("Nobody"), e, true, kProfileListOutput));
+    EXPECT_EQ(CallCounter::s_scans, 1) << "a miss with leave to rescan scans once";
+}
+
 TEST(ProfileLists, TheMonitorProfile)
 {
     unsetenv("TVRK_MONITOR_PROFILE");

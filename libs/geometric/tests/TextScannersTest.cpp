@@ -197,6 +197,67 @@ TEST(CScaledValues, ShortRoundsWith0499999AndKeepsOutOfRangeValues)
     EXPECT_EQ(CScaledShort().GetRaw(), 0);
 }
 
+// A value that records the scales its copy was given.
+class ScaleRecordingShort : public CScaledShort
+{
+public:
+    using CScaledShort::CopyFrom;
+    void CopyFrom(const CScaledShort& other, double sourceScale, double targetScale) override
+    {
+        m_sourceScale = sourceScale;
+        m_targetScale = targetScale;
+        ++m_copies;
+        CScaledShort::CopyFrom(other, sourceScale, targetScale);
+    }
+    double m_sourceScale = 0;
+    double m_targetScale = 0;
+    int m_copies = 0;
+};
+
+TEST(CScaledValues, ShortCopiedBetweenScalesKeepsItsBaseValue)
+{
+    const struct
+    {
+        int16_t raw;
+        double sourceScale;
+        double targetScale;
+        int16_t atTarget; // the copy read at the target scale
+    } cases[] = {
+        {10, 1, 0.25, 2},       // 2.5 rounds towards zero
+        {10, 0.25, 0.26, 3},    // 2.6
+        {-10, 2, 0.26, -3},     // -2.6
+        {20000, 0.5, 2, 20000}, // 40000 is out of range: the stored value
+    };
+    for (const auto& c : cases) {
+        CScaledShort source;
+        source = c.raw;
+        CScaledShort target(7, 1);
+        EXPECT_EQ(&target.Assign(source, c.sourceScale, c.targetScale), &target);
+        EXPECT_EQ(target.GetRaw(), c.raw) << "the scales do not change the base value";
+        EXPECT_EQ(target.GetScaled(c.targetScale), c.atTarget) << c.raw << " at " << c.targetScale;
+        EXPECT_EQ(target.GetScaled(c.sourceScale), source.GetScaled(c.sourceScale));
+
+        ScaleRecordingShort derived;
+        derived.Assign(source, c.sourceScale, c.targetScale);
+        EXPECT_EQ(derived.m_copies, 1);
+        EXPECT_EQ(derived.m_sourceScale, c.sourceScale) << "handed on unchanged";
+        EXPECT_EQ(derived.m_targetScale, c.targetScale);
+        EXPECT_EQ(derived.GetRaw(), c.raw);
+    }
+
+    // Onto itself nothing is copied; the one-argument forms still copy.
+    ScaleRecordingShort self;
+    self.SetScaled(5, 1);
+    self.Assign(self, 2, 3);
+    EXPECT_EQ(self.m_copies, 0);
+    EXPECT_EQ(self.GetRaw(), 5);
+    CScaledShort plain;
+    plain = CScaledShort(9, 0.5);
+    EXPECT_EQ(plain.GetRaw(), 18);
+    plain.CopyFrom(CScaledShort(4, 1));
+    EXPECT_EQ(plain.GetRaw(), 4);
+}
+
 // An item that records its own deletion.
 class CountedItem : public BItemList
 {
