@@ -15,8 +15,8 @@ int16_t ProcessInTileRows(CPILayerFilterCTNR& chain, const CPILayerView& rowsOf,
     rowsOf.GetTileSize(&tile);
     const int64_t height = int64_t{whole.bottom} - whole.top;
     const int64_t rows = tile.v > 0 ? tile.v : std::max<int64_t>(height, 1);
-    // The grid line at or above the first row.
-    const int64_t above = ((int64_t{whole.top} - origin.v) % rows + rows) % rows;
+    // The grid line at or above the first row; without a grid the area is one row.
+    const int64_t above = tile.v > 0 ? ((int64_t{whole.top} - origin.v) % rows + rows) % rows : 0;
     for (int64_t top = int64_t{whole.top} - above; top < whole.bottom; top += rows) {
         const VRect row{int32_t(std::max<int64_t>(top, whole.top)), whole.left,
                         int32_t(std::min<int64_t>(top + rows, whole.bottom)), whole.right};

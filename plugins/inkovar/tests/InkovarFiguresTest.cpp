@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -159,10 +160,19 @@ TEST(SplitChannel, CopiesTheChosenChannelForLikeLayoutsOnly)
     ASSERT_EQ(split.FilterTile(&planar.rect, &dst, &planar.rect.Bounds, &dst.Bounds), 0);
     EXPECT_EQ(two, untouched);
 
-    // A channel beyond the source is refused, not read.
-    const int32_t beyond = 3;
-    split.SetParameters(&beyond);
-    EXPECT_EQ(split.FilterTile(&planar.rect, &out.rect, &planar.rect.Bounds, &out.rect.Bounds), -50);
+    // A channel beyond the source (its plane count, or below the first) is refused in
+    // either layout: nothing is read, nothing written.
+    for (const int32_t beyond : {3, -1}) {
+        SCOPED_TRACE(beyond);
+        split.SetParameters(&beyond);
+        std::fill(out.bytes.begin(), out.bytes.end(), uint8_t{0xEE});
+        EXPECT_EQ(split.FilterTile(&planar.rect, &out.rect, &planar.rect.Bounds, &out.rect.Bounds), -50);
+        EXPECT_EQ(out.bytes, std::vector<uint8_t>(out.bytes.size(), 0xEE)) << "planar";
+        two = untouched;
+        dst.Data = two.data();
+        EXPECT_EQ(split.FilterTile(&src, &dst, &src.Bounds, &dst.Bounds), -50) << "interleaved";
+        EXPECT_EQ(two, untouched) << "interleaved";
+    }
 }
 
 } // namespace

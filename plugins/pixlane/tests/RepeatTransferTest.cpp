@@ -505,7 +505,8 @@ TEST_F(RepeatTransfer, TheCallersChannelsAreReadWhereTheyLieUnlessRolled)
 }
 
 // A caller's tile that the repeat places once, whole, lands as it is over the area, the
-// rest of the document untouched; gaps that fall outside the area show no fill.
+// rest of the document untouched; gaps that fall outside the area show no fill, a gap
+// inside it (a last row or column the tile leaves uncovered) shows the fill.
 TEST_F(RepeatTransfer, ACallersTilePlacedOnceLandsAsItIs)
 {
     struct Case
@@ -525,6 +526,8 @@ TEST_F(RepeatTransfer, ACallersTilePlacedOnceLandsAsItIs)
         {"a tall document", {0, 0, 700, kWidth}, {0, 0, 700, kWidth}, 0, 0, 700},
         {"a tall tile from row 100", {100, 3, 700, 40}, {0, 0, 600, 37}, 0, 0, 700},
         {"a tall tile from a tile's edge", {256, 0, 700, kWidth}, {0, 0, 444, kWidth}, 0, 0, 700},
+        {"the area's last row left to the fill", kFrom, {0, 0, 13, 10}, 1, 0, kHeight},
+        {"the area's last column left to the fill", kFrom, {0, 0, 12, 11}, 0, 1, kHeight},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -558,15 +561,19 @@ TEST_F(RepeatTransfer, ACallersTilePlacedOnceLandsAsItIs)
         }
         m_probe.Host().BasicSuite()->ReleaseSuite(kPSChannelPortsSuite, kPSChannelPortsSuiteVersion);
         const int32_t rows = c.to.bottom - c.to.top, columns = c.to.right - c.to.left;
+        const int32_t tileRows = c.from.bottom - c.from.top, tileColumns = c.from.right - c.from.left;
         for (size_t i = 0; i < 3; ++i) {
             int mismatches = 0;
             const auto& plane = m_probe.Doc().Channels()[i].plane;
             for (int32_t y = 0; y < c.height; ++y)
                 for (int32_t x = 0; x < kWidth; ++x) {
-                    const bool placed = y < rows && x < columns;
+                    const bool inArea = y < rows && x < columns;
+                    const bool placed = inArea && y < tileRows && x < tileColumns;
+                    // The gap value of red, green and blue.
                     const uint32_t want =
-                        placed ? m_before[i][size_t((c.from.top + y) * kWidth + c.from.left + x)] ^ 0x5A
-                               : m_before[i][size_t(y * kWidth + x)];
+                        placed   ? m_before[i][size_t((c.from.top + y) * kWidth + c.from.left + x)] ^ 0x5A
+                        : inArea ? uint32_t(11 * (i + 1))
+                                 : m_before[i][size_t(y * kWidth + x)];
                     if (plane.Get(x, y) != want && mismatches++ < 3)
                         ADD_FAILURE() << "channel " << i << " at (" << x << ", " << y
                                       << "): " << plane.Get(x, y) << ", expected " << want;

@@ -368,7 +368,9 @@ TEST_F(JobPackages, RunsAskOnceAndHandTheMonitorOneArgument)
     EXPECT_EQ(LastSourceCopyPath(), "/designs/Spring.psd");
     EXPECT_TRUE(JobOption(m_local, "CopySource", true) == false) << "the scheme's option is written back";
 
+    // A '|' in the job's or the output's path would split the monitor's one argument.
     EXPECT_EQ(LaunchRipMonitor(NPath("/a|b.xjb"), NPath(""), NPath(monitor.string())), -600);
+    EXPECT_EQ(LaunchRipMonitor(NPath("/a.xjb"), NPath("/out|b.tif"), NPath(monitor.string())), -600);
     EXPECT_EQ(LaunchRipMonitor(NPath("/a.xjb"), NPath(""), NPath((m_root / "none").string())), -600);
     ASSERT_EQ(LaunchRipMonitor(NPath("/a.xjb"), NPath(""), NPath(monitor.string())), 0);
     for (int wait = 0; wait < 100 && !fs::exists(argv); ++wait)
