@@ -27,6 +27,7 @@
 #include "platform/base/Utf.h"
 #include "platform/psapi/PSCodes.h"
 #include "plugins/kalidor/KalidorResultColoration.h"
+#include "plugins/kalidor/StepCheck.h"
 #include "plugins/kalidor/TileRowPass.h"
 
 #include <algorithm>
@@ -44,17 +45,7 @@ constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
 // A title as marked UTF-8 with its terminator.
 constexpr int32_t kTitleCapacity = 1024;
 
-// Throws a non-zero status, naming the function and line of the step that answered it;
-// CHECK_STEP passes them (std::source_location is missing from some compilers the tree
-// builds with: clang 14 over libstdc++ 12).
-void CheckAt(SPErr err, const char* function, int line)
-{
-    if (err != 0)
-        throw NException(std::string(function) + ", line " + std::to_string(line) +
-                             ": a step of the result documents failed",
-                         err);
-}
-#define CHECK_STEP(status) CheckAt((status), __PRETTY_FUNCTION__, __LINE__)
+#define CHECK_STEP(status) KALIDOR_CHECK_STEP((status), "a step of the result documents failed")
 
 // The error code of the exception being handled, its reason logged: a host suite's
 // code as it is, an exception's own code, memory full for a failed allocation, anything

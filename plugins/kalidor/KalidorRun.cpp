@@ -69,6 +69,7 @@
 #include "plugins/kalidor/KalidorResultDocuments.h"
 #include "plugins/kalidor/KalidorSeparationStorage.h"
 #include "plugins/kalidor/MaskedHistogramRun.h"
+#include "plugins/kalidor/StepCheck.h"
 #include "plugins/kalidor/TileRowPass.h"
 
 #include <fcntl.h>
@@ -93,16 +94,7 @@ constexpr double kRampCurvePower = 1.0;
 // A result name keeps its first 63 bytes.
 constexpr size_t kDocumentNameCapacity = 256;
 
-// Throws a non-zero status as the run's error, naming the function and line of the step
-// that answered it; CHECK_STEP passes them (std::source_location is missing from some
-// compilers the tree builds with: clang 14 over libstdc++ 12).
-void CheckAt(int32_t status, const char* function, int line)
-{
-    if (status != 0)
-        throw NException(
-            std::string(function) + ", line " + std::to_string(line) + ": a step of the run failed", status);
-}
-#define CHECK_STEP(status) CheckAt((status), __PRETTY_FUNCTION__, __LINE__)
+#define CHECK_STEP(status) KALIDOR_CHECK_STEP((status), "a step of the run failed")
 
 std::string ExtensionReplaced(const std::string& name, const char* extension)
 {
