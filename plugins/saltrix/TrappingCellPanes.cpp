@@ -4,16 +4,20 @@
 #include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PopupFunctions.h"
+#include "libs/adm/ADMNumberText.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
+#include "libs/adm/jovADMTracker.h"
+#include "libs/adm/jovADMTrackerSuite.h"
 #include "libs/geometric/LengthUnits.h"
 #include "plugins/saltrix/CTrapping.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace msg = trapping_messages;
@@ -412,4 +416,161 @@ int32_t ChannelMethodMenuButtonPane::ValueOf(const CTrappingItemElement& element
 void ChannelMethodMenuButtonPane::Store(CTrappingItemElement& element, int32_t value) const
 {
     element.SetMethod(int16_t(value));
+}
+
+namespace {
+
+_t_ADMRect Shifted(const _t_ADMRect& r, int32_t dh)
+{
+    return {r.left + dh, r.top, r.right + dh, r.bottom};
+}
+
+} // namespace
+
+TrappingMatrixRowPane::TrappingMatrixRowPane(wxControl* item, CTrapping* set, int32_t row, int32_t columns,
+                                             const Layout& layout, int32_t units, double resolution,
+                                             int32_t pictureOffset)
+    : ItemADMPane(item, nullptr), m_set(set), m_row(row), m_columns(columns), m_layout(layout),
+      m_units(units), m_resolution(resolution), m_pictureOffset(pictureOffset)
+{
+}
+
+void TrappingMatrixRowPane::SetCovered(int32_t column)
+{
+    if (column == m_covered)
+        return;
+    m_covered = column;
+    UpdateAndInvalidate();
+}
+
+CTrappingItemElement* TrappingMatrixRowPane::ElementAt(int32_t column) const
+{
+    if (!m_set || column < 0 || column >= m_columns || column == m_row)
+        return nullptr;
+    CTrappingItem* item = m_set->GetItem(m_row);
+    const int32_t index = column < m_row ? column : column - 1;
+    return item && index < item->GetElementCount() ? item->GetElement(index) : nullptr;
+}
+
+int32_t TrappingMatrixRowPane::CellState(int32_t column) const
+{
+    if (column < 0 || column >= m_columns)
+        return 0;
+    return column == m_row ? 18 : 1;
+}
+
+int32_t TrappingMatrixRowPane::ColumnAt(int32_t h) const
+{
+    if (h < 0 || m_layout.columnStep <= 0)
+        return -1;
+    const int32_t column = h / m_layout.columnStep;
+    return column < m_columns ? column : -1;
+}
+
+std::string TrappingMatrixRowPane::SizeText(int32_t column) const
+{
+    const CTrappingItemElement* element = ElementAt(column);
+    if (!element)
+        return {};
+    const double shown = ConvertUnitValue(element->GetSize(), m_resolution, 0.0, kLengthPixels, m_units);
+    return FormatNumberText(shown, m_layout.sizePrecision, false).utf8_string();
+}
+
+std::string TrappingMatrixRowPane::HardnessText(int32_t column) const
+{
+    const CTrappingItemElement* element = ElementAt(column);
+    if (!element || element->GetSize() == 0)
+        return {};
+    return std::to_string(element->GetHardness()) + "%";
+}
+
+void TrappingMatrixRowPane::Draw(NDrawer* drawer)
+{
+    if (!drawer || !sADMItem.IsVisible(m_item))
+        return;
+    jovADMDrawerSuite5 draw;
+    SPPlugin* plugin = sADMItem.GetPluginRef(m_item);
+    const _t_ADMRGBColor white{65535, 65535, 65535};
+    const _t_ADMRGBColor black{0, 0, 0};
+    draw.SetFont(drawer, ADMFont(2));
+    for (int32_t column = 0; column < m_columns; ++column) {
+        const int32_t dh = column * m_layout.columnStep;
+        const _t_ADMRect frame{dh, 0, dh + m_layout.frameWidth, m_layout.frameHeight};
+        draw.SetRGBColor(drawer, GetPanelColor(11));
+        draw.DrawRect(drawer, &frame, 1.0f, 0);
+        const _t_ADMRect inside{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
+        draw.SetRGBColor(drawer, GetPanelColor(CellState(column)));
+        draw.FillRect(drawer, &inside);
+        const CTrappingItemElement* element = ElementAt(column);
+        // The live controls stand over the covered cell.
+        if (!element || column == m_covered)
+            continue;
+
+        const _t_ADMRect size = Shifted(m_layout.size, dh);
+        draw.SetRGBColor(drawer, &white);
+        draw.FillRect(drawer, &size);
+        draw.DrawSunkenRect(drawer, &size);
+        const _t_ADMRect sizeText{size.left + 3, size.top, size.right - 3, size.bottom};
+        draw.SetRGBColor(drawer, &black);
+        draw.DrawTextLeft(drawer, SizeText(column).c_str(), &sizeText);
+
+        const _t_ADMRect fill = Shifted(m_layout.fill, dh);
+        draw.DrawResPictureCentered(drawer, plugin, ChannelFillMenuButtonPane::kPicture + m_pictureOffset,
+                                    &fill);
+        // Hardness, shape and method mean nothing while the size is 0: their controls hide.
+        if (element->GetSize() == 0)
+            continue;
+        const _t_ADMRect slider = Shifted(m_layout.hardness, dh);
+        const int32_t middle = (slider.top + slider.bottom) / 2;
+        const _t_ADMRect track{slider.left + 2, middle - 1, slider.right - 2, middle + 1};
+        draw.SetRGBColor(drawer, GetPanelColor(11));
+        draw.FillRect(drawer, &track);
+        const int32_t span = std::max(0, int32_t(track.right - track.left) - 4);
+        const int32_t at = track.left + span * std::clamp<int32_t>(element->GetHardness(), 0, 100) / 100;
+        const _t_ADMRect thumb{at, slider.top, at + 4, slider.bottom};
+        draw.SetRGBColor(drawer, &black);
+        draw.FillRect(drawer, &thumb);
+
+        const _t_ADMRect hardnessText = Shifted(m_layout.hardnessText, dh);
+        draw.SetRGBColor(drawer, GetPanelColor(29));
+        draw.DrawTextRight(drawer, HardnessText(column).c_str(), &hardnessText);
+
+        const int32_t shape = element->GetShape() - 1;
+        if (shape >= 0 && shape < int32_t(std::size(kShapePictures))) {
+            const _t_ADMRect r = Shifted(m_layout.shape, dh);
+            draw.DrawResPictureCentered(drawer, plugin, kShapePictures[shape] + m_pictureOffset, &r);
+        }
+        const int32_t method = element->GetMethod();
+        if (method >= 0 && method < int32_t(std::size(kMethodPictures))) {
+            const _t_ADMRect r = Shifted(m_layout.method, dh);
+            draw.DrawResPictureCentered(drawer, plugin, kMethodPictures[method] + m_pictureOffset, &r);
+        }
+    }
+}
+
+bool TrappingMatrixRowPane::Track(jovADMTracker* tracker)
+{
+    jovADMTrackerSuite trackers;
+    if (trackers.GetAction(tracker) == kADMButtonDownAction && m_pick) {
+        _t_ADMPoint point{};
+        trackers.GetPoint(tracker, &point);
+        const int32_t column = ColumnAt(point.h);
+        if (ElementAt(column))
+            m_pick(m_row, column, _t_ADMPoint{point.h - column * m_layout.columnStep, point.v});
+    }
+    return BaseADMItem::Track(tracker);
+}
+
+void TrappingMatrixRowPane::ListenToMessage(int32_t message, void* parameter)
+{
+    if (RereadsElement(message) || message == msg::kElementChanged) {
+        UpdateAndInvalidate();
+        return;
+    }
+    if (message == msg::kSizeUnitChanged && parameter) {
+        m_units = *static_cast<const int32_t*>(parameter);
+        UpdateAndInvalidate();
+        return;
+    }
+    ItemADMPane::ListenToMessage(message, parameter);
 }

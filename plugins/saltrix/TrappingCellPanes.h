@@ -14,9 +14,11 @@
 #include "framework/panes/StaticTextPane.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 
+class CTrapping;
 class CTrappingItemElement;
 struct SPPlugin;
 
@@ -207,4 +209,64 @@ public:
 private:
     SPPlugin* m_plugin;
     CTrappingItemElement* m_element = nullptr;
+};
+
+// One row of the parameters' matrix as one item: every cell's frame and, where the row's
+// item has an element for the column, the element's size, hardness, shape, method and
+// fill button drawn as the cell's controls show them. A press in a cell hands its row
+// and column to the dialog, which lays its one set of live controls over that cell: the
+// controls of 56 x 56 cells made as items of their own were thousands of toolkit widgets
+// in one window, minutes to open and close. The row reads the set each time it draws,
+// so it always shows the elements as they are.
+class TrappingMatrixRowPane : public ItemADMPane
+{
+public:
+    // Where a cell's parts lie: the frame's size, and each part relative to the frame's
+    // top left; cells follow each other a column step apart.
+    struct Layout
+    {
+        int32_t columnStep = 0;
+        int32_t frameWidth = 0;
+        int32_t frameHeight = 0;
+        _t_ADMRect size{}, hardness{}, hardnessText{}, shape{}, method{}, fill{};
+        int32_t sizePrecision = 0; // the size field's decimals, as the dialog manager keeps them
+    };
+    using PickProc = std::function<void(int32_t row, int32_t column, _t_ADMPoint inCell)>;
+
+    TrappingMatrixRowPane(wxControl* item, CTrapping* set, int32_t row, int32_t columns, const Layout& layout,
+                          int32_t units, double resolution, int32_t pictureOffset);
+
+    void SetPickProc(PickProc pick) { m_pick = std::move(pick); }
+    // The column the live controls cover (-1 for none): drawn as the controls draw it.
+    void SetCovered(int32_t column);
+
+    // The element of a column: the row's elements are taken in order, one per column off
+    // the diagonal; null on the diagonal, past the row's elements and outside the row.
+    CTrappingItemElement* ElementAt(int32_t column) const;
+    // 18 on the diagonal, 1 elsewhere, 0 outside the row.
+    int32_t CellState(int32_t column) const;
+    // The column under an item-local position; -1 outside every cell.
+    int32_t ColumnAt(int32_t h) const;
+    // What a cell shows: the size in the row's unit, and the hardness in percent (empty
+    // while the size is 0); both empty for a cell without an element.
+    std::string SizeText(int32_t column) const;
+    std::string HardnessText(int32_t column) const;
+    int32_t Units() const { return m_units; }
+    int32_t Row() const { return m_row; }
+
+    void Draw(NDrawer* drawer) override;
+    bool Track(jovADMTracker* tracker) override;
+    // 16153 and 16154 redraw, 16156 takes the unit.
+    void ListenToMessage(int32_t message, void* parameter) override;
+
+private:
+    CTrapping* m_set;
+    int32_t m_row;
+    int32_t m_columns;
+    Layout m_layout;
+    int32_t m_units;
+    double m_resolution;
+    int32_t m_pictureOffset;
+    int32_t m_covered = -1;
+    PickProc m_pick;
 };

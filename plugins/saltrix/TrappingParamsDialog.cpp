@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <wx/control.h>
 #include <wx/dialog.h>
 
 namespace msg = trapping_messages;
@@ -125,12 +126,26 @@ int32_t TrappingParamsDialog::Run(wxDialog* parent)
     return Modal(m_plugin, nullptr, kDialogID, 0, 8, parent);
 }
 
-const TrappingParamsDialog::Cell* TrappingParamsDialog::CellAt(int32_t row, int32_t column) const
+TrappingMatrixRowPane* TrappingParamsDialog::Row(int32_t row) const
 {
-    if (row < 0 || column < 0 || row >= m_count || column >= m_count)
-        return nullptr;
-    const size_t at = size_t(row) * size_t(m_count) + size_t(column);
-    return at < m_cells.size() ? &m_cells[at] : nullptr;
+    return row >= 0 && size_t(row) < m_rows.size() ? m_rows[size_t(row)].get() : nullptr;
+}
+
+CTrappingItemElement* TrappingParamsDialog::ElementAt(int32_t row, int32_t column) const
+{
+    const TrappingMatrixRowPane* pane = Row(row);
+    return pane ? pane->ElementAt(column) : nullptr;
+}
+
+int32_t TrappingParamsDialog::CellState(int32_t row, int32_t column) const
+{
+    const TrappingMatrixRowPane* pane = Row(row);
+    return pane ? pane->CellState(column) : 0;
+}
+
+_t_ADMRect TrappingParamsDialog::CellBounds(int32_t row, int32_t column) const
+{
+    return Moved(m_firstCell, column * m_columnStep, row * m_rowStep);
 }
 
 const ChannelColorPane* TrappingParamsDialog::ColumnHeader(int32_t channel) const
@@ -181,7 +196,8 @@ int32_t TrappingParamsDialog::Init()
     // More items than a multichannel document has channels are not shown.
     m_count = std::min<int32_t>(m_set->GetItemCount(), kMaxChannels);
     MakeHeaders(templates);
-    MakeCells(templates);
+    MakeRows(templates);
+    MakeEditor(templates);
 
     // Grow by the added columns and rows, centred in the workspace.
     const int32_t addW = int16_t((m_count > 0 ? m_count - 1 : 0) * m_columnStep);
@@ -238,12 +254,10 @@ int32_t TrappingParamsDialog::Init()
         m_cancelPane->AddListener(&m_cancelListener);
     }
 
-    std::vector<int32_t> tabOrder;
-    for (const Cell& cell : m_cells)
-        if (cell.size)
-            tabOrder.push_back(sADMItem.GetID(cell.size->GetItem()));
-    if (!tabOrder.empty())
-        sADMDialog.SetTabOrder(m_dialog, tabOrder.data(), int32_t(tabOrder.size()));
+    if (m_editor.size) {
+        const int32_t tabOrder[] = {sADMItem.GetID(m_editor.size->GetItem())};
+        sADMDialog.SetTabOrder(m_dialog, tabOrder, 1);
+    }
     sADMDialog.SetDefaultItemID(m_dialog, kOK);
     sADMDialog.SetCancelItemID(m_dialog, kCancel);
 
@@ -291,109 +305,152 @@ void TrappingParamsDialog::MakeHeaders(const std::array<_t_ADMRect, 16>& templat
     }
 }
 
-void TrappingParamsDialog::MakeCells(const std::array<_t_ADMRect, 16>& templates)
+void TrappingParamsDialog::MakeRows(const std::array<_t_ADMRect, 16>& templates)
 {
-    m_cells.resize(size_t(m_count) * size_t(m_count));
+    const _t_ADMRect& frame = templates[kCellFrame];
+    m_firstCell = frame;
+    TrappingMatrixRowPane::Layout layout;
+    layout.columnStep = m_columnStep;
+    layout.frameWidth = frame.right - frame.left;
+    layout.frameHeight = frame.bottom - frame.top;
+    layout.size = RelativeTo(templates[kSize], frame);
+    layout.hardness = RelativeTo(templates[kHardness], frame);
+    layout.hardnessText = RelativeTo(templates[kHardnessText], frame);
+    layout.shape = RelativeTo(templates[kShape], frame);
+    layout.method = RelativeTo(templates[kMethod], frame);
+    layout.fill = RelativeTo(templates[kFill], frame);
+    if (wxControl* sizeTemplate = sADMDialog.GetItem(m_dialog, kSize))
+        layout.sizePrecision = sADMItem.GetPrecision(sizeTemplate);
     for (int32_t t = 0; t < m_count; ++t) {
-        CTrappingItem* item = m_set->GetItem(t);
-        int32_t next = 0;
-        for (int32_t s = 0; s < m_count; ++s) {
-            Cell& cell = m_cells[size_t(t) * size_t(m_count) + size_t(s)];
-            const int32_t dh = s * m_columnStep;
-            const int32_t dv = t * m_rowStep;
-            const _t_ADMRect frameRect = Moved(templates[kCellFrame], dh, dv);
-            wxControl* frame =
-                sADMDialog.CreateItem(m_dialog, m_nextID++, "ADM User Type", &frameRect, nullptr, nullptr, 0);
-            if (!frame)
-                continue;
-            cell.frame = std::make_unique<UserFramePane>(frame);
-            if (s == t) {
-                cell.frame->SetState(18);
-                continue;
-            }
-            CTrappingItemElement* element =
-                item && next < item->GetElementCount() ? item->GetElement(next) : nullptr;
-            if (!element) {
-                cell.frame->SetState(1);
-                continue;
-            }
-            ++next;
-            const auto make = [&](int32_t templateID, const char* type) {
-                const _t_ADMRect r = RelativeTo(Moved(templates[size_t(templateID)], dh, dv), frameRect);
-                wxControl* part =
-                    sADMDialog.CreateItem(m_dialog, m_nextID++, type, &r, nullptr, nullptr, 0, frame);
-                if (part)
-                    StyleDialogItem(part);
-                return part;
-            };
-            if (wxControl* part = make(kSize, "ADM Text Edit Type")) {
-                cell.size = std::make_unique<ChannelSizeETextPane>(part, m_units, m_resolution);
-                sADMItem.SetFont(part, ADMFont(kDialogFont));
-                cell.size->AddListener(this);
-                cell.size->SetElement(element);
-                AddListener(cell.size.get());
-            }
-            if (wxControl* part = make(kHardnessText, "ADM Text Static Type")) {
-                cell.hardnessText = std::make_unique<ChannelHardnessSTextPane>(part);
-                SetBack(part);
-                cell.hardnessText->SetElement(element);
-            }
-            if (wxControl* part = make(kHardness, "ADM Slider Type")) {
-                cell.hardness = std::make_unique<ChannelHardnessSliderPane>(part);
-                SetBack(part);
-                cell.hardness->AddListener(this);
-                if (cell.hardnessText)
-                    cell.hardness->AddListener(cell.hardnessText.get());
-                cell.hardness->SetElement(element);
-            }
-            if (wxControl* part = make(kShape, "ADM Picture Push Button Type")) {
-                cell.shape = std::make_unique<ChannelShapeMenuButtonPane>(part, m_pictureOffset);
-                cell.shape->BuildMenu();
-                SetBack(part);
-                cell.shape->AddListener(this);
-                cell.shape->SetElement(element);
-            }
-            if (wxControl* part = make(kMethod, "ADM Picture Push Button Type")) {
-                cell.method = std::make_unique<ChannelMethodMenuButtonPane>(part, m_pictureOffset);
-                cell.method->BuildMenu();
-                SetBack(part);
-                cell.method->AddListener(this);
-                cell.method->SetElement(element);
-            }
-            if (wxControl* part = make(kFill, "ADM Picture Push Button Type")) {
-                cell.fill = std::make_unique<ChannelFillMenuButtonPane>(part, m_plugin, m_pictureOffset);
-                SetBack(part);
-                cell.fill->AddListener(this);
-                cell.fill->SetElement(element);
-            }
-            if (cell.size) {
-                for (CListener* part : std::initializer_list<CListener*>{
-                         cell.hardnessText.get(), cell.hardness.get(), cell.shape.get(), cell.method.get()})
-                    if (part)
-                        cell.size->AddListener(part);
-            }
-            cell.frame->SetState(1);
-        }
-#ifdef __WXGTK3__
-        // The toolkit keeps every item whose size changed in one list until the dialog
-        // next lays out, and looks each new or destroyed item up in it: emptied after each
-        // row, the list stays short while thousands of items are made.
-        m_dialog->GTKSizeRevalidate();
-#endif
-    }
-    // Every filled cell hears every fill button, so a row or column fill shows at once:
-    // through one relay, as 56 channels' 3,080 buttons linked to 15,400 panes each way
-    // would take minutes to wire.
-    for (Cell& cell : m_cells) {
-        if (!cell.fill)
+        const _t_ADMRect first = CellBounds(t, 0);
+        const _t_ADMRect rowRect{first.left, first.top,
+                                 first.left + (m_count - 1) * m_columnStep + layout.frameWidth, first.bottom};
+        wxControl* rowItem =
+            sADMDialog.CreateItem(m_dialog, m_nextID++, "ADM User Type", &rowRect, nullptr, nullptr, 0);
+        if (!rowItem) {
+            m_rows.push_back(nullptr);
             continue;
-        cell.fill->AddListener(&m_fillRelay);
-        for (CListener* part :
-             std::initializer_list<CListener*>{cell.size.get(), cell.hardnessText.get(), cell.hardness.get(),
-                                               cell.shape.get(), cell.method.get()})
-            if (part)
-                m_fillRelay.AddListener(part);
+        }
+        auto row = std::make_unique<TrappingMatrixRowPane>(rowItem, m_set, t, m_count, layout, m_units,
+                                                           m_resolution, m_pictureOffset);
+        row->SetPickProc([this](int32_t r, int32_t c, _t_ADMPoint) {
+            // A size typed and not yet entered belongs to the cell it was typed in.
+            if (m_editor.size && sADMItem.IsActive(m_editor.size->GetItem()))
+                sADMItem.SendNotify(m_editor.size->GetItem(), kADMUserChangedNotifier);
+            if (Edit(r, c) && m_editor.size)
+                sADMItem.Activate(m_editor.size->GetItem(), 1);
+        });
+        AddListener(row.get());
+        m_fillRelay.AddListener(row.get());
+        m_rows.push_back(std::move(row));
     }
+}
+
+void TrappingParamsDialog::MakeEditor(const std::array<_t_ADMRect, 16>& templates)
+{
+    // The controls are made once, over the first cell that has an element.
+    int32_t row = -1, column = -1;
+    for (int32_t t = 0; t < m_count && row < 0; ++t)
+        for (int32_t s = 0; s < m_count; ++s)
+            if (ElementAt(t, s)) {
+                row = t;
+                column = s;
+                break;
+            }
+    if (row < 0)
+        return;
+    Cell& cell = m_editor;
+    const _t_ADMRect frameRect = CellBounds(row, column);
+    wxControl* frame =
+        sADMDialog.CreateItem(m_dialog, m_nextID++, "ADM User Type", &frameRect, nullptr, nullptr, 0);
+    if (!frame)
+        return;
+    cell.frame = std::make_unique<UserFramePane>(frame);
+    cell.frame->SetState(1);
+    const auto make = [&](int32_t templateID, const char* type) {
+        const _t_ADMRect r = RelativeTo(templates[size_t(templateID)], templates[kCellFrame]);
+        wxControl* part = sADMDialog.CreateItem(m_dialog, m_nextID++, type, &r, nullptr, nullptr, 0, frame);
+        if (part)
+            StyleDialogItem(part);
+        return part;
+    };
+    if (wxControl* part = make(kSize, "ADM Text Edit Type")) {
+        cell.size = std::make_unique<ChannelSizeETextPane>(part, m_units, m_resolution);
+        sADMItem.SetFont(part, ADMFont(kDialogFont));
+        cell.size->AddListener(this);
+        AddListener(cell.size.get());
+    }
+    if (wxControl* part = make(kHardnessText, "ADM Text Static Type")) {
+        cell.hardnessText = std::make_unique<ChannelHardnessSTextPane>(part);
+        SetBack(part);
+    }
+    if (wxControl* part = make(kHardness, "ADM Slider Type")) {
+        cell.hardness = std::make_unique<ChannelHardnessSliderPane>(part);
+        SetBack(part);
+        cell.hardness->AddListener(this);
+        if (cell.hardnessText)
+            cell.hardness->AddListener(cell.hardnessText.get());
+    }
+    if (wxControl* part = make(kShape, "ADM Picture Push Button Type")) {
+        cell.shape = std::make_unique<ChannelShapeMenuButtonPane>(part, m_pictureOffset);
+        cell.shape->BuildMenu();
+        SetBack(part);
+        cell.shape->AddListener(this);
+    }
+    if (wxControl* part = make(kMethod, "ADM Picture Push Button Type")) {
+        cell.method = std::make_unique<ChannelMethodMenuButtonPane>(part, m_pictureOffset);
+        cell.method->BuildMenu();
+        SetBack(part);
+        cell.method->AddListener(this);
+    }
+    if (wxControl* part = make(kFill, "ADM Picture Push Button Type")) {
+        cell.fill = std::make_unique<ChannelFillMenuButtonPane>(part, m_plugin, m_pictureOffset);
+        SetBack(part);
+        cell.fill->AddListener(this);
+        cell.fill->AddListener(&m_fillRelay);
+    }
+    for (CListener* part : std::initializer_list<CListener*>{cell.hardnessText.get(), cell.hardness.get(),
+                                                             cell.shape.get(), cell.method.get()}) {
+        if (!part)
+            continue;
+        if (cell.size)
+            cell.size->AddListener(part);
+        // A fill shows in the cell being edited as in every drawn one.
+        m_fillRelay.AddListener(part);
+    }
+    if (cell.size)
+        m_fillRelay.AddListener(cell.size.get());
+    // Over the rows, which were made before it.
+    frame->Raise();
+    Edit(row, column);
+}
+
+const TrappingParamsDialog::Cell* TrappingParamsDialog::Edit(int32_t row, int32_t column)
+{
+    CTrappingItemElement* element = ElementAt(row, column);
+    if (!element || !m_editor.frame)
+        return nullptr;
+    if (TrappingMatrixRowPane* old = m_editRow >= 0 ? m_rows[size_t(m_editRow)].get() : nullptr)
+        old->SetCovered(-1);
+    m_editRow = row;
+    m_editColumn = column;
+    const _t_ADMRect r = CellBounds(row, column);
+    sADMItem.Move(m_editor.frame->GetItem(), r.left, r.top);
+    if (m_editor.size)
+        m_editor.size->SetElement(element);
+    if (m_editor.hardnessText)
+        m_editor.hardnessText->SetElement(element);
+    if (m_editor.hardness)
+        m_editor.hardness->SetElement(element);
+    if (m_editor.shape)
+        m_editor.shape->SetElement(element);
+    if (m_editor.method)
+        m_editor.method->SetElement(element);
+    if (m_editor.fill)
+        m_editor.fill->SetElement(element);
+    if (TrappingMatrixRowPane* pane = m_rows[size_t(row)].get())
+        pane->SetCovered(column);
+    return &m_editor;
 }
 
 TrappingParamsDialog::FillRelay::FillRelay()
@@ -481,7 +538,16 @@ void TrappingParamsDialog::DeletePanes()
     m_showPane.reset();
     m_unitsPane.reset();
     m_backup.reset();
-    m_cells.clear();
+    // Parts before their frame, which destroys its children with it.
+    m_editor.fill.reset();
+    m_editor.method.reset();
+    m_editor.shape.reset();
+    m_editor.hardness.reset();
+    m_editor.hardnessText.reset();
+    m_editor.size.reset();
+    m_editor.frame.reset();
+    m_rows.clear();
+    m_editRow = m_editColumn = -1;
     m_columnHeaders.clear();
     m_rowHeaders.clear();
     m_rowNames.clear();

@@ -2,7 +2,8 @@
 // The trapping parameters dialog (resource 16001): the set as a matrix of cells, one per
 // pair of a target channel (row, an item of the set) and a source channel (column, an
 // element of that item), built at run time from the resource's hidden template items
-// 4 to 13. Each cell edits its element in place through the cell panes; with Show on
+// 4 to 13. Each row of cells is drawn by one pane; one set of cell controls stands over
+// the cell the user picks and edits its element in place; with Show on
 // every change is passed on at once through the main dialog's broadcaster (16152 to
 // 16155), so the trapping stage and the preview follow; Cancel puts the set back from a
 // copy made when the dialog opened. The position is kept under
@@ -22,6 +23,7 @@
 #include <vector>
 
 class CTrapping;
+class CTrappingItemElement;
 class CheckBoxPane;
 class ChannelColorPane;
 class ChannelFillMenuButtonPane;
@@ -34,6 +36,7 @@ class NColoration;
 class NColorationItem;
 class PopupPane;
 class PushButtonPane;
+class TrappingMatrixRowPane;
 class UserFramePane;
 class wxControl;
 
@@ -90,7 +93,9 @@ public:
 
     bool ShowFlag() const { return m_show; }
 
-    // One cell of the matrix; the parts stay null on the diagonal and without an element.
+    // The cell controls: a frame with the size field, hardness slider and text, shape,
+    // method and fill buttons, laid over the cell being edited. Null parts when the set
+    // has no element to edit.
     struct Cell
     {
         std::unique_ptr<UserFramePane> frame;
@@ -104,15 +109,30 @@ public:
         Cell(Cell&&) noexcept;
         ~Cell();
     };
-    // The cell of row t and column s; null outside the matrix.
-    const Cell* CellAt(int32_t row, int32_t column) const;
+    // Lays the cell controls over the cell of row t and column s and gives them its
+    // element, as a press in the cell does; null (the controls stay) for a cell without
+    // an element.
+    const Cell* Edit(int32_t row, int32_t column);
+    const Cell& Editor() const { return m_editor; }
+    // The row and column the cell controls stand over; -1 before any.
+    int32_t EditedRow() const { return m_editRow; }
+    int32_t EditedColumn() const { return m_editColumn; }
+    // The pane that draws row t; null outside the matrix.
+    TrappingMatrixRowPane* Row(int32_t row) const;
+    // The element of a cell (null on the diagonal, without one and outside the matrix),
+    // its frame's state (18 on the diagonal, 1 elsewhere, 0 outside) and its frame's
+    // bounds in the dialog.
+    CTrappingItemElement* ElementAt(int32_t row, int32_t column) const;
+    int32_t CellState(int32_t row, int32_t column) const;
+    _t_ADMRect CellBounds(int32_t row, int32_t column) const;
     const ChannelColorPane* ColumnHeader(int32_t channel) const;
     const ChannelColorPane* RowHeader(int32_t channel) const;
     int32_t ChannelCount() const { return m_count; }
 
 private:
     void MakeHeaders(const std::array<_t_ADMRect, 16>& templates);
-    void MakeCells(const std::array<_t_ADMRect, 16>& templates);
+    void MakeRows(const std::array<_t_ADMRect, 16>& templates);
+    void MakeEditor(const std::array<_t_ADMRect, 16>& templates);
     void ToMain(int32_t message, void* parameter);
     // What the closing buttons and the Show box do; their panes tell them as messages.
     void Close(int32_t item);
@@ -159,7 +179,11 @@ private:
     std::vector<std::unique_ptr<ChannelColorPane>> m_rowHeaders;
     std::vector<wxControl*> m_rowNames;
     FillRelay m_fillRelay;
-    std::vector<Cell> m_cells; // row by row
+    std::vector<std::unique_ptr<TrappingMatrixRowPane>> m_rows;
+    Cell m_editor;
+    int32_t m_editRow = -1;
+    int32_t m_editColumn = -1;
+    _t_ADMRect m_firstCell{}; // the frame of the cell in row 0 and column 0
     std::unique_ptr<CTrapping> m_backup;
     bool m_show = true;
     std::unique_ptr<PushButtonPane> m_okPane;

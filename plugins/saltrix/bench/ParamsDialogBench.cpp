@@ -1,8 +1,8 @@
 // Opening the trapping parameters dialog on a set of 56 channels (a multichannel
-// document's most): the matrix of 56 x 56 cells made from the resource's template items,
-// 55 x 56 of them with their seven panes, then the dialog closed again. Beside it, the
-// same plain toolkit controls made and destroyed in one dialog, what a dialog built by
-// hand would cost at the least.
+// document's most) beside the same dialog on 8: the matrix of 56 x 56 cells drawn by one
+// pane per row, with one set of cell controls, then the dialog closed again. Beside it,
+// the plain toolkit controls of every cell made and destroyed in one dialog, what a
+// matrix of a widget per cell part costs at the least.
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/base/bench/SideBySide.h"
@@ -113,7 +113,7 @@ double Seconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
-// The time to open; closing is counted beside it ("close_s", per dialog).
+// The time to open (made, shown and drawn); closing is counted beside it ("close_s", per dialog).
 void BM_ParamsDialog(benchmark::State& state)
 {
     if (!TheBench().ready) {
@@ -130,8 +130,11 @@ void BM_ParamsDialog(benchmark::State& state)
                                                              nullptr, nullptr);
         const auto start = Clock::now();
         dialog->Create(panetest::TestPlugin(), nullptr, TrappingParamsDialog::kDialogID, 0, 8, nullptr);
+        // Shown and drawn, as a user sees it open.
+        dialog->GetDialog()->Show();
+        dialog->GetDialog()->Update();
         const auto opened = Clock::now();
-        benchmark::DoNotOptimize(dialog->CellAt(n - 1, 0));
+        benchmark::DoNotOptimize(dialog->ElementAt(n - 1, 0));
         dialog.reset();
         closing += Seconds(opened, Clock::now());
         state.SetIterationTime(Seconds(start, opened));
@@ -139,18 +142,22 @@ void BM_ParamsDialog(benchmark::State& state)
     state.counters["close_s"] = benchmark::Counter(closing, benchmark::Counter::kAvgIterations);
     state.counters["cells"] = double(n) * n;
 }
-// Under the sanitizers the 56 channels would take many minutes: the smoke run keeps to 14.
-#if defined(__SANITIZE_ADDRESS__)
-#define SALTRIX_CHANNEL_ARGS Arg(14)
-#else
-#define SALTRIX_CHANNEL_ARGS Arg(14)->Arg(28)->Arg(56)
-#endif
 BENCHMARK(BM_ParamsDialog)
-    ->SALTRIX_CHANNEL_ARGS->UseManualTime()
+    ->Arg(8)
+    ->Arg(14)
+    ->Arg(28)
+    ->Arg(56)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// The same controls made plainly in one dialog, then the dialog deleted.
+// The controls of every cell made plainly in one dialog, then the dialog deleted. Under
+// the sanitizers 56 channels of them would take many minutes: the smoke run keeps to 14.
+#if defined(__SANITIZE_ADDRESS__)
+#define SALTRIX_CHANNEL_ARGS Arg(8)->Arg(14)
+#else
+#define SALTRIX_CHANNEL_ARGS Arg(8)->Arg(14)->Arg(28)->Arg(56)
+#endif
 void BM_PlainControls(benchmark::State& state)
 {
     if (!TheBench().ready) {

@@ -386,7 +386,7 @@ TEST_F(MainDialog, ModalRunEndsWithItsClosingItem)
         WhenModal([](wxDialog* params) {
             auto* object = DialogObject<TrappingParamsDialog>(params);
             ASSERT_NE(object, nullptr);
-            const TrappingParamsDialog::Cell* cell = object->CellAt(0, 1);
+            const TrappingParamsDialog::Cell* cell = object->Edit(0, 1);
             ASSERT_NE(cell, nullptr);
             sADMItem.SetFloatValue(cell->size->GetItem(), 7);
             sADMItem.SendNotify(cell->size->GetItem(), kADMUserChangedNotifier);

@@ -1,16 +1,19 @@
 // The trapping parameters dialog on the module's dialog resource: the matrix built from
-// the template items for sets of several channels, the units popup reaching every size
-// field, fills shown in every cell, Show deciding what reaches the main dialog's
+// the template items for sets of several channels up to 56, drawn a row at a time with
+// the cell controls laid over the cell a press picks, the units popup reaching every
+// size, fills shown in every cell, Show deciding what reaches the main dialog's
 // broadcaster, Cancel putting the set back, and the position kept.
 
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/panes/DialogPlacement.h"
+#include "framework/panes/GlobalsADMItem.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
 #include "libs/adm/jovADMNotifier.h"
+#include "libs/adm/jovADMTracker.h"
 #include "libs/adm/tests/ADMTestSupport.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/saltrix/CTrapping.h"
@@ -22,6 +25,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <wx/app.h>
 #include <wx/control.h>
 #include <wx/dialog.h>
 
@@ -89,9 +93,20 @@ protected:
         sADMItem.SetFloatValue(field.GetItem(), value);
         sADMItem.SendNotify(field.GetItem(), kADMUserChangedNotifier);
     }
-    CTrappingItemElement* ElementAt(int32_t row, int32_t column)
+    CTrappingItemElement* ElementAt(int32_t row, int32_t column) { return dialog->ElementAt(row, column); }
+    // The cell controls laid over a cell.
+    const Dialog::Cell& Edit(int32_t row, int32_t column)
     {
-        return dialog->CellAt(row, column)->size->GetElement();
+        const Dialog::Cell* cell = dialog->Edit(row, column);
+        EXPECT_NE(cell, nullptr) << row << ", " << column;
+        return cell ? *cell : dialog->Editor();
+    }
+    // A press at a cell-local point of a drawn row, as the mouse gives it.
+    void Press(int32_t row, int32_t column, int32_t h, int32_t v)
+    {
+        TrappingMatrixRowPane* pane = dialog->Row(row);
+        ASSERT_NE(pane, nullptr);
+        TrackAt(*pane, kADMButtonDownAction, column * 77 + h, v);
     }
 
     CNewDataController controller;
@@ -150,32 +165,131 @@ TEST_F(ParamsDialog, MatrixGrowsByACellStepPerChannelAndFillsTheOffDiagonalCells
         for (int32_t id = Dialog::kColumnColor; id <= Dialog::kCellFrame; ++id)
             EXPECT_FALSE(Item(id)->IsShown()) << "template " << id << " stays hidden";
 
+        const _t_ADMRect origin = Bounds(dialog->Row(0)->GetItem());
         for (int32_t t = 0; t < c.channels; ++t) {
+            SCOPED_TRACE(t);
+            // Each row a row step below the one before, as wide as its cells.
+            const _t_ADMRect row = Bounds(dialog->Row(t)->GetItem());
+            EXPECT_EQ(row.top - origin.top, t * 45);
+            EXPECT_EQ(row.left, origin.left);
+            EXPECT_EQ(row.right - row.left, (c.channels - 1) * 77 + 78);
+            EXPECT_EQ(row.bottom - row.top, 46);
             for (int32_t s = 0; s < c.channels; ++s) {
-                const Dialog::Cell* cell = dialog->CellAt(t, s);
-                ASSERT_NE(cell, nullptr);
-                ASSERT_NE(cell->frame, nullptr);
-                EXPECT_EQ(cell->frame->State(), s == t ? 18 : 1);
-                EXPECT_EQ(cell->size != nullptr, s != t);
-                EXPECT_EQ(cell->fill != nullptr, s != t);
-                if (s == t)
-                    continue;
-                EXPECT_EQ(cell->size->GetElement()->GetChannel(), s) << "row " << t;
-                // Each cell a column step right and a row step down of the one before.
-                const _t_ADMRect frame = Bounds(cell->frame->GetItem());
-                const _t_ADMRect origin = Bounds(dialog->CellAt(0, 0)->frame->GetItem());
-                EXPECT_EQ(frame.left - origin.left, s * 77);
-                EXPECT_EQ(frame.top - origin.top, t * 45);
+                EXPECT_EQ(dialog->CellState(t, s), s == t ? 18 : 1);
+                ASSERT_EQ(ElementAt(t, s) != nullptr, s != t) << "column " << s;
+                if (s != t) {
+                    EXPECT_EQ(ElementAt(t, s)->GetChannel(), s) << "column " << s;
+                    EXPECT_EQ(dialog->Row(t)->SizeText(s), "5");
+                    EXPECT_EQ(dialog->Row(t)->HardnessText(s), "80%");
+                }
             }
+            EXPECT_EQ(dialog->CellState(t, c.channels), 0);
             // Without a coloration the headers stay black.
             const _t_ADMRGBColor black{0, 0, 0};
             EXPECT_EQ(dialog->ColumnHeader(t)->Color().red, black.red);
         }
-        EXPECT_EQ(dialog->CellAt(c.channels, 0), nullptr);
+        EXPECT_EQ(dialog->Row(c.channels), nullptr);
+        EXPECT_EQ(ElementAt(c.channels, 0), nullptr);
+        // The cell controls open over the first cell with an element.
+        EXPECT_EQ(dialog->EditedRow(), 0);
+        EXPECT_EQ(dialog->EditedColumn(), 1);
+        const _t_ADMRect editor = Bounds(dialog->Editor().frame->GetItem());
+        EXPECT_EQ(editor.left - origin.left, 77);
+        EXPECT_EQ(editor.top, origin.top);
+        EXPECT_EQ(dialog->Editor().size->GetElement(), ElementAt(0, 1));
         EXPECT_EQ(sADMDialog.GetDefaultItemID(dialog->GetDialog()), Dialog::kOK) << "Enter is OK";
         EXPECT_EQ(sADMDialog.GetCancelItemID(dialog->GetDialog()), Dialog::kCancel) << "Escape is Cancel";
         EXPECT_TRUE(stage.heard.empty()) << "opening tells the stage nothing";
     }
+}
+
+TEST_F(ParamsDialog, FiftySixChannelsMakeEveryCell)
+{
+    Open(Dialog::kMaxChannels);
+    ASSERT_EQ(dialog->ChannelCount(), 56);
+    EXPECT_EQ(ElementAt(55, 54)->GetChannel(), 54);
+    EXPECT_EQ(ElementAt(54, 55)->GetChannel(), 55);
+    EXPECT_EQ(dialog->CellState(55, 55), 18);
+    EXPECT_EQ(dialog->Row(55)->SizeText(0), "5");
+    const Dialog::Cell& last = Edit(55, 54);
+    EXPECT_EQ(last.size->GetElement(), ElementAt(55, 54));
+    EXPECT_EQ(Bounds(last.frame->GetItem()).top - Bounds(dialog->Row(0)->GetItem()).top, 55 * 45);
+}
+
+TEST_F(ParamsDialog, APressInACellLaysTheControlsOverIt)
+{
+    Open(3);
+    dialog->GetDialog()->Show();
+    wxTheApp->Yield(true);
+    // A size typed and not yet entered stays with the cell it was typed in.
+    const Dialog::Cell& editor = dialog->Editor();
+    sADMItem.Activate(editor.size->GetItem(), 1);
+    wxTheApp->Yield(true);
+    sADMItem.SetFloatValue(editor.size->GetItem(), 12);
+    Press(2, 0, 72, 40);
+    EXPECT_EQ(dialog->EditedRow(), 2);
+    EXPECT_EQ(dialog->EditedColumn(), 0);
+    EXPECT_EQ(ElementAt(0, 1)->GetSize(), 12);
+    EXPECT_EQ(dialog->Row(0)->SizeText(1), "12");
+    EXPECT_EQ(ElementAt(2, 0)->GetSize(), 5);
+    EXPECT_EQ(editor.size->GetElement(), ElementAt(2, 0));
+    EXPECT_NEAR(sADMItem.GetFloatValue(editor.size->GetItem()), 5.0, 0.01);
+    EXPECT_EQ(Bounds(editor.frame->GetItem()).top - Bounds(dialog->Row(0)->GetItem()).top, 2 * 45);
+    // The diagonal and the row's end have nothing to edit.
+    Press(1, 1, 72, 40);
+    Press(2, 2, 72, 40);
+    Press(2, 3, 10, 10);
+    EXPECT_EQ(dialog->EditedRow(), 2);
+    EXPECT_EQ(dialog->EditedColumn(), 0);
+    // The controls' own changes are the element's.
+    editor.method->ChooseEntry(2);
+    EXPECT_EQ(ElementAt(2, 0)->GetMethod(), 2);
+    EXPECT_EQ(stage.Count(msg::kItemChanged), 2);
+}
+
+TEST_F(ParamsDialog, RowsDrawEachCellAsItsControlsShowIt)
+{
+    MakeSet(3);
+    set.GetItem(1)->GetElement(0)->SetSize(0); // row 1, column 0
+    dialog = std::make_unique<Dialog>(TestPlugin(), &set, nullptr, 0, 254.0, &mainListener, &mainBroadcaster);
+    ASSERT_NE(dialog->Create(TestPlugin(), nullptr, Dialog::kDialogID, 0, 8, nullptr), nullptr);
+    EXPECT_EQ(dialog->Row(1)->SizeText(0), "0");
+    EXPECT_EQ(dialog->Row(1)->HardnessText(0), "") << "no hardness without a size";
+    const auto gray = [](const _t_ADMRGBColor* c) {
+        return ((c->red >> 8) + (c->green >> 8) + (c->blue >> 8)) / 3;
+    };
+    const int diagonal = gray(GetPanelColor(18)), cell = gray(GetPanelColor(1));
+    ASSERT_GT(std::abs(diagonal - cell), 8) << "the two states differ on this panel";
+
+    WindowShot shot(dialog->GetDialog());
+    ASSERT_TRUE(shot.Valid());
+    const auto at = [&](int32_t row, int32_t column, int32_t h, int32_t v) {
+        const _t_ADMRect r = dialog->CellBounds(row, column);
+        return shot.Gray(r.left + h, r.top + v);
+    };
+    struct Case
+    {
+        const char* what;
+        int32_t row, column, h, v;
+        int expected;
+    };
+    const Case cases[] = {
+        {"the diagonal's panel", 1, 1, 72, 40, diagonal},
+        {"a cell's panel", 2, 0, 72, 40, cell},
+        {"the size box", 2, 0, 40, 12, 255},
+        {"the hardness slider at 80 %", 2, 0, 26, 29, 0},
+        {"the size box without a size", 1, 0, 40, 12, 255},
+        {"no slider without a size", 1, 0, 26, 29, cell},
+        {"the frame", 2, 1, 0, 20, gray(GetPanelColor(11))},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(at(c.row, c.column, c.h, c.v), c.expected, 2) << c.what;
+    // The size's digits: darker pixels in the box's left part.
+    int darkest = 255;
+    for (int32_t h = 6; h < 20; ++h)
+        for (int32_t v = 6; v < 18; ++v)
+            darkest = std::min(darkest, at(2, 0, h, v));
+    EXPECT_LT(darkest, 128) << "the size is written in the box";
 }
 
 TEST_F(ParamsDialog, UnitsPopupReachesEverySizeField)
@@ -188,12 +302,19 @@ TEST_F(ParamsDialog, UnitsPopupReachesEverySizeField)
         jovADMEntrySuite().Select(jovADMListSuite().IndexEntry(sADMItem.GetList(Item(Dialog::kUnits)), units),
                                   1);
         Click(Dialog::kUnits);
-        for (int32_t t = 0; t < 3; ++t)
-            for (int32_t s = 0; s < 3; ++s)
-                if (const Dialog::Cell* cell = dialog->CellAt(t, s); cell->size) {
-                    EXPECT_EQ(cell->size->Units(), units);
-                    EXPECT_NEAR(sADMItem.GetFloatValue(cell->size->GetItem()), shown, 0.01);
-                }
+        for (int32_t t = 0; t < 3; ++t) {
+            EXPECT_EQ(dialog->Row(t)->Units(), units);
+            for (int32_t s = 0; s < 3; ++s) {
+                if (s == t)
+                    continue;
+                EXPECT_NEAR(std::stod(dialog->Row(t)->SizeText(s)), shown, 0.01) << t << ", " << s;
+            }
+        }
+        EXPECT_EQ(dialog->Editor().size->Units(), units);
+        EXPECT_NEAR(sADMItem.GetFloatValue(dialog->Editor().size->GetItem()), shown, 0.01);
+        // Laid over another cell, the controls show it in the same unit.
+        EXPECT_NEAR(sADMItem.GetFloatValue(Edit(2, 0).size->GetItem()), shown, 0.01);
+        Edit(0, 1);
     }
     EXPECT_TRUE(stage.heard.empty()) << "a unit is the dialog's own business";
 }
@@ -201,15 +322,17 @@ TEST_F(ParamsDialog, UnitsPopupReachesEverySizeField)
 TEST_F(ParamsDialog, ColumnFillShowsInEveryCellOfTheColumn)
 {
     Open(3);
-    Type(*dialog->CellAt(0, 1)->size, 9);
-    dialog->CellAt(0, 1)->fill->ChooseEntry(1);
+    Edit(2, 1);
+    Type(*Edit(0, 1).size, 9);
+    dialog->Editor().fill->ChooseEntry(1);
     for (int32_t t = 0; t < 3; ++t) {
         if (t == 1)
             continue;
         SCOPED_TRACE(t);
         EXPECT_EQ(ElementAt(t, 1)->GetSize(), 9);
-        EXPECT_NEAR(sADMItem.GetFloatValue(dialog->CellAt(t, 1)->size->GetItem()), 9.0, 0.01);
+        EXPECT_EQ(dialog->Row(t)->SizeText(1), "9");
     }
+    EXPECT_NEAR(sADMItem.GetFloatValue(Edit(2, 1).size->GetItem()), 9.0, 0.01);
     EXPECT_EQ(ElementAt(1, 2)->GetSize(), 5) << "other columns keep their sizes";
     EXPECT_GE(stage.Count(msg::kSetChanged), 1) << "with Show on the fill reaches the stage";
 }
@@ -217,7 +340,7 @@ TEST_F(ParamsDialog, ColumnFillShowsInEveryCellOfTheColumn)
 TEST_F(ParamsDialog, ShowDecidesWhatReachesTheMainBroadcaster)
 {
     Open(2);
-    Type(*dialog->CellAt(0, 1)->size, 7);
+    Type(*Edit(0, 1).size, 7);
     ASSERT_EQ(stage.Count(msg::kItemChanged), 1) << "an element change is told as its item's";
     EXPECT_EQ(stage.params.back(), set.GetItem(0));
 
@@ -227,7 +350,7 @@ TEST_F(ParamsDialog, ShowDecidesWhatReachesTheMainBroadcaster)
     EXPECT_EQ(stage.heard.back(), std::make_pair(msg::kShowTraps, 0));
     stage.heard.clear();
     stage.params.clear();
-    Type(*dialog->CellAt(1, 0)->size, 3);
+    Type(*Edit(1, 0).size, 3);
     EXPECT_TRUE(stage.heard.empty()) << "with Show off changes wait for OK";
     EXPECT_EQ(set.GetItem(1)->GetElement(0)->GetSize(), 3);
     Click(Dialog::kOK);
@@ -246,9 +369,9 @@ TEST_F(ParamsDialog, CancelPutsEveryValueBack)
         Open(3);
         if (!show)
             Click(Dialog::kShow);
-        Type(*dialog->CellAt(0, 2)->size, 11);
-        dialog->CellAt(0, 2)->fill->ChooseEntry(0);
-        dialog->CellAt(2, 1)->shape->ChooseEntry(1);
+        Type(*Edit(0, 2).size, 11);
+        dialog->Editor().fill->ChooseEntry(0);
+        Edit(2, 1).shape->ChooseEntry(1);
         ASSERT_EQ(set.GetItem(0)->GetElement(0)->GetSize(), 11);
         ASSERT_EQ(set.GetItem(2)->GetElement(1)->GetShape(), 2);
         stage.heard.clear();
