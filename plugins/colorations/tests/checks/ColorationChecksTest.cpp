@@ -135,6 +135,61 @@ TEST_F(ColorationChecksTest, AnAcceptedInkSettingReachesTheLaterColorations)
     EXPECT_TRUE(m_dialogs.log.empty()) << "no ink-scheme folder, no check";
 }
 
+// Two neighbouring colorations naming the same missing setting: one question, the
+// answer applied to the second, whichever way it goes.
+TEST_F(ColorationChecksTest, NeighboursSharingAMissingInkSettingAreAskedOnce)
+{
+    NInkSchemeFolder folder;
+    auto* scheme = new NInkScheme();
+    scheme->SetString("Name", NString("Tintas Bien"));
+    folder.Add(scheme);
+    NInkSchemeFolder::SetGlobal(&folder);
+    const auto ink = [](NColoration& c, const char* name) {
+        c.GetInkSetting().SetString("Name", NString(name));
+    };
+    const auto inkOf = [](NColoration& c) {
+        NString name;
+        c.GetInkSetting().GetString("Name", name);
+        return name.GetUtf8();
+    };
+    ink(Add("A"), "Tintas Perdidas");
+    ink(Add("B"), "Tintas Perdidas");
+    ink(Add("C"), "Otras Perdidas");
+    struct Case
+    {
+        bool accept;
+        int32_t action;
+        std::vector<std::string> log;
+        const char* inkOfB; // after the check
+    };
+    const Case cases[] = {
+        {true, 0, {"profile A text 16927", "old B", "change B 0", "profile C text 16927"}, "Tintas Bien"},
+        {true, 1, {"profile A text 16927", "old B", "change B 1", "profile C text 16927"}, "Tintas Perdidas"},
+        // Refused, the neighbour gets its own question.
+        {false,
+         0,
+         {"profile A text 16927", "profile B text 16927", "profile C text 16927"},
+         "Tintas Perdidas"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.accept << " " << c.action);
+        for (int32_t i = 0; i < 2; ++i)
+            ink(*m_set.GetColorationAt(i), "Tintas Perdidas");
+        ink(*m_set.GetColorationAt(2), "Otras Perdidas");
+        m_dialogs.log.clear();
+        m_dialogs.accept = c.accept;
+        m_dialogs.action = c.action;
+        m_dialogs.onAccept = [&](NColoration& x) {
+            if (NameOf(x) == "A")
+                ink(x, "Tintas Bien");
+        };
+        CheckInkSettings(m_set, m_dialogs);
+        EXPECT_EQ(m_dialogs.log, c.log);
+        EXPECT_EQ(inkOf(*m_set.GetColorationAt(1)), c.inkOfB);
+    }
+    NInkSchemeFolder::SetGlobal(nullptr);
+}
+
 TEST_F(ColorationChecksTest, AnAcceptedProfileReachesTheLaterColorations)
 {
     Add("A", "RGB", kMissing);
