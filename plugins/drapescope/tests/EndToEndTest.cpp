@@ -28,6 +28,7 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -284,6 +285,7 @@ public:
     std::function<void(wxDialog*)> step;
     std::deque<int> answers; // wxID_YES, wxID_NO, wxID_CANCEL for the questions in turn
     std::vector<std::string> asked;
+    std::vector<std::string> told; // the notices, acknowledged
 
     static void Key(wxDialog* d, int code, bool control, bool shift = false)
     {
@@ -332,8 +334,10 @@ protected:
     {
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
             // Notices the run shows (a missing panel event center) are only acknowledged.
-            if (!(box->GetMessageDialogStyle() & (wxYES_NO | wxCANCEL)))
+            if (!(box->GetMessageDialogStyle() & (wxYES_NO | wxCANCEL))) {
+                told.push_back(box->GetMessage().utf8_string());
                 return wxID_OK;
+            }
             asked.push_back(box->GetMessage().utf8_string());
             if (answers.empty())
                 return wxID_CANCEL;
@@ -598,6 +602,73 @@ TEST_F(DrapescopeEndToEnd, TwoDocumentsOfOneTitle)
     EXPECT_EQ(row, otherRow);
     EXPECT_EQ(host.DocumentCount(), 3u);
     EXPECT_FALSE(host.WatchSuspended()) << "'wtch' set back at the end";
+}
+
+// The layer checks on a layered document, in process on the host: a targeted layer that
+// is not a pixel layer asks 16017 first (declined, the run ends there), then layers
+// without exactly one target tell 16003; either way the run ends with 0 and makes nothing.
+TEST_F(DrapescopeEndToEnd, LayerChecksOfALayeredDocument)
+{
+    tvrk::host::Host host;
+    tvrk::host::PluginModule* module = LoadModules(host);
+    ASSERT_NE(module, nullptr);
+    const std::string notOnePixelLayer = "La capa seleccionada no es una capa de píxeles";
+    const std::string notOneTarget = "Para aplicar el módulo debe selecionar solo la capa";
+    constexpr int32_t kText = 3, kAdjustment = 2;
+    const struct
+    {
+        const char* name;
+        std::vector<int32_t> kinds;   // of the layers, bottom up
+        std::vector<size_t> targeted; // indices into the layers
+        std::deque<int> answers;
+        bool asked, told; // 16017, 16003
+        bool made;
+    } cases[] = {
+        {"no layer targeted", {1, 1}, {}, {}, false, true, false},
+        {"two pixel layers targeted", {1, 1}, {0, 1}, {}, false, true, false},
+        {"a text layer targeted, declined", {1, kText}, {1}, {wxID_CANCEL}, true, false, false},
+        {"an adjustment and a pixel layer targeted, taken",
+         {kAdjustment, 1},
+         {0, 1},
+         {wxID_OK},
+         true,
+         true,
+         false},
+        {"the upper layer of two targeted", {1, 1}, {1}, {}, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t id =
+            drapescope::test::MakeExampleDocument(host, tvrk::host::Document::kGrayscale, "layers.psd", true);
+        tvrk::host::Document& doc = *host.FindDocument(id)->doc;
+        doc.AddLayer("Layer 2", {0, 160, 240, 320});
+        ASSERT_EQ(doc.Layers().size(), c.kinds.size());
+        for (size_t i = 0; i < c.kinds.size(); ++i)
+            doc.MutableLayers()[i].kind = c.kinds[i];
+        doc.TargetLayerIds().clear();
+        for (size_t i : c.targeted)
+            doc.TargetLayerIds().push_back(doc.Layers()[i].id);
+        host.SetTargetDocument(id);
+        MainDialogDriver driver;
+        driver.answers = c.answers;
+        const size_t mark = host.CreationMark();
+        std::unique_ptr<psapi::ActionDescriptor> result;
+        const SPErr played = host.Play(host.Modules().EventOf(*module), nullptr, 2, &result);
+        const auto says = [](const std::vector<std::string>& texts, const std::string& text) {
+            return std::any_of(texts.begin(), texts.end(),
+                               [&](const std::string& t) { return t.find(text) != std::string::npos; });
+        };
+        EXPECT_EQ(says(driver.asked, notOnePixelLayer), c.asked);
+        EXPECT_EQ(says(driver.told, notOneTarget), c.told);
+        EXPECT_TRUE(driver.answers.empty()) << "every answer was asked for";
+        EXPECT_EQ(host.CreatedSince(mark).size(), c.made ? 1u : 0u);
+        if (!c.made) {
+            EXPECT_EQ(played, 0) << host.LastError();
+        }
+        for (int32_t made : host.CreatedSince(mark))
+            host.CloseDocument(made);
+        host.CloseDocument(id);
+    }
 }
 
 // Panels shaped by document channels, in process on the host: the first panel's mask
