@@ -737,14 +737,17 @@ TEST_F(OndavelEndToEnd, DetectionOffersItsProposal)
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) & 0xFF;
     });
+    // Without a proposal the user is told the whole document is taken as the repeat.
+    const std::string noRepeat = "No se ha encontrado ningún rapport en el documento";
     struct Case
     {
         const char* document;
         const char* alert;
         const char* shows;
+        bool toldNoRepeat;
     };
-    for (const Case& c : {Case{"drop.psd", "alert without a display (question declined)", "1/2"},
-                          Case{"noise.psd", "alert without a display (message)", ""}}) {
+    for (const Case& c : {Case{"drop.psd", "alert without a display (question declined)", "1/2", false},
+                          Case{"noise.psd", "alert without a display (message)", "", true}}) {
         SCOPED_TRACE(c.document);
         ASSERT_EQ(Run(std::string("run ") + c.document +
                       " --unique 'Tvrk Cv Ondavel' --params examples/ondavel/save.json --result answer.json"),
@@ -753,6 +756,7 @@ TEST_F(OndavelEndToEnd, DetectionOffersItsProposal)
         const size_t line = err.find(c.alert);
         ASSERT_NE(line, std::string::npos) << err;
         EXPECT_NE(err.substr(line, err.find('\n', line) - line).find(c.shows), std::string::npos) << err;
+        EXPECT_EQ(err.find(noRepeat) != std::string::npos, c.toldNoRepeat) << err;
         const std::string answer = Slurp(dir / "answer.json");
         EXPECT_NE(answer.find("RapportDetection\\\" ><true/>"), std::string::npos) << answer;
         // Declined or without a proposal: a plain repeat of the document before the
