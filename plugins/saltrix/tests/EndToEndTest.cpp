@@ -5,6 +5,9 @@
 // tvrk (--dialogs none); the main dialog's closing items by its --answer.
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
+#include "platform/host/modules/PluginHost.h"
+#include "platform/host/modules/PluginModule.h"
+#include "platform/host/toolkit/HeadlessDialogHook.h"
 #include "plugins/saltrix/tests/TwoInksExample.h"
 #include "tests/support/TvrkRunFixture.h"
 
@@ -17,6 +20,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -302,6 +308,93 @@ TEST_F(SaltrixEndToEnd, TheMainDialogsClosingItems)
         EXPECT_EQ(out.resources, traps.resources);
     }
     EXPECT_EQ(Info("traps.psd").channels, traps.channels);
+}
+
+// In process on the host: the trapped channels are written through the channel-pixels
+// helper's 'Writ' with the information record's alpha mask ('CMAC': every channel of the
+// multichannel document) and every other mask 0. A write the helper refuses is the
+// command's result; after Make in the dialog it is also shown as text 16003 with the
+// code, and a run without the dialog shows no box.
+TEST_F(SaltrixEndToEnd, TrappedChannelsAreWrittenThroughTheAlphaMaskAndAFailedWriteIsShown)
+{
+    tvrk::host::Host host;
+    for (const char* module : {"Pixlane.8bf", "Resova.8bf", "Cv_Saltrix.8li"})
+        ASSERT_TRUE(host.Modules().LoadModule(TVRK_BUILD_DIR "/plugins/" + std::string(module))) << module;
+    tvrk::host::PluginModule* saltrix = host.Modules().FindByUniqueString("Tvrk Cv Saltrix");
+    ASSERT_NE(saltrix, nullptr);
+    const auto isWrite = [](const psapi::ActionDescriptor& d) {
+        const psapi::ActionValue* command = d.Find(FourCC("Cmd "));
+        return command && command->enumValue == FourCC("Writ") && d.HasKey(FourCC("CMAC"));
+    };
+    // Writes refused by the helper when asked; the rest played by the loaded modules.
+    bool refuseWrites = false;
+    constexpr SPErr kRefused = -36;
+    host.SetPluginEventPlayer([&](DescriptorEventID event, const psapi::ActionDescriptor* d, int32_t option,
+                                  std::unique_ptr<psapi::ActionDescriptor>* result) -> std::optional<SPErr> {
+        tvrk::host::PluginModule* m = host.Modules().FindByEvent(event);
+        if (!m)
+            return std::nullopt;
+        if (refuseWrites && d && isWrite(*d))
+            return kRefused;
+        return host.Modules().Play(*m, d, option, result);
+    });
+    std::ostringstream told;
+    tvrk::host::HeadlessDialogHook hook(told);
+    hook.Register();
+    const std::string failure = "An error occurred while making the trapped channels.";
+    const struct
+    {
+        const char* name;
+        bool refuse;
+        int32_t dialog; // 1: the main dialog, closed with Make
+        bool shown;     // text 16003
+    } cases[] = {
+        {"written", false, 2, false},
+        {"refused after Make", true, 1, true},
+        {"refused without the dialog", true, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        refuseWrites = c.refuse;
+        told.str("");
+        if (c.dialog == 1)
+            hook.AddAnswers({{16000, 14}});
+        const int32_t id = saltrixtest::MakeTwoInksDocument(host, {});
+        host.SetTargetDocument(id);
+        const size_t logged = host.EventLog().size();
+        std::unique_ptr<psapi::ActionDescriptor> result;
+        const SPErr played = host.Play(host.Modules().EventOf(*saltrix), nullptr, c.dialog, &result);
+        std::vector<const psapi::ActionDescriptor*> writes;
+        for (size_t i = logged; i < host.EventLog().size(); ++i)
+            if (isWrite(host.EventLog()[i].descriptor))
+                writes.push_back(&host.EventLog()[i].descriptor);
+        ASSERT_EQ(writes.size(), 1u) << "one write of every trapped channel";
+        const struct
+        {
+            DescriptorKeyID key;
+            const char* name;
+            int64_t mask;
+        } masks[] = {{FourCC("CMAC"), "CMAC", 0b11}, {FourCC("CMCm"), "CMCm", 0}, {FourCC("CMLM"), "CMLM", 0},
+                     {FourCC("CMTr"), "CMTr", 0},    {FourCC("CMMC"), "CMMC", 0}, {FourCC("CMMT"), "CMMT", 0},
+                     {FourCC("CMSl"), "CMSl", 0}};
+        for (const auto& m : masks) {
+            const psapi::ActionValue* value = writes[0]->Find(m.key);
+            ASSERT_NE(value, nullptr) << m.name;
+            EXPECT_EQ(value->integer, m.mask) << m.name;
+        }
+        if (c.refuse) {
+            EXPECT_NE(played, 0) << "the refusal is the command's result";
+        } else {
+            EXPECT_EQ(played, 0) << host.LastError();
+        }
+        const std::string shown = told.str();
+        EXPECT_EQ(shown.find(failure) != std::string::npos, c.shown) << shown;
+        if (c.shown) {
+            EXPECT_NE(shown.find("Error " + std::to_string(played)), std::string::npos) << shown;
+        }
+        host.CloseDocument(id);
+    }
+    hook.Unregister();
 }
 
 } // namespace
