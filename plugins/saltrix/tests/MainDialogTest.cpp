@@ -3,19 +3,27 @@
 // visibility checks, keys that close nothing, and the closing items of a modal run, one
 // of them after the trapping parameters were edited through the Trapping... button.
 
+#include "framework/cms/CStPrefFileXML.h"
 #include "framework/extensions/CLayoutFillFromNColoration.h"
 #include "framework/extensions/NColorationMarked.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/CLayout.h"
+#include "framework/layout/LayoutKinds.h"
+#include "framework/layout/ViewCellRecord.h"
 #include "framework/panes/CommanderDialog.h"
 #include "framework/panes/DialogPlacement.h"
+#include "framework/panes/EditLayoutColor.h"
+#include "framework/panes/PickerPreferenceKeys.h"
 #include "framework/panes/PreviewPane.h"
 #include "framework/panes/tests/PaneTestSupport.h"
+#include "framework/panes/tests/RecordingColorSpace.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/tests/ADMTestSupport.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
+#include "libs/color/NGradient.h"
 #include "libs/utilities/CCommander.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NString.h"
@@ -31,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 #include <wx/control.h>
 #include <wx/dialog.h>
 
@@ -400,6 +409,54 @@ TEST_F(MainDialog, ModalRunEndsWithItsClosingItem)
     EXPECT_EQ(element->GetSize(), 7);
     // The element's change reached the stage at once as its item's (Show is on).
     EXPECT_GE(stage.Count(16154), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A row's colour chip edited through the shared picker (the host's, scripted): the list's
+// request (17314) reaches the colour editor, whose answer (17318) the list stores into
+// that channel alone; a cancelled pick changes nothing.
+TEST_F(MainDialog, AChipsColourIsPickedIntoItsChannel)
+{
+    PrefsScope prefs("SaltrixChipColour");
+    ASSERT_TRUE(PrefSetLong(kColorPickerTypeKey, 1));
+    const PSColorSpaceSuite1* saved = sPSColorSpace;
+    sPSColorSpace = &kRecordingColorSpace;
+    Open(3);
+    const auto rgb = [&](int32_t channel) {
+        uint8_t bytes[4] = {};
+        coloration.GetItemAt(channel)->GetGradient().GetColorAt(0).GetBytes(4, bytes);
+        return std::vector<int>(bytes, bytes + 3);
+    };
+    const std::vector<int> before = rgb(1), other = rgb(0), picked = {200, 40, 10};
+    Recorder answers;
+    dialog->ColorEditor()->AddListener(&answers);
+    struct Case
+    {
+        const char* what;
+        SPErr pick;
+        bool changed;
+    };
+    for (const Case& c : {Case{"cancelled", -128, false}, Case{"picked", 0, true}}) {
+        SCOPED_TRACE(c.what);
+        gScript = Script{};
+        gScript.pickResult = c.pick;
+        gScript.pickedSpace = 0; // RGB
+        gScript.picked = {200, 40, 10, 0};
+        listener.heard.clear();
+        answers.heard.clear();
+        // The row layout's first element is the chip, as a double-click on it names it.
+        ViewCellRecord chip;
+        dialog->ChannelList()->FillCellRecord(0, 1, 0, chip);
+        ASSERT_EQ(chip.element.kind, kLayoutKindFilterColor);
+        dialog->ChannelList()->BroadcastItemEdit(chip);
+        EXPECT_EQ(answers.Count(List::kItemChanged), c.changed ? 1 : 0);
+        EXPECT_EQ(rgb(1), c.changed ? picked : before);
+        EXPECT_EQ(rgb(0), other) << "the other rows keep their colours";
+    }
+    sPSColorSpace = saved;
 }
 
 } // namespace
