@@ -16,6 +16,8 @@
 #include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
+#include "libs/adm/jovADMTracker.h"
+#include "libs/adm/jovADMTrackerSuite.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColor.h"
 #include "libs/color/NColoration.h"
@@ -333,13 +335,7 @@ void TrappingParamsDialog::MakeRows(const std::array<_t_ADMRect, 16>& templates)
         }
         auto row = std::make_unique<TrappingMatrixRowPane>(rowItem, m_set, t, m_count, layout, m_units,
                                                            m_resolution, m_pictureOffset);
-        row->SetPickProc([this](int32_t r, int32_t c, _t_ADMPoint) {
-            // A size typed and not yet entered belongs to the cell it was typed in.
-            if (m_editor.size && sADMItem.IsActive(m_editor.size->GetItem()))
-                sADMItem.SendNotify(m_editor.size->GetItem(), kADMUserChangedNotifier);
-            if (Edit(r, c) && m_editor.size)
-                sADMItem.Activate(m_editor.size->GetItem(), 1);
-        });
+        row->SetPickProc([this](int32_t r, int32_t c, _t_ADMPoint) { EditFromUser(r, c); });
         AddListener(row.get());
         m_fillRelay.AddListener(row.get());
         m_rows.push_back(std::move(row));
@@ -423,6 +419,37 @@ void TrappingParamsDialog::MakeEditor(const std::array<_t_ADMRect, 16>& template
     // Over the rows, which were made before it.
     frame->Raise();
     Edit(row, column);
+}
+
+void TrappingParamsDialog::EditFromUser(int32_t row, int32_t column)
+{
+    if (!ElementAt(row, column) || !m_editor.size)
+        return;
+    if (sADMItem.IsActive(m_editor.size->GetItem()))
+        sADMItem.SendNotify(m_editor.size->GetItem(), kADMUserChangedNotifier);
+    if (Edit(row, column))
+        sADMItem.Activate(m_editor.size->GetItem(), 1);
+}
+
+int32_t TrappingParamsDialog::Track(jovADMTracker* tracker)
+{
+    jovADMTrackerSuite trackers;
+    constexpr uint16_t kTabKey = 9;
+    if (trackers.GetAction(tracker) == kADMKeyDownAction && trackers.GetVirtualKey(tracker) == kTabKey &&
+        m_editor.size && m_editRow >= 0 && sADMItem.IsActive(m_editor.size->GetItem())) {
+        const int32_t step = (trackers.GetModifiers(tracker) & kADMShiftKeyModifier) != 0 ? -1 : 1;
+        const int32_t cells = m_count * m_count;
+        const int32_t from = m_editRow * m_count + m_editColumn;
+        for (int32_t k = 1; k < cells; ++k) {
+            const int32_t at = ((from + step * k) % cells + cells) % cells;
+            if (ElementAt(at / m_count, at % m_count)) {
+                EditFromUser(at / m_count, at % m_count);
+                break;
+            }
+        }
+        return 1;
+    }
+    return BaseADMDialog::Track(tracker);
 }
 
 const TrappingParamsDialog::Cell* TrappingParamsDialog::Edit(int32_t row, int32_t column)

@@ -87,6 +87,10 @@ public:
     int32_t Run(wxDialog* parent = nullptr);
 
     int32_t Init() override;
+    // Tab in the size field lays the cell controls over the next cell with an element
+    // (row by row, Shift the one before, round the matrix), as the tab order of a size
+    // field per cell would.
+    int32_t Track(jovADMTracker* tracker) override;
     void Notify(jovADMNotifier* notifier) override;
     void OnDestroy() override;
     void ListenToMessage(int32_t message, void* parameter) override;
@@ -133,6 +137,9 @@ private:
     void MakeHeaders(const std::array<_t_ADMRect, 16>& templates);
     void MakeRows(const std::array<_t_ADMRect, 16>& templates);
     void MakeEditor(const std::array<_t_ADMRect, 16>& templates);
+    // A size typed and not yet entered is stored in the cell it was typed in; then the
+    // controls are laid over the cell and the size field takes the focus.
+    void EditFromUser(int32_t row, int32_t column);
     void ToMain(int32_t message, void* parameter);
     // What the closing buttons and the Show box do; their panes tell them as messages.
     void Close(int32_t item);

@@ -247,6 +247,40 @@ TEST_F(ParamsDialog, APressInACellLaysTheControlsOverIt)
     EXPECT_EQ(stage.Count(msg::kItemChanged), 2);
 }
 
+// Tab in the size field goes from cell to cell as a size field per cell would: row by
+// row past the diagonal, round the matrix, Shift backwards, and what was typed stays
+// with its cell.
+TEST_F(ParamsDialog, TabLaysTheControlsOverTheNextCell)
+{
+    Open(3);
+    dialog->GetDialog()->Show();
+    wxTheApp->Yield(true);
+    wxControl* size = dialog->Editor().size->GetItem();
+    sADMItem.Activate(size, 1);
+    wxTheApp->Yield(true);
+    sADMItem.SetFloatValue(size, 8);
+    const auto tab = [&](bool shift) {
+        jovADMTracker key;
+        key.action = kADMKeyDownAction;
+        key.virtualKey = key.character = 9;
+        key.modifiers = shift ? kADMShiftKeyModifier : 0;
+        dialog->Track(&key);
+        return std::make_pair(dialog->EditedRow(), dialog->EditedColumn());
+    };
+    // The first through the dialog's own key handling.
+    SendKey(size, WXK_TAB);
+    EXPECT_EQ(std::make_pair(dialog->EditedRow(), dialog->EditedColumn()), std::make_pair(0, 2));
+    EXPECT_EQ(ElementAt(0, 1)->GetSize(), 8) << "typed in the cell before";
+    EXPECT_EQ(tab(false), std::make_pair(1, 0));
+    EXPECT_EQ(tab(false), std::make_pair(1, 2)) << "past the diagonal";
+    EXPECT_EQ(tab(false), std::make_pair(2, 0));
+    EXPECT_EQ(tab(false), std::make_pair(2, 1));
+    EXPECT_EQ(tab(false), std::make_pair(0, 1)) << "round the matrix";
+    EXPECT_EQ(tab(true), std::make_pair(2, 1));
+    EXPECT_EQ(tab(true), std::make_pair(2, 0));
+    EXPECT_EQ(dialog->Editor().size->GetElement(), ElementAt(2, 0));
+}
+
 TEST_F(ParamsDialog, RowsDrawEachCellAsItsControlsShowIt)
 {
     MakeSet(3);
