@@ -421,6 +421,22 @@ void TrappingParamsDialog::MakeEditor(const std::array<_t_ADMRect, 16>& template
     Edit(row, column);
 }
 
+void TrappingParamsDialog::SetEditorElement(CTrappingItemElement* element)
+{
+    if (m_editor.size)
+        m_editor.size->SetElement(element);
+    if (m_editor.hardnessText)
+        m_editor.hardnessText->SetElement(element);
+    if (m_editor.hardness)
+        m_editor.hardness->SetElement(element);
+    if (m_editor.shape)
+        m_editor.shape->SetElement(element);
+    if (m_editor.method)
+        m_editor.method->SetElement(element);
+    if (m_editor.fill)
+        m_editor.fill->SetElement(element);
+}
+
 void TrappingParamsDialog::EditFromUser(int32_t row, int32_t column)
 {
     if (!ElementAt(row, column) || !m_editor.size)
@@ -463,18 +479,7 @@ const TrappingParamsDialog::Cell* TrappingParamsDialog::Edit(int32_t row, int32_
     m_editColumn = column;
     const _t_ADMRect r = CellBounds(row, column);
     sADMItem.Move(m_editor.frame->GetItem(), r.left, r.top);
-    if (m_editor.size)
-        m_editor.size->SetElement(element);
-    if (m_editor.hardnessText)
-        m_editor.hardnessText->SetElement(element);
-    if (m_editor.hardness)
-        m_editor.hardness->SetElement(element);
-    if (m_editor.shape)
-        m_editor.shape->SetElement(element);
-    if (m_editor.method)
-        m_editor.method->SetElement(element);
-    if (m_editor.fill)
-        m_editor.fill->SetElement(element);
+    SetEditorElement(element);
     if (TrappingMatrixRowPane* pane = m_rows[size_t(row)].get())
         pane->SetCovered(column);
     return &m_editor;
@@ -536,8 +541,14 @@ void TrappingParamsDialog::Close(int32_t item)
             sADMDialog.EndModal(m_dialog, kOK, 0);
         return;
     }
-    if (m_backup)
+    if (m_backup) {
+        // Putting the set back makes its elements anew: the cell controls let go of the
+        // old one first and then take the cell's new one.
+        const int32_t row = m_editRow, column = m_editColumn;
+        SetEditorElement(nullptr);
         *m_set = *m_backup;
+        Edit(row, column);
+    }
     if (m_show)
         ToMain(msg::kSetChanged, m_set);
     if (IsModal())

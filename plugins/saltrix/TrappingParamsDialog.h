@@ -140,6 +140,7 @@ private:
     // A size typed and not yet entered is stored in the cell it was typed in; then the
     // controls are laid over the cell and the size field takes the focus.
     void EditFromUser(int32_t row, int32_t column);
+    void SetEditorElement(CTrappingItemElement* element);
     void ToMain(int32_t message, void* parameter);
     // What the closing buttons and the Show box do; their panes tell them as messages.
     void Close(int32_t item);

@@ -418,6 +418,9 @@ TEST_F(ParamsDialog, CancelPutsEveryValueBack)
                 EXPECT_EQ(element->GetShape(), 1);
             }
         EXPECT_EQ(stage.Count(msg::kSetChanged), show ? 1 : 0) << "the preview returns to the old traps";
+        // The cell controls hold the restored element of their cell, not the one let go.
+        EXPECT_EQ(dialog->Editor().size->GetElement(), ElementAt(2, 1));
+        EXPECT_NEAR(sADMItem.GetFloatValue(dialog->Editor().size->GetItem()), 5.0, 0.01);
     }
 }
 
