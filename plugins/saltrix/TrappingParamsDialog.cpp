@@ -378,6 +378,7 @@ void TrappingParamsDialog::MakeEditor(const std::array<_t_ADMRect, 16>& template
     }
     if (wxControl* part = make(kHardnessText, "ADM Text Static Type")) {
         cell.hardnessText = std::make_unique<ChannelHardnessSTextPane>(part);
+        sADMItem.SetFont(part, ADMFont(kDialogFont));
         SetBack(part);
     }
     if (wxControl* part = make(kHardness, "ADM Slider Type")) {

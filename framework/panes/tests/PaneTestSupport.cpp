@@ -18,9 +18,12 @@
 #include "libs/utilities/gui/NDrawer.h"
 #include "libs/utilities/gui/NOffscreen.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cairo.h>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -263,6 +266,14 @@ WindowShot::WindowShot(wxDialog* dialog)
     for (int i = 0; i < 20; ++i)
         wxTheApp->Yield(true);
     m_surface = CaptureWindowBitmap(dialog);
+    // TVRK_TEST_SHOTS=DIR keeps each capture as DIR/<suite>.<test>.png, for a person to
+    // look at what a test read back.
+    if (const char* dir = std::getenv("TVRK_TEST_SHOTS"); dir && *dir && m_surface) {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "shot";
+        std::replace(name.begin(), name.end(), '/', '_');
+        cairo_surface_write_to_png(m_surface, (std::string(dir) + "/" + name + ".png").c_str());
+    }
 }
 
 WindowShot::~WindowShot()

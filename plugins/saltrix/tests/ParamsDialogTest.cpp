@@ -314,6 +314,9 @@ TEST_F(ParamsDialog, RowsDrawEachCellAsItsControlsShowIt)
         {"the hardness slider at 80 %", 2, 0, 26, 29, 0},
         {"the size box without a size", 1, 0, 40, 12, 255},
         {"no slider without a size", 1, 0, 26, 29, cell},
+        // The cell the live controls stand over (the first with an element) looks as the
+        // drawn ones do.
+        {"the live size box", 0, 1, 40, 12, 255},
         {"the frame", 2, 1, 0, 20, gray(GetPanelColor(11))},
     };
     for (const Case& c : cases)
