@@ -1,4 +1,5 @@
 #include "platform/cmm/ProfileData.h"
+#include "platform/cmm/jovCMM.h"
 
 #include <lcms2.h>
 #include <zlib.h>
@@ -230,39 +231,39 @@ std::shared_ptr<const ProfileData> ProfileData::FromBytes(std::vector<uint8_t> b
     data->m_abstractOrLink = cls == cmsSigAbstractClass || cls == cmsSigLinkClass;
     switch (space) {
     case cmsSigRgbData:
-        data->m_spaceCode = 0;
+        data->m_spaceCode = kJovCMMSpaceRGB;
         data->m_spaceBit = 0x10;
         data->m_space = {SpaceKind::RGB, 3};
         break;
     case cmsSigGrayData:
-        data->m_spaceCode = 1;
+        data->m_spaceCode = kJovCMMSpaceGrey;
         data->m_spaceBit = 0x01;
         data->m_space = {SpaceKind::Gray, 1};
         break;
     case cmsSigLabData:
-        data->m_spaceCode = 2;
+        data->m_spaceCode = kJovCMMSpaceLab;
         data->m_spaceBit = 0x40;
         data->m_space = {SpaceKind::Lab, 3};
         break;
     case cmsSigCmyData:
-        data->m_spaceCode = 3;
+        data->m_spaceCode = kJovCMMSpaceCMY;
         data->m_spaceBit = 0x20;
         break;
     case cmsSigCmykData:
-        data->m_spaceCode = 4;
+        data->m_spaceCode = kJovCMMSpaceCMYK;
         data->m_spaceBit = 0x80;
         data->m_space = {SpaceKind::CMYK, 4};
         break;
     case cmsSigHsvData:
-        data->m_spaceCode = 9;
+        data->m_spaceCode = kJovCMMSpaceHSB;
         data->m_spaceBit = 0x20;
         break;
     case cmsSigHlsData:
-        data->m_spaceCode = 10;
+        data->m_spaceCode = kJovCMMSpaceHSL;
         data->m_spaceBit = 0x20;
         break;
     case cmsSigXYZData:
-        data->m_spaceCode = 11;
+        data->m_spaceCode = kJovCMMSpaceXYZ;
         data->m_spaceBit = 0x02;
         data->m_space = {SpaceKind::XYZ, 3};
         break;
@@ -274,7 +275,8 @@ std::shared_ptr<const ProfileData> ProfileData::FromBytes(std::vector<uint8_t> b
     default: {
         const int n = ChannelsOf(space);
         if (n != 0) {
-            data->m_spaceCode = n <= 8 ? n : n + 4;
+            // Five to eight channels take 5..8, nine to twelve 13..16.
+            data->m_spaceCode = n <= 8 ? n : n + (kJovCMMSpaceNChannelWideFirst - 9);
             data->m_space = {SpaceKind::NChannel, n};
         }
         data->m_spaceBit = 0x08;

@@ -21,9 +21,9 @@
  *   mark is dropped), otherwise text in the system code page, which is UTF-8 on Linux.
  *   Texts handed out are UTF-8 without a mark, zero-terminated.
  *
- * Colour-space (profile class) codes, information item 1:
- *   0 RGB (3 is read as RGB too), 1 grey, 2 Lab, 4 CMYK, 5 to 8 five to eight
- *   channels, 9 HSB, 10 HSL, 11 XYZ, 12 LCh, 13 to 16 nine to twelve channels.
+ * Colour-space (profile class) codes, information item 1: enum jovCMMColorSpace
+ *   below (0 RGB, 3 read as RGB too, 1 grey, 2 Lab, 4 CMYK, 5 to 8 five to eight
+ *   channels, 9 HSB, 10 HSL, 11 XYZ, 12 LCh, 13 to 16 nine to twelve channels).
  *
  * Pixel formats. One pixel is the components of its space, interleaved; "float"
  * is a 32-bit float, "8" an unsigned byte, "16" an unsigned 16-bit word in host
@@ -147,6 +147,24 @@ enum jovCMMPixelFormat {
     kJovCMMFormatHostCMYK8 = 42,
     kJovCMMFormatNChannelWideFirst = 43, /* nine channels float; then 8, 16, ten channels... */
     kJovCMMFormatNChannelWideLast = 54   /* twelve channels 16 */
+};
+
+/* Colour-space (profile class) codes: information item 1, and the space of
+   jovCMM_GetWorkingProfile and jovCMM_SetWorkingProfile. */
+enum jovCMMColorSpace {
+    kJovCMMSpaceRGB = 0,
+    kJovCMMSpaceGrey = 1,
+    kJovCMMSpaceLab = 2,
+    kJovCMMSpaceCMY = 3, /* a CMY profile; where a space is asked for, read as RGB */
+    kJovCMMSpaceCMYK = 4,
+    kJovCMMSpaceNChannelFirst = 5, /* five channels; 6, 7, 8: six to eight */
+    kJovCMMSpaceNChannelLast = 8,
+    kJovCMMSpaceHSB = 9,
+    kJovCMMSpaceHSL = 10,
+    kJovCMMSpaceXYZ = 11,
+    kJovCMMSpaceLCh = 12,
+    kJovCMMSpaceNChannelWideFirst = 13, /* nine channels; 14, 15, 16: ten to twelve */
+    kJovCMMSpaceNChannelWideLast = 16
 };
 
 /* Information items of jovCMM_GetProfileInformation (buffer size needed). */
