@@ -133,6 +133,9 @@ int32_t TesmaroPreview::Build(const TesmaroPreviewDocument& document, const VRap
     m_repeater = std::make_unique<CPILayerRepeater>(ports, controller);
     m_repeater->SetRepeatInfo(repeat);
     m_repeater->SetRepeatDisplay(previewDisplay);
+    // The preview's document has no bounds: a view asks its source only for a window
+    // around what is shown, not for the whole unbounded plane.
+    m_repeater->SetStageFlag(true);
     const std::pair<CPILayerFilter*, bool> stages[] = {
         {m_reader.get(), true}, {m_colorationStage.get(), false}, {m_repeater.get(), true}};
     for (const auto& [stage, active] : stages) {
