@@ -359,8 +359,8 @@ void PreviewPane::SetDrawTile(bool on)
 
 void PreviewPane::SetRepeatTile(const VRect& tile)
 {
-    if (tile.top == m_repeatTile.top && tile.left == m_repeatTile.left && tile.bottom == m_repeatTile.bottom &&
-        tile.right == m_repeatTile.right)
+    if (tile.top == m_repeatTile.top && tile.left == m_repeatTile.left &&
+        tile.bottom == m_repeatTile.bottom && tile.right == m_repeatTile.right)
         return;
     m_repeatTile = tile;
     if (m_drawTile)
@@ -383,8 +383,10 @@ void PreviewPane::DrawTileOutlines(NDrawer* drawer)
     GetImageOrigin(o);
     const int32_t left = std::max(o.h, 0);
     const int32_t top = std::max(o.v, 0);
-    const int32_t right = std::min(o.h + (m_view.right - m_view.left), cairo_image_surface_get_width(surface));
-    const int32_t bottom = std::min(o.v + (m_view.bottom - m_view.top), cairo_image_surface_get_height(surface));
+    const int32_t right =
+        std::min(o.h + (m_view.right - m_view.left), cairo_image_surface_get_width(surface));
+    const int32_t bottom =
+        std::min(o.v + (m_view.bottom - m_view.top), cairo_image_surface_get_height(surface));
     if (left >= right || top >= bottom)
         return;
     cairo_surface_flush(surface);
