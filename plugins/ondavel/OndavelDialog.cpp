@@ -434,6 +434,8 @@ void OndavelDialog::MakePreview()
     BroadcastMessage(kGrowMessage, &growth);
     listening = true;
     AddListener(m_preview->GetPreviewPane());
+    // The preview opens on the whole final area at the zoom that fits it.
+    RefreshPreview();
 }
 
 int32_t OndavelDialog::Init()
