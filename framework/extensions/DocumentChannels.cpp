@@ -1,11 +1,14 @@
 #include "framework/extensions/DocumentChannels.h"
 
+#include "framework/cms/ColorManagementSetting.h"
 #include "framework/colorfilters/ColorationChannels.h"
+#include "framework/extensions/DocumentColorations.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NColorations.h"
 #include "libs/utilities/NString.h"
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -43,5 +46,25 @@ int32_t ApplyDocumentChannelsToColorations(NColorations& set, const ChannelSelec
     }
     fresh->SetString("Name", NString(colorationName, NString::kEncodingUTF8));
     set.AddColoration(fresh.release(), false);
+    return 0;
+}
+
+int32_t ReadRepeatPreviewColorations(NColorations& set, const PreviewColorationsSource& source)
+{
+    if (const int32_t status =
+            ReadPreviewColorations(set, source.folder, source.rgbProfile, source.cmykProfile))
+        return status;
+    const std::string base = std::filesystem::path(source.title).stem().string();
+    set.SetString("Name", NString(base, NString::kEncodingUTF8));
+    bool composite = false;
+    set.GetBool("UseCompositeChannels", composite);
+    if (source.selection)
+        if (const int32_t status = ApplyDocumentChannelsToColorations(
+                set, *source.selection, source.channels, source.extraName, source.colorationName, composite,
+                ColorationsReadModeForSetting(GetColorManagementSetting())))
+            return status;
+    if (set.GetColorationCount() > 0)
+        if (NColoration* first = set.GetColorationAt(0))
+            first->SetString("Active", NString("N"));
     return 0;
 }

@@ -35,3 +35,22 @@ int32_t ApplyDocumentChannelsToColorations(NColorations& set, const ChannelSelec
                                            std::span<const PSChannelInfo> records,
                                            const std::string& extraName, const std::string& colorationName,
                                            bool useComposites, int32_t modeFlag);
+
+// What a repeat preview's colorations are made from.
+struct PreviewColorationsSource
+{
+    std::string title;  // the document's title; the set is named after it without extension
+    std::string folder; // the document's folder
+    std::string rgbProfile, cmykProfile;
+    std::string extraName, colorationName;       // as ApplyDocumentChannelsToColorations takes them
+    const ChannelSelection* selection = nullptr; // null: the channels are not applied
+    std::span<const PSChannelInfo> channels;
+};
+
+// A repeat preview's colorations, whole: ReadPreviewColorations (DocumentColorations.h),
+// "Name" the title without its extension, the document's channels applied with the set's
+// own "UseCompositeChannels" in the reading mode of the colour-management setting (a
+// document without stored colorations gets one built from its channels), and the first
+// coloration switched off ("Active" "N"), as the preview's coloration stage starts. The
+// status of the first step that fails.
+int32_t ReadRepeatPreviewColorations(NColorations& set, const PreviewColorationsSource& source);

@@ -1,5 +1,6 @@
 #include "framework/extensions/DocumentColorations.h"
 
+#include "framework/cms/ColorManagementSetting.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
@@ -77,4 +78,15 @@ int32_t ReadDocumentColorations(NColorations& set, const std::string& rgbProfile
     set.SetWorkingProfile(NProfile(NString(cmykProfile, NString::kEncodingUTF8), options.modeFlag, nullptr),
                           4);
     return status;
+}
+
+int32_t ReadPreviewColorations(NColorations& set, const std::string& documentFolder,
+                               const std::string& rgbProfile, const std::string& cmykProfile)
+{
+    const int32_t setting = GetColorManagementSetting();
+    set.SetSpace(setting);
+    set.SetFilePath(NPath(NString(documentFolder, NString::kEncodingUTF8)));
+    BinaryReadOptions options;
+    options.modeFlag = ColorationsReadModeForSetting(setting);
+    return ReadDocumentColorations(set, rgbProfile, cmykProfile, options);
 }

@@ -18,3 +18,11 @@ class NColorations;
 // still handed to the set with what was read.
 int32_t ReadDocumentColorations(NColorations& set, const std::string& rgbProfile,
                                 const std::string& cmykProfile, const BinaryReadOptions& options = {});
+
+// The colorations a command's preview shows: the set takes the space of the framework's
+// colour-management setting (framework/cms ColorManagementSetting.h) and the document's
+// folder as the path its relative file names start from, and the document's stored
+// colorations are read into it with reading mode 2 when that setting is 2, else 0. The
+// status of the read.
+int32_t ReadPreviewColorations(NColorations& set, const std::string& documentFolder,
+                               const std::string& rgbProfile, const std::string& cmykProfile);

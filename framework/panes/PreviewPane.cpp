@@ -125,6 +125,8 @@ ItemPane* PreviewPane::Clone()
                                  GetDocumentWidth(), GetDocumentHeight(), m_resolution, m_tileState,
                                  m_colourDrawer, m_chain, m_tool, nullptr);
     pane->m_override = m_override;
+    pane->m_drawTile = m_drawTile;
+    pane->m_repeatTile = m_repeatTile;
     return pane;
 }
 
@@ -345,6 +347,81 @@ void PreviewPane::SetOverrideFlag(bool flag)
     m_override = flag;
     m_dirty = true;
     sADMItem.Invalidate(m_item);
+}
+
+void PreviewPane::SetDrawTile(bool on)
+{
+    if (on == m_drawTile)
+        return;
+    m_drawTile = on;
+    sADMItem.Invalidate(m_item);
+}
+
+void PreviewPane::SetRepeatTile(const VRect& tile)
+{
+    if (tile.top == m_repeatTile.top && tile.left == m_repeatTile.left &&
+        tile.bottom == m_repeatTile.bottom && tile.right == m_repeatTile.right)
+        return;
+    m_repeatTile = tile;
+    if (m_drawTile)
+        sADMItem.Invalidate(m_item);
+}
+
+void PreviewPane::DrawTileOutlines(NDrawer* drawer)
+{
+    const VRect tile = VRectIsEmpty(m_repeatTile) ? m_document : m_repeatTile;
+    const int64_t tileWidth = int64_t(tile.right) - tile.left;
+    const int64_t tileHeight = int64_t(tile.bottom) - tile.top;
+    cairo_t* cr = drawer ? jovADMDrawerSuite5().GetPortRef(drawer) : nullptr;
+    if (!cr || tileWidth <= 0 || tileHeight <= 0 || m_zoom <= 0)
+        return;
+    cairo_surface_t* surface = cairo_get_target(cr);
+    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        return;
+    // The picture's place in the pane's image: zoomed document x lies at o.h + x - V.left.
+    _t_ADMPoint o{};
+    GetImageOrigin(o);
+    const int32_t left = std::max(o.h, 0);
+    const int32_t top = std::max(o.v, 0);
+    const int32_t right =
+        std::min(o.h + (m_view.right - m_view.left), cairo_image_surface_get_width(surface));
+    const int32_t bottom =
+        std::min(o.v + (m_view.bottom - m_view.top), cairo_image_surface_get_height(surface));
+    if (left >= right || top >= bottom)
+        return;
+    cairo_surface_flush(surface);
+    uint8_t* data = cairo_image_surface_get_data(surface);
+    const int32_t stride = cairo_image_surface_get_stride(surface);
+    const auto invert = [&](int32_t x, int32_t y) {
+        uint8_t* px = data + ptrdiff_t(y) * stride + ptrdiff_t(x) * 4;
+        px[0] = uint8_t(~px[0]);
+        px[1] = uint8_t(~px[1]);
+        px[2] = uint8_t(~px[2]);
+    };
+    // The image column of the repeat edge at or left of the image column c (document
+    // coordinates through the zoom), then each following edge: the tile's grid.
+    const auto edges = [&](int32_t first, int32_t last, int32_t origin, int32_t viewStart, int64_t start,
+                           int64_t step, auto&& line) {
+        const double documentAt = (double(first) - origin + viewStart) / m_zoom;
+        int64_t k = int64_t(std::floor((documentAt - double(start)) / double(step)));
+        for (;; ++k) {
+            const double edge = double(start + k * step) * m_zoom;
+            const int64_t at = int64_t(std::llround(edge)) - viewStart + origin;
+            if (at >= last)
+                break;
+            if (at >= first)
+                line(int32_t(at));
+        }
+    };
+    edges(left, right, o.h, m_view.left, tile.left, tileWidth, [&](int32_t x) {
+        for (int32_t y = top; y < bottom; ++y)
+            invert(x, y);
+    });
+    edges(top, bottom, o.v, m_view.top, tile.top, tileHeight, [&](int32_t y) {
+        for (int32_t x = left; x < right; ++x)
+            invert(x, y);
+    });
+    cairo_surface_mark_dirty(surface);
 }
 
 void PreviewPane::SetDisplayMode(int32_t mode)
@@ -997,6 +1074,8 @@ void PreviewPane::DrawPreview(NDrawer* drawer)
         m_swap->DrawToPort(static_cast<int16_t>(o.h + m_renderedP.left - m_view.left),
                            static_cast<int16_t>(o.v + m_renderedP.top - m_view.top), image);
     drawers.SetClipRect(image, &saved);
+    if (m_drawTile)
+        DrawTileOutlines(image);
     if (m_tool && m_tool->HasDrawingComponent())
         m_tool->Draw(VisibleRect(), m_zoom, m_clientID, image, m_item, nullptr);
     if (!(m_marquee == m_drawnMarquee))

@@ -126,6 +126,16 @@ public:
     CPIPreviewComponentCTNR* GetTool() const { return m_tool; }
     bool GetOverrideFlag() const { return m_override; }
 
+    // The tile switch: while on, the outline of the repeat tile is drawn over the picture
+    // at every repeat of it (the tile's grid over the whole view), each line pixel's red,
+    // green and blue inverted so it shows on any picture. The tile is in document pixels,
+    // the whole document until one is given; a change repaints the pane.
+    bool GetDrawTile() const { return m_drawTile; }
+    virtual void SetDrawTile(bool on);
+    const VRect& GetRepeatTile() const { return m_repeatTile; }
+    virtual void SetRepeatTile(const VRect& tile);
+    virtual void DrawTileOutlines(NDrawer* drawer);
+
     virtual bool ScrollBy(int32_t dh, int32_t dv);
     // (h, v) item-local, or zoomed coordinates when documentPoint is set; the zoom is
     // taken as given (callers clamp it).
@@ -201,6 +211,8 @@ private:
     double m_documentHeight;
     double m_resolution;
     ChannelSelection m_tileState;
+    bool m_drawTile = false;
+    VRect m_repeatTile{};
     VRect m_view{};
     double m_zoom = 1.0;
     int32_t m_marginTop = 1;

@@ -209,6 +209,7 @@ int32_t ColorationsDialog::Init()
         }
     // The preview is built now that it has its place, zoom and position.
     if (PreviewPane* pane = m_previewGroup ? m_previewGroup->GetPreviewPane() : nullptr) {
+        pane->SetDrawTile(m_drawTiles);
         uint8_t build = 1;
         pane->ListenToMessage(kPreviewDirty, &build);
     }
@@ -912,6 +913,8 @@ void ColorationsDialog::OnDestroy()
     ColorationsPrefs::WriteFlag(MainDialogKey(ColorationsKeys::kLibraryShow), shown);
     if (shown)
         ColorationsPrefs::WriteInt(MainDialogKey(ColorationsKeys::kLibraryWidth), m_libraryWidth);
+    if (PreviewPane* pane = m_previewGroup ? m_previewGroup->GetPreviewPane() : nullptr)
+        m_drawTiles = pane->GetDrawTile();
     ColorationsPrefs::WriteFlag(ColorationsKeys::kDrawTileEnable, m_drawTiles);
     // The read-out's space, its own space (-1) included.
     if (m_colorValue)

@@ -196,6 +196,9 @@ void KalidorAutoDialog::CreatePreviews()
                                                  &CurrentDrawerDisplay::Shared(), m_run.rulerUnits,
                                                  m_run.mainChain.get(), tools[index]);
         *groups[index] = group;
+        if (index == 0)
+            if (PreviewPane* pane = group->GetPreviewPane())
+                pane->SetDrawTile(m_drawTiles);
         Hears(m_run.sepCurveStage.get(), group);
         for (CListener* stage : Stages())
             Hears(stage, group->GetOptions());
@@ -728,6 +731,8 @@ void KalidorAutoDialog::OnDestroy()
         sADMDialog.AbortTimer(m_dialog, m_autosaveTimer);
         m_autosaveTimer = nullptr;
     }
+    if (PreviewPane* pane = m_preview1 ? m_preview1->GetPreviewPane() : nullptr)
+        m_drawTiles = pane->GetDrawTile();
     PrefSetBoolean(kalidor_prefs::kDrawTileEnable, m_drawTiles ? 1 : 0);
     if (CPIEyedropperComponent* e1 = Eyedropper(0))
         PrefSetLong(kalidor_prefs::kDropperSize, e1->GetSampleSize());

@@ -421,6 +421,10 @@ void OndavelDialog::MakePreview()
         &CurrentDrawerDisplay::Shared(), rulerUnits, m_links.chain, m_links.components);
     uint8_t drawTile = 0;
     drawTiles = PrefGetBoolean(kDrawTileKey, &drawTile) && drawTile != 0;
+    if (PreviewPane* pane = m_preview->GetPreviewPane()) {
+        pane->SetRepeatTile(VRect{repeat.tileTop, repeat.tileLeft, repeat.tileBottom, repeat.tileRight});
+        pane->SetDrawTile(drawTiles);
+    }
     AddListener(m_preview.get());
     Hears(m_links.readerStage, m_preview->GetOptionsPane());
     Hears(m_links.colorStage, m_preview->GetOptionsPane());
@@ -430,6 +434,8 @@ void OndavelDialog::MakePreview()
     BroadcastMessage(kGrowMessage, &growth);
     listening = true;
     AddListener(m_preview->GetPreviewPane());
+    // The preview opens on the whole final area at the zoom that fits it.
+    RefreshPreview();
 }
 
 int32_t OndavelDialog::Init()
@@ -803,6 +809,8 @@ void OndavelDialog::Notify(jovADMNotifier* notifier)
 void OndavelDialog::OnDestroy()
 {
     PrefSetBoolean(kMinimumKey, minimumRapport ? 1 : 0);
+    if (PreviewPane* pane = m_preview ? m_preview->GetPreviewPane() : nullptr)
+        drawTiles = pane->GetDrawTile();
     PrefSetBoolean(kDrawTileKey, drawTiles ? 1 : 0);
     if (m_numberItem && m_dialog)
         sADMDialog.DestroyItem(m_dialog, m_numberItem);

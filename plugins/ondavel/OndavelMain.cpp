@@ -7,6 +7,7 @@
 
 #include "framework/cms/CStPrefColorSettings.h"
 #include "framework/cms/CStProfileList.h"
+#include "framework/extensions/DocumentChannels.h"
 #include "framework/host/PluginStartup.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
@@ -23,11 +24,15 @@
 #include "framework/host/module/SampleUtilities.h"
 #include "framework/host/preview/CPIPreviewComponentCTNR.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerNColoration.h"
 #include "framework/host/stages/CPILayerReader.h"
 #include "framework/host/stages/CPILayerRepeater.h"
+#include "framework/host/stages/SharedLists.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/CommandProgress.h"
 #include "framework/panes/PaneText.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorations.h"
 #include "libs/rapport/RepeatRecords.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/base/Utf.h"
@@ -51,6 +56,9 @@ constexpr int32_t kMaximumSize = 300000;
 constexpr int32_t kUserCancelled = -128;
 constexpr const char* kLabWorkingProfile = "Generic Lab Profile";
 constexpr int32_t kFinishingText = 19104;
+// The preview coloration's names: a coloration built from the channels, its background.
+constexpr int32_t kColorationText = 16070;
+constexpr int32_t kBackgroundText = 16071;
 // The image world of one command: its operation cache and memory bound.
 constexpr int kVipsOperations = 1024;
 constexpr size_t kVipsMemory = 0x20000000;
@@ -271,12 +279,31 @@ bool OndavelPlugin::RunWithDialog()
     CPILayerRepeater repeater(ports, controller);
     repeater.SetRepeatInfo(m_document.repeat);
     repeater.SetRepeatDisplay(m_document.display);
-    for (CPILayerFilter* stage :
-         {static_cast<CPILayerFilter*>(&reader), static_cast<CPILayerFilter*>(&repeater)}) {
+    // The document's colorations (one built from its channels when none is stored), shown
+    // by a coloration stage that starts switched off: the preview opens on the document's
+    // own channels.
+    NColorations colorations;
+    PreviewColorationsSource source;
+    source.title = m_document.title;
+    source.folder = m_document.folder;
+    source.rgbProfile = m_document.workingRGB;
+    source.cmykProfile = m_document.workingCMYK;
+    source.extraName = GetPluginString(PluginRef(), kBackgroundText);
+    source.colorationName = GetPluginString(PluginRef(), kColorationText);
+    source.selection = &m_document.selection;
+    source.channels = m_document.channels;
+    Check(ReadRepeatPreviewColorations(colorations, source));
+    CPILayerNColoration coloration(ports, controller, GetSharedFileList(), GetImageRectSharedList(),
+                                   m_document.info.width, m_document.info.height, m_document.info.resolution);
+    if (colorations.GetColorationCount() > 0)
+        coloration.SetFilterData(colorations.GetColorationAt(0));
+    const std::pair<CPILayerFilter*, bool> stages[] = {
+        {&reader, true}, {&coloration, false}, {&repeater, true}};
+    for (const auto& [stage, active] : stages) {
         const int32_t index = chain.AddStage(stage);
         if (index < 0)
             throw int32_t(psapi::kPSMemFullErr);
-        chain.SetStageActiveAt(true, index);
+        chain.SetStageActiveAt(active, index);
     }
     CPIPreviewComponentCTNR components(controller);
 
@@ -292,6 +319,7 @@ bool OndavelPlugin::RunWithDialog()
     links.chain = &chain;
     links.repeatStage = &repeater;
     links.readerStage = &reader;
+    links.colorStage = &coloration;
     links.components = &components;
     links.profileName = m_document.hasProfile ? m_document.profile.m_name : std::string();
     links.documentWidth = int32_t(m_document.info.width);

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
-// What a choice sends. The second block is the preview's channel selection: its mode is
-// the preview mode and its first four masks are, in order, the RGB mask (7 when a mode
-// without colour channels is shown as RGB), the colour channels shown, every channel (the
-// composite) and the extra channel shown.
+// What a choice sends. The second block is the preview's channel selection, in the
+// channel lists a chain reads: its mode is the preview mode; the composite list holds the
+// colour channels shown (all of them for the composite, 7 when a mode without colour
+// channels is shown as RGB), the transparency list the composite's transparency (all for
+// the composite) and the alpha list the extra channel shown. All of a list is the mask
+// that takes the document's own.
 struct RepeatChannelChoice
 {
     uint8_t composite = 0;
@@ -28,10 +30,11 @@ struct RepeatChannelChoice
 static_assert(offsetof(RepeatChannelChoice, mode) == 4);
 static_assert(offsetof(RepeatChannelChoice, selection) == 8);
 
-constexpr int32_t kChoiceRGBMask = 0;
-constexpr int32_t kChoiceColorMask = 1;
-constexpr int32_t kChoiceAllMask = 2;
-constexpr int32_t kChoiceExtraMask = 3;
+// The RGB mask and the colour channels never go together: one list holds either.
+constexpr int32_t kChoiceRGBMask = kChannelListComposite;
+constexpr int32_t kChoiceColorMask = kChannelListComposite;
+constexpr int32_t kChoiceAllMask = kChannelListTransparency;
+constexpr int32_t kChoiceExtraMask = kChannelListAlpha;
 
 class OndavelPrewOptionsPane : public ArrowMenuButtonPane, public CCommander
 {

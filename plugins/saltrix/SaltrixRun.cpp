@@ -256,7 +256,7 @@ NColoration* SaltrixRun::FirstColoration() const
 void SaltrixRun::ReadColorations()
 {
     colorations = std::make_unique<NColorations>();
-    Check(ReadDocumentColorations(*colorations, workingRGB, workingCMYK));
+    Check(ReadPreviewColorations(*colorations, documentFolder, workingRGB, workingCMYK));
 }
 
 void SaltrixRun::RefreshColorations()

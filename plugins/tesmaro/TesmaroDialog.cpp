@@ -372,7 +372,8 @@ void TesmaroDialog::MakePreview()
     PreviewPane* pane = m_previewGroup->GetPreviewPane();
     pane->SetOverrideFlag(false);
     uint8_t drawTile = 0;
-    pane->SetOverrideFlag(PrefGetBoolean(kDrawTileKey, &drawTile) && drawTile != 0);
+    pane->SetRepeatTile(VRect{repeat.tileTop, repeat.tileLeft, repeat.tileBottom, repeat.tileRight});
+    pane->SetDrawTile(PrefGetBoolean(kDrawTileKey, &drawTile) && drawTile != 0);
 
     AddListener(m_previewGroup.get());
     ItemPane* options = static_cast<ItemPane*>(m_previewGroup->GetOptionsPane());
@@ -862,7 +863,7 @@ void TesmaroDialog::OnDestroy()
         PrefSetLong("Interface.GuidesColor.red", color.red);
         PrefSetLong("Interface.GuidesColor.green", color.green);
         PrefSetLong("Interface.GuidesColor.blue", color.blue);
-        PrefSetBoolean(kDrawTileKey, m_previewGroup->GetPreviewPane()->GetOverrideFlag() ? 1 : 0);
+        PrefSetBoolean(kDrawTileKey, m_previewGroup->GetPreviewPane()->GetDrawTile() ? 1 : 0);
     }
     if (m_numberItem && m_dialog)
         sADMDialog.DestroyItem(m_dialog, m_numberItem);

@@ -72,24 +72,18 @@ int32_t TesmaroPreview::ReadColorations(const TesmaroPreviewDocument& document)
     m_colorations.reset(new (std::nothrow) NColorations());
     if (!m_colorations)
         return kOutOfMemory;
-    if (const int32_t status =
-            ReadDocumentColorations(*m_colorations, document.rgbProfile, document.cmykProfile))
-        return status;
-    const std::string base = std::filesystem::path(document.title).stem().string();
-    m_colorations->SetString("Name", NString(base, NString::kEncodingUTF8));
-    bool composite = false;
-    m_colorations->GetBool("UseCompositeChannels", composite);
-    if (!document.channelInfo || !document.channels)
-        return 0;
-    const std::string background = GetPluginString(document.plugin, kBackgroundText);
-    const std::string coloration = GetPluginString(document.plugin, kColorationText);
-    if (const int32_t status = ApplyDocumentChannelsToColorations(
-            *m_colorations, *document.channelInfo, *document.channels, background, coloration, composite, 0))
-        return status;
-    if (m_colorations->GetColorationCount() > 0)
-        if (NColoration* first = m_colorations->GetColorationAt(0))
-            first->SetString("Active", NString("N"));
-    return 0;
+    PreviewColorationsSource source;
+    source.title = document.title;
+    source.folder = document.folder;
+    source.rgbProfile = document.rgbProfile;
+    source.cmykProfile = document.cmykProfile;
+    if (document.channelInfo && document.channels) {
+        source.extraName = GetPluginString(document.plugin, kBackgroundText);
+        source.colorationName = GetPluginString(document.plugin, kColorationText);
+        source.selection = document.channelInfo;
+        source.channels = *document.channels;
+    }
+    return ReadRepeatPreviewColorations(*m_colorations, source);
 }
 
 void TesmaroPreview::ReadSourceProfile(const TesmaroPreviewDocument& document)
@@ -133,6 +127,9 @@ int32_t TesmaroPreview::Build(const TesmaroPreviewDocument& document, const VRap
     m_repeater = std::make_unique<CPILayerRepeater>(ports, controller);
     m_repeater->SetRepeatInfo(repeat);
     m_repeater->SetRepeatDisplay(previewDisplay);
+    // The preview's document has no bounds: a view asks its source only for a window
+    // around what is shown, not for the whole unbounded plane.
+    m_repeater->SetStageFlag(true);
     const std::pair<CPILayerFilter*, bool> stages[] = {
         {m_reader.get(), true}, {m_colorationStage.get(), false}, {m_repeater.get(), true}};
     for (const auto& [stage, active] : stages) {

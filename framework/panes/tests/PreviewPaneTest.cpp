@@ -576,6 +576,67 @@ TEST_F(PreviewTest, MarqueeDrawnTwiceLeavesThePictureAsItWas)
             ASSERT_EQ(target.Pixel(x, y), before[x][y]) << x << "," << y;
 }
 
+// The tile switch draws the tile's outline at every repeat: the pixels on the edges of
+// the tile and of its repeats change with it, the rest of the picture does not, at zoom 1,
+// scrolled and at a zoom that scales the edges.
+TEST_F(PreviewTest, TheTileSwitchOutlinesTheTileAtEveryRepeat)
+{
+    PreviewPane& p = *MakePane();
+    EXPECT_FALSE(p.GetDrawTile()) << "off until it is switched on";
+    // A 40 x 50 tile at (10, 20): edges at document x 10, 50, 90 ... and y 20, 70, 120 ...
+    p.SetRepeatTile(VRect{20, 10, 70, 50});
+    ASSERT_EQ(InitAtCorner(p, 1.0), 0);
+    struct Case
+    {
+        double zoom;
+        int32_t scrollH;
+        std::vector<int32_t> columns, rows; // document edges looked at
+    } const cases[] = {
+        {1.0, 0, {10, 50, 90, 210}, {20, 70, 120}},
+        {1.0, 30, {50, 90}, {20, 70}},
+        {2.0, 0, {10, 50, 90}, {20, 70}},
+    };
+    OffscreenDrawer target(300, 200);
+    for (const Case& c : cases) {
+        p.SetDrawTile(false);
+        if (c.zoom != p.GetZoom())
+            p.ZoomTo(0, 0, c.zoom, true);
+        if (c.scrollH)
+            p.ScrollBy(c.scrollH, 0);
+        p.Draw(target.drawer);
+        RunDeferred(p);
+        p.Draw(target.drawer);
+        _t_ADMPoint o{};
+        p.GetImageOrigin(o);
+        std::vector<std::pair<int32_t, int32_t>> edges;
+        for (int32_t x : c.columns)
+            edges.push_back({o.h + int32_t(std::lround(x * c.zoom)) - p.GetViewLeft(), o.v + 5});
+        for (int32_t y : c.rows)
+            edges.push_back({o.h + 5, o.v + int32_t(std::lround(y * c.zoom)) - p.GetViewTop()});
+        const std::pair<int32_t, int32_t> inside{o.h + int32_t(std::lround(30 * c.zoom)) - p.GetViewLeft(),
+                                                 o.v + int32_t(std::lround(45 * c.zoom)) - p.GetViewTop()};
+        std::vector<uint32_t> off;
+        for (const auto& [x, y] : edges)
+            off.push_back(target.Pixel(x, y));
+        const uint32_t insideOff = target.Pixel(inside.first, inside.second);
+
+        p.SetDrawTile(true);
+        EXPECT_TRUE(p.GetDrawTile());
+        p.Draw(target.drawer);
+        for (size_t i = 0; i < edges.size(); ++i) {
+            const auto [x, y] = edges[i];
+            EXPECT_EQ(Red(target.Pixel(x, y)), uint8_t(~Red(off[i])))
+                << "zoom " << c.zoom << ", an edge pixel at " << x << "," << y << " is inverted";
+        }
+        EXPECT_EQ(target.Pixel(inside.first, inside.second), insideOff) << "zoom " << c.zoom;
+
+        p.SetDrawTile(false);
+        p.Draw(target.drawer);
+        for (size_t i = 0; i < edges.size(); ++i)
+            EXPECT_EQ(target.Pixel(edges[i].first, edges[i].second), off[i]) << "switched off again";
+    }
+}
+
 TEST_F(PreviewTest, GroupKeepsItsPartsInPlaceAndFollowsTheZoomField)
 {
     PreviewSPRGroup& g = *MakeGroup();

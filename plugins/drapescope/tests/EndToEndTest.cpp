@@ -11,9 +11,11 @@
 #include "platform/host/modules/PluginHost.h"
 #include "plugins/drapescope/DrapescopeModel.h"
 #include "plugins/drapescope/tests/DrapescopeExample.h"
+#include "tests/support/ScreenPixels.h"
 #include "tests/support/TvrkRunFixture.h"
 
 #include <lcms2.h>
+#include <map>
 
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
@@ -236,6 +238,61 @@ TEST_F(DrapescopeEndToEnd, MainDialogOkStoresTheModelAndCancelLeavesTheDocument)
     std::ifstream again(example, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), bytes);
     EXPECT_FALSE(HasFileNamed(dir, "model", ".xvd")) << "the auto-save file goes at the end";
+}
+
+// The main dialog's model view and the simulation dialog's preview show the example's grey
+// gradient (a good many grey levels, each on a good many pixels), read back from the screen
+// while each window is up: the simulation dialog kept open by a press of its progress bar,
+// the main dialog after it closed. Which window is up the run's own lines tell.
+TEST_F(DrapescopeEndToEnd, TheWindowsShowTheDocument)
+{
+    const auto greyLevels = [](const tvrk::test::ScreenPixels& screen) {
+        std::map<uint32_t, int64_t> counts;
+        for (int32_t y = 40; y < screen.height - 60; ++y)
+            for (int32_t x = 0; x < screen.width; ++x) {
+                const uint32_t p = screen.At(x, y);
+                const uint32_t r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                if (r == g && g == b)
+                    ++counts[r];
+            }
+        int32_t levels = 0;
+        for (const auto& [level, n] : counts)
+            levels += n >= 300;
+        return levels;
+    };
+    struct Case
+    {
+        const char* window;
+        const char* upAfter;    // the line after which the window is up
+        const char* closedWith; // the line that ends it
+    } const cases[] = {
+        // A press that leaves a window open is told after the wait that follows it.
+        {"simulation", "dialog 16001 answered with item 13", "dialog 16001 stayed open after item 13"},
+        {"main", "dialog 16001 answered with item 2", "dialog 16000 stayed open after item 30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        int status = -1;
+        int32_t seenLevels = 0;
+        const auto screen = tvrk::test::WatchScreenWhile(
+            [&] {
+                status =
+                    Run("--answer-wait 6000 --answer 16000=30 --answer 16001=13 --answer 16001=2 --answer "
+                        "16000=2 run examples/drapescope/model.psd --unique 'Tvrk Cv Drapescope' --dialog 1",
+                        true);
+            },
+            [&](const tvrk::test::ScreenPixels& shown) {
+                const std::string lines = tvrk::test::SlurpFile(dir / "stderr");
+                if (lines.find(c.upAfter) == std::string::npos ||
+                    lines.find(c.closedWith) != std::string::npos)
+                    return false;
+                seenLevels = greyLevels(shown);
+                return seenLevels >= 40;
+            });
+        EXPECT_TRUE(screen) << "the " << c.window << " window never showed the gradient (" << seenLevels
+                            << " grey levels)";
+        EXPECT_EQ(status, 3) << out << err;
+    }
 }
 
 // From the main dialog: "Simulation..." opens the simulation dialog, Make renders the

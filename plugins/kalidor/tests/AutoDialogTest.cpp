@@ -414,11 +414,20 @@ TEST_F(KalidorEditor, PreviewModesAndTilesAreKeptBetweenRuns)
     PrefSetBoolean(kalidor_prefs::kDrawTileEnable, 1);
     const int32_t result = RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
         EXPECT_EQ(editor.Preview(1)->GetOptions()->GetMode(), 5);
+        // The first preview's tile switch follows the preference; the second never draws tiles.
+        EXPECT_TRUE(editor.Preview(0)->GetPreviewPane()->GetDrawTile());
+        EXPECT_FALSE(editor.Preview(1)->GetPreviewPane()->GetDrawTile());
         Press(d, KalidorAutoDialog::kCancel);
     });
     EXPECT_EQ(result, kResultCancelled);
     EXPECT_EQ(kalidor_prefs::GetSeparationPreviewMode(), 5) << "kept after Cancel too";
     EXPECT_TRUE(kalidor_prefs::GetDrawTileEnable());
+    // The switch turned off in the window is what the closing stores.
+    RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
+        editor.Preview(0)->GetPreviewPane()->SetDrawTile(false);
+        Press(d, KalidorAutoDialog::kCancel);
+    });
+    EXPECT_FALSE(kalidor_prefs::GetDrawTileEnable());
 }
 
 TEST_F(KalidorEditor, CancelAsksOnlyAfterAChange)

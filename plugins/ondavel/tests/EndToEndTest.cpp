@@ -10,6 +10,7 @@
 #include "platform/psapi/DescriptorJson.h"
 #include "platform/psapi/PSCodes.h"
 #include "platform/vips/JovVImage.h"
+#include "tests/support/ScreenPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -886,6 +887,47 @@ TEST_F(OndavelEndToEnd, TheMainWindowEndsWithOkRepeatOrCancel)
     EXPECT_NE(err.find("dialog 16000 answered with item 2"), std::string::npos) << err;
     EXPECT_NE(out.find("result: -128"), std::string::npos) << out << err;
     EXPECT_FALSE(fs::exists(dir / "cancel-made/example-motif.psd"));
+}
+
+// The main window's preview shows the document repeated over the final area: on the
+// combinations example its four colour fields and on the bundled motif its white, read back
+// from the screen while the window is up (the final-size dialog opened and cancelled
+// keeps it up for the wait), never the empty dark preview alone.
+TEST_F(OndavelEndToEnd, ThePreviewShowsTheDocumentRepeated)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    struct Case
+    {
+        const char* document;
+        std::vector<uint32_t> colours; // each covers a good part of the preview
+    } const cases[] = {
+        {"examples/kalidor/fabric.psd", {0xCD262A, 0x249646, 0x2842BE, 0xEBCD3C}},
+        {"examples/example-motif.psd", {0xFFFFFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        // The preview: right of the controls' column, above the bar under it.
+        const auto shown = [&](const tvrk::test::ScreenPixels& screen) {
+            for (uint32_t colour : c.colours)
+                if (screen.Count(colour, 12, 320, 40, screen.width - 20, screen.height - 60) < 5000)
+                    return false;
+            return true;
+        };
+        int status = -1;
+        const auto screen = tvrk::test::WatchScreenWhile(
+            [&] {
+                status =
+                    Run(std::string(
+                            "--answer-wait 6000 --answer 16000=7 --answer 16100=2 --answer 16000=2 run ") +
+                            c.document + " --unique 'Tvrk Cv Ondavel' --dialog 1",
+                        true);
+            },
+            shown);
+        EXPECT_TRUE(screen) << "the preview never showed the document's colours";
+        EXPECT_NE(err.find("dialog 16000 answered with item 2"), std::string::npos) << err;
+        EXPECT_EQ(status, 3) << "cancelled: " << out << err;
+    }
 }
 
 } // namespace

@@ -573,10 +573,14 @@ TEST(OndavelDialogValues, PreviewRecordByDocumentMode)
     for (const Case& c : cases) {
         const ChannelSelection r = OndavelDialog::PreviewRecord(FourCC(c.mode), document);
         EXPECT_EQ(r.mode, c.preview) << c.mode;
-        EXPECT_EQ(r.mask[1], c.colour ? 0x1ffffffffffffffull : 0) << c.mode;
-        EXPECT_EQ(r.mask[2], c.colour ? 0x1ffffffffffffffull : 0) << c.mode;
-        EXPECT_EQ(r.mask[3], c.extra ? 0x1ffffffffffffffull : 0) << c.mode;
-        EXPECT_EQ(r.mask[0], 0u) << c.mode;
+        // In the lists a chain reads: every colour channel with its transparency, or every
+        // extra channel; all of a list takes the document's own.
+        EXPECT_EQ(r.mask[kChannelListComposite], c.colour ? InheritMask : 0) << c.mode;
+        EXPECT_EQ(r.mask[kChannelListTransparency], c.colour ? InheritMask : 0) << c.mode;
+        EXPECT_EQ(r.mask[kChannelListAlpha], c.extra ? InheritMask : 0) << c.mode;
+        for (int32_t list : {kChannelListLayerMask, kChannelListMergedComposite,
+                             kChannelListMergedTransparency, kChannelListSelection})
+            EXPECT_EQ(r.mask[list], 0u) << c.mode << " list " << list;
         EXPECT_EQ(r.map[0], 2) << c.mode;
         EXPECT_EQ(r.map[55], 7) << c.mode;
     }

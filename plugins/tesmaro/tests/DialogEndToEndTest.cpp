@@ -3,6 +3,8 @@
 // and the offset is stored), and Set origin declined through its question. Every run is bounded, so a dialog
 // left waiting fails instead of hanging.
 
+#include "tests/support/ScreenPixels.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -166,6 +168,43 @@ TEST_F(TesmaroDialogEndToEnd, SetOriginDeclinedKeepsTheDialogOpen)
     const Outcome cancelled = WithDialog("moved.psd", {"16000=16"});
     EXPECT_EQ(cancelled.status, 3) << cancelled.err << cancelled.out;
     EXPECT_FALSE(fs::exists(m_dir / "out.psd"));
+}
+
+// The window's preview shows the document repeated around the tile: on the combinations
+// example its four colour fields and on the bundled motif its white, read back from the
+// screen while the window is up (the final-size dialog opened and cancelled keeps it up
+// for the wait), never the empty dark preview with the tile's guides alone.
+TEST_F(TesmaroDialogEndToEnd, ThePreviewShowsTheDocumentRepeated)
+{
+    struct Case
+    {
+        const char* document;
+        std::vector<uint32_t> colours; // each covers a good part of the preview
+    } const cases[] = {
+        {"examples/kalidor/fabric.psd", {0xCD262A, 0x249646, 0x2842BE, 0xEBCD3C}},
+        {"motif.psd", {0xFFFFFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        // The preview: right of the controls' column, above the bar under it.
+        const auto shown = [&](const tvrk::test::ScreenPixels& screen) {
+            for (uint32_t colour : c.colours)
+                if (screen.Count(colour, 12, 320, 40, screen.width - 20, screen.height - 60) < 5000)
+                    return false;
+            return true;
+        };
+        Outcome run;
+        const auto screen = tvrk::test::WatchScreenWhile(
+            [&] {
+                run = Run({"build/bin/tvrk", "--plugins", "build/plugins", "--answer-wait", "6000",
+                           "--answer", "16000=33", "--answer", "16100=2", "--answer", "16000=2", "run",
+                           c.document, "--unique", "Tvrk Cv Tesmaro", "--dialog", "1"});
+            },
+            shown);
+        EXPECT_TRUE(screen) << "the preview never showed the document's colours";
+        EXPECT_NE(run.err.find("dialog 16000 answered with item 2"), std::string::npos) << run.err;
+        EXPECT_EQ(run.status, 3) << "cancelled: " << run.out << run.err;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // makes, and a resource block made by the controller going through the resources helper
 // into a host document, saved as PSD, and coming back to the controller twice: from the
 // file's image-resource section and, after reopening, through the helper again.
+#include "framework/cms/ColorManagementSetting.h"
 #include "framework/extensions/CPSProperties.h"
 #include "framework/extensions/CPSRsrcController.h"
 #include "framework/extensions/DocumentColorations.h"
@@ -265,4 +266,33 @@ TEST_F(HostDocument, ColorationsComeFromTheXMLResourceElseFromTheBinaryOnes)
         EXPECT_EQ(set.GetWorkingProfiles().size(), 2u);
         m_host->CloseDocument(m_host->TargetDocument()->doc->Id());
     }
+}
+
+// A preview's colorations follow the colour-management setting: the set's space, the
+// reading mode its colorations are made in (2 at the setting 2, else 0), and the
+// document's folder as its path.
+TEST_F(HostDocument, PreviewColorationsTakeTheColourSettingAndTheDocumentsFolder)
+{
+    struct Case
+    {
+        int32_t setting;
+        int32_t readMode;
+    } const cases[] = {{0, 0}, {1, 0}, {2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        SetColorManagementSetting(c.setting);
+        m_host->NewDocument(tvrk::host::Document::kRGB, 4, 4, 8, 72.0, "preview set");
+        const std::vector<uint8_t> record = NamedRecord("Stored");
+        ASSERT_EQ(
+            TvrkRdWrRsrcCaller::WriteResource(record.data(), int32_t(record.size()), FourCC("Colo"), false),
+            0);
+        NColorations set;
+        EXPECT_EQ(ReadPreviewColorations(set, "/srv/designs/spring", "sRGB IEC61966-2.1", ""), 0);
+        EXPECT_EQ(set.GetSpace(), c.setting);
+        EXPECT_EQ(set.GetFilePath().GetStdString(), "/srv/designs/spring");
+        ASSERT_EQ(set.GetColorationCount(), 1);
+        EXPECT_EQ(set.GetColorationAt(0)->GetSpace(), c.readMode);
+        m_host->CloseDocument(m_host->TargetDocument()->doc->Id());
+    }
+    SetColorManagementSetting(0);
 }

@@ -150,8 +150,9 @@ TEST_F(OptionsPane, WhatEachEntrySelects)
         EXPECT_EQ(one.asRGB, c.asRGB) << c.what;
         EXPECT_EQ(one.mode, c.shownMode) << c.what;
         EXPECT_EQ(one.selection.mode, c.shownMode) << c.what;
-        EXPECT_EQ(one.selection.mask[kChoiceRGBMask], c.rgb) << c.what;
-        EXPECT_EQ(one.selection.mask[kChoiceColorMask], c.color) << c.what;
+        // The RGB mask and the colour channels share the composite list.
+        static_assert(kChoiceRGBMask == kChoiceColorMask);
+        EXPECT_EQ(one.selection.mask[kChannelListComposite], c.rgb | c.color) << c.what;
         EXPECT_EQ(one.selection.mask[kChoiceAllMask], c.all) << c.what;
         EXPECT_EQ(one.selection.mask[kChoiceExtraMask], c.extra) << c.what;
     }

@@ -608,7 +608,7 @@ TEST_F(RapportDialog, ClosingWritesTheGuidesColourAndTileDrawing)
         SCOPED_TRACE(drawTiles);
         PrefSetBoolean("Interface.DrawTileEnable", drawTiles ? 1 : 0);
         ASSERT_NO_FATAL_FAILURE(Open());
-        EXPECT_EQ(dialog->PreviewGroup()->GetPreviewPane()->GetOverrideFlag(), drawTiles);
+        EXPECT_EQ(dialog->PreviewGroup()->GetPreviewPane()->GetDrawTile(), drawTiles);
         dialog->PreviewGroup()->GetColorButton()->SetColor({0x1100, 0x2200, 0x3300});
         // The dialog manager deletes a modeless dialog's object with its window.
         sADMDialog.Destroy(dialog.release()->Window());
