@@ -279,7 +279,9 @@ endfunction()
 # Beside it the build writes its package folder's string table "<name>.pkg/module.strings":
 # the framework's texts (framework/panes/resources/module.strings), then the STRINGS files;
 # and the framework's pictures (framework/host/resources/images and
-# framework/panes/resources/images) into "<name>.pkg/images".
+# framework/panes/resources/images) into "<name>.pkg/images"; the module's icons, the
+# pictures in resources/icons beside the CMakeLists.txt that makes it, into
+# "<name>.pkg/icons" (one file "<id>.png" per icon id).
 function(tvrk_plugin_module target)
   cmake_parse_arguments(A "" "KIND;OUTPUT_NAME" "SOURCES;LIBS;RESOURCES;STRINGS" ${ARGN})
   set(ext_automation .8li)
@@ -317,6 +319,14 @@ function(tvrk_plugin_module target)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_pictures}
             "$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.pkg/images"
     VERBATIM)
+  file(GLOB _icons CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/*.png")
+  if(_icons)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory "$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.pkg/icons"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_icons}
+              "$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.pkg/icons"
+      VERBATIM)
+  endif()
   # A ';' does not survive the build tool's command line: the list travels joined by '|'.
   string(REPLACE ";" "|" _strings_arg "${_strings}")
   add_custom_command(TARGET ${target} POST_BUILD

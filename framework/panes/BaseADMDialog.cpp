@@ -1,6 +1,10 @@
 #include "framework/panes/BaseADMDialog.h"
 
 #include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/panes/ModuleIcon.h"
+
+#include <wx/dialog.h>
+#include <wx/icon.h>
 
 namespace {
 
@@ -72,6 +76,10 @@ int BaseADMDialog::InitProc(wxDialog* dialog)
     if (!object)
         return 0;
     object->m_dialog = dialog;
+    // Every dialog of a module carries the module's icon.
+    wxIcon icon;
+    if (LoadModuleIcon(sADMDialog.GetPluginRef(dialog), kModuleIconID, icon))
+        dialog->SetIcon(icon);
     return object->Init();
 }
 

@@ -233,21 +233,6 @@ void SetLogoAndVersionText(wxDialog* dialog, int32_t pictureItemID, int32_t text
     sADMItem.SetBoundsRect(text, &bounds);
 }
 
-WorkspaceDialogBounds PlaceDialogOverWorkspace(wxDialog* dialog)
-{
-    _t_ADMRect design{};
-    sADMDialog.GetBoundsRect(dialog, &design);
-    _t_ADMRect workspace{}, monitor{};
-    const bool haveWorkspace = QueryWorkspaceBounds(workspace);
-    const bool haveMonitor = haveWorkspace && QuerySecondaryMonitor(monitor);
-    const WorkspaceDialogBounds placed = ComputeWorkspaceDialogBounds(
-        design, haveWorkspace ? &workspace : nullptr, haveMonitor ? &monitor : nullptr);
-    sADMDialog.SetBoundsRect(dialog, &placed.dialogRect);
-    sADMDialog.SetMinWidth(dialog, design.right - design.left);
-    sADMDialog.SetMinHeight(dialog, design.bottom - design.top);
-    return placed;
-}
-
 int32_t AvailablePicture(SPPlugin* plugin, int32_t wanted, int32_t other)
 {
     // The file the dialog manager loads the plug-in's pictures from.

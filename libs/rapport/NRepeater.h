@@ -80,7 +80,7 @@ private:
     int32_t fShiftH = 0;
     int32_t fStepV = 0;
     int32_t fLastShiftH = 0;
-    int32_t fStartCorner = 0; // 0 = top left, the only corner this library walks from
+    int32_t fStartCorner = 0; // where a walk starts: 0 top left, 1 bottom left, 2 top right, 3 bottom right
     int32_t fColsBefore = -1; // fixed tile counts; -1 = from the rectangle
     int32_t fRowsBefore = -1;
     int32_t fColsAfter = -1;

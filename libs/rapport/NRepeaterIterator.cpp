@@ -51,8 +51,12 @@ bool NRepeaterIterator::Begin(const RapportRect& rect, double scale, RapportRect
     fWalking = false;
     fRect = rect;
     fLattice = Scaled(*fRepeater, scale);
-    if (!fLattice.IsUsable() || rect.right <= rect.left || rect.bottom <= rect.top)
+    const int32_t corner = fRepeater->GetStartCorner();
+    if (!fLattice.IsUsable() || rect.right <= rect.left || rect.bottom <= rect.top || corner < 0 ||
+        corner > 3)
         return false;
+    fUpward = (corner & 1) != 0;
+    fLeftward = (corner & 2) != 0;
 
     fLattice.TileRange(rect.top, rect.left, rect.bottom, rect.right, fFirstColumn, fFirstRow, fLastColumn,
                        fLastRow);
@@ -71,7 +75,7 @@ bool NRepeaterIterator::Begin(const RapportRect& rect, double scale, RapportRect
     fColumnsLeft = fLastColumn - fFirstColumn + 1;
     if (fColumnsLeft <= 0 || fLastRow < fFirstRow)
         return false;
-    fColumn = fFirstColumn;
+    fColumn = fLeftward ? fLastColumn : fFirstColumn;
     fColumnRows.emplace(fLattice, rect.top, rect.left, rect.bottom, rect.right, fFirstRow, fLastRow);
     fWalking = true;
     if (EnterColumn() && CutPiece(source, destination))
@@ -87,8 +91,8 @@ bool NRepeaterIterator::EnterColumn()
         fRowsLeft = 0;
         return false;
     }
-    fLattice.Position(fColumn, from, fTileX, fTileY);
-    fRow = from;
+    fRow = fUpward ? to : from;
+    fLattice.Position(fColumn, fRow, fTileX, fTileY);
     fRowsLeft = to - from + 1;
     return true;
 }
@@ -99,13 +103,16 @@ bool NRepeaterIterator::Next(RapportRect& source, RapportRect& destination)
         return false;
     for (;;) {
         --fRowsLeft;
-        ++fRow;
-        if (fRowsLeft > 0) {
+        if (fRowsLeft > 0 && fUpward) {
+            --fRow;
+            fLattice.Position(fColumn, fRow, fTileX, fTileY);
+        } else if (fRowsLeft > 0) {
+            ++fRow;
             fTileX = rapport::WrapAdd(fTileX, fLattice.RowAdvanceX(fRow));
             fTileY = rapport::WrapAdd(fTileY, fLattice.stepV);
         } else {
             --fColumnsLeft;
-            ++fColumn;
+            fColumn += fLeftward ? -1 : 1;
             if (fColumnsLeft <= 0) {
                 fWalking = false;
                 return false;

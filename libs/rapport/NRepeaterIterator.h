@@ -1,8 +1,10 @@
 // NRepeaterIterator: walks the tiles of an NRepeater lattice that meet a destination
-// rectangle, column by column from left to right and each column from top to bottom,
-// and gives for each tile the covered part of the rectangle (destination) and the
-// matching part inside the tile (source = destination minus the tile's position).
-// A walk allocates nothing. Each column walks only the rows whose tiles can meet the
+// rectangle column by column, from the repeater's start corner: 0 top left (columns
+// left to right, each from top to bottom), 1 bottom left (left to right, each from the
+// bottom up), 2 top right (right to left, top to bottom), 3 bottom right (right to
+// left, bottom up), the walk orders of the geometry library's repeater. It gives for each tile the covered
+// part of the rectangle (destination) and the matching part inside the tile (source = destination minus the
+// tile's position). A walk allocates nothing. Each column walks only the rows whose tiles can meet the
 // rectangle (worked out exactly from the lattice), so a walk costs about its pieces
 // whatever the rectangle's shape; the rows it skips are ones that would give nothing.
 #pragma once
@@ -28,7 +30,8 @@ public:
     virtual bool TileAt(int64_t x, int64_t y, double scale, int64_t& column, int64_t& row) const;
     // Starts a walk over rect (top, left, bottom, right; bottom and right exclusive) and
     // gives its first piece; false when no tile meets the rectangle, when the rectangle
-    // is empty, or when the lattice has an empty tile or step.
+    // is empty, when the lattice has an empty tile or step, or when the start corner is
+    // none of 0 to 3.
     virtual bool Begin(const RapportRect& rect, double scale, RapportRect& source, RapportRect& destination);
     // The next piece of the walk; false at its end, and whenever no walk is in progress.
     virtual bool Next(RapportRect& source, RapportRect& destination);
@@ -65,5 +68,7 @@ private:
     int64_t fRow = 0;
     int64_t fTileX = 0; // current tile
     int64_t fTileY = 0;
+    bool fUpward = false;   // rows from the bottom up (start corners 1 and 3)
+    bool fLeftward = false; // columns from right to left (start corners 2 and 3)
     bool fWalking = false;
 };

@@ -4,16 +4,27 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/DialogPlacement.h"
 #include "framework/panes/GlobalsADMItem.h"
+#include "framework/panes/ModuleIcon.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
+#include <vector>
+#include <wx/bitmap.h>
 #include <wx/control.h>
 #include <wx/dialog.h>
+#include <wx/icon.h>
+#include <wx/image.h>
 
 // Found by argument lookup for the dialog manager's rectangle (a global type).
 static bool operator==(const _t_ADMRect& a, const _t_ADMRect& b)
@@ -242,6 +253,112 @@ TEST_F(PlacementTest, VersionTextEndsAMarginInsideThePicture)
     EXPECT_EQ(ItemBounds(4), (_t_ADMRect{292, 74, 392, 86}));
     SetLogoAndVersionText(m_dialog, 3, 4, "2.1", " beta", 19100, 8);
     EXPECT_EQ(GetItemTextUTF8(sADMDialog.GetItem(m_dialog, 4)), "v2.1 beta");
+}
+
+// The module icon a test draws: 32 x 32 in four coloured quarters, so that a picture
+// turned, mirrored or read from another size differs from it.
+wxImage QuarterIcon()
+{
+    wxImage image(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            image.SetRGB(x, y, x < 16 ? 200 : 20, y < 16 ? 40 : 180, x < 16 && y < 16 ? 90 : 230);
+    return image;
+}
+
+// Whether an icon holds the picture pixel for pixel.
+bool IconShows(const wxIcon& icon, const wxImage& picture)
+{
+    if (!icon.IsOk())
+        return false;
+    wxBitmap bitmap;
+    bitmap.CopyFromIcon(icon);
+    const wxImage shown = bitmap.ConvertToImage();
+    return shown.GetSize() == picture.GetSize() &&
+           std::memcmp(shown.GetData(), picture.GetData(),
+                       size_t(picture.GetWidth()) * picture.GetHeight() * 3) == 0;
+}
+
+// The 32 x 32 entry of the window's icon as the display holds it (_NET_WM_ICON: width,
+// height, then ARGB pixels, for each size given), as RGB; empty when there is none.
+std::vector<uint8_t> DisplayedIcon(wxDialog* dialog)
+{
+    GdkWindow* window = gtk_widget_get_window(dialog->GetHandle());
+    if (!window)
+        return {};
+    Display* display = gdk_x11_display_get_xdisplay(gdk_window_get_display(window));
+    XSync(display, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, gdk_x11_window_get_xid(window),
+                           XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) != Success ||
+        !data)
+        return {};
+    std::vector<uint8_t> rgb;
+    const auto* values = reinterpret_cast<const unsigned long*>(data); // 32-bit items come as longs
+    for (unsigned long i = 0; i + 2 <= count;) {
+        const unsigned long w = values[i], h = values[i + 1];
+        if (w == 32 && h == 32 && i + 2 + w * h <= count) {
+            for (unsigned long k = 0; k < w * h; ++k) {
+                const unsigned long argb = values[i + 2 + k];
+                rgb.insert(rgb.end(), {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)});
+            }
+            break;
+        }
+        i += 2 + w * h;
+    }
+    XFree(data);
+    return rgb;
+}
+
+TEST(ModuleIcon, TheModulesDialogsShowTheIconOfItsPackage)
+{
+    namespace fs = std::filesystem;
+    const fs::path icons = TestPluginImages().parent_path() / "icons";
+    fs::create_directories(icons);
+    const wxImage drawn = QuarterIcon();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    ASSERT_TRUE(drawn.SaveFile(wxString::FromUTF8((icons / "16000.png").string()), wxBITMAP_TYPE_PNG));
+    std::ofstream(icons / "16001.png") << "not a picture";
+    struct Case
+    {
+        const char* what;
+        int32_t id;
+        bool found;
+    };
+    const Case cases[] = {
+        {"the module's icon", kModuleIconID, true},
+        {"only the low 16 bits name it", int32_t(0x7FFF0000 | kModuleIconID), true},
+        {"an id with no icon", 16002, false},
+        {"a damaged picture", 16001, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxIcon icon;
+        EXPECT_EQ(LoadModuleIcon(TestPlugin(), c.id, icon), c.found);
+        EXPECT_EQ(IconShows(icon, drawn), c.found);
+    }
+    static char otherToken;
+    wxIcon none;
+    EXPECT_FALSE(LoadModuleIcon(reinterpret_cast<SPPlugin*>(&otherToken), kModuleIconID, none))
+        << "a plug-in without a file has no icon";
+
+    // A dialog of the module carries the icon, and the display holds its pixels: what a
+    // window manager draws in the title bar.
+    auto* object = new TestDialog;
+    wxDialog* dialog = object->Create(TestPlugin(), TestDialogName(), 0, 0, 0, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    dialog->Show();
+    EXPECT_TRUE(IconShows(dialog->GetIcon(), drawn));
+    const std::vector<uint8_t> shown = DisplayedIcon(dialog);
+    ASSERT_EQ(shown.size(), size_t(32 * 32 * 3));
+    EXPECT_EQ(std::memcmp(shown.data(), drawn.GetData(), shown.size()), 0);
+    sADMDialog.Destroy(dialog);
+    fs::remove_all(icons);
 }
 
 } // namespace

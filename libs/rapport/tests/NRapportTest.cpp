@@ -87,6 +87,46 @@ TEST(NRapportWalkTest, AlignedGridComesColumnByColumnTopToBottom)
     EXPECT_FALSE(r->GetNextRect(s, d)); // and stays over
 }
 
+TEST(NRapportWalkTest, AWalkStartsFromEachCorner)
+{
+    // Three columns of two rows of whole tiles, named by (column, row) in the order they come.
+    auto r = Make(100, 100, 1, 1, 1);
+    struct Case
+    {
+        int32_t corner;
+        std::vector<std::pair<int64_t, int64_t>> tiles;
+    };
+    const Case cases[] = {
+        {0, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}}}, // top left: rightward, each column down
+        {1, {{0, 1}, {0, 0}, {1, 1}, {1, 0}, {2, 1}, {2, 0}}}, // bottom left: rightward, each column up
+        {2, {{2, 0}, {2, 1}, {1, 0}, {1, 1}, {0, 0}, {0, 1}}}, // top right: leftward, each column down
+        {3, {{2, 1}, {2, 0}, {1, 1}, {1, 0}, {0, 1}, {0, 0}}}, // bottom right: leftward, each column up
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.corner);
+        NRepeater repeater = r->GetRepeater();
+        repeater.SetStartCorner(c.corner);
+        NRepeaterIterator it(&repeater);
+        std::vector<std::pair<int64_t, int64_t>> tiles;
+        RapportRect s, d;
+        for (bool more = it.Begin({0, 0, 200, 300}, 1.0, s, d); more; more = it.Next(s, d)) {
+            EXPECT_EQ(d.left, it.GetColumn() * 100);
+            EXPECT_EQ(d.top, it.GetRow() * 100);
+            EXPECT_EQ(s.right - s.left, 100);
+            tiles.emplace_back(it.GetColumn(), it.GetRow());
+        }
+        EXPECT_EQ(tiles, c.tiles);
+        EXPECT_FALSE(it.Next(s, d));
+    }
+    for (int32_t corner : {-1, 4}) {
+        NRepeater repeater = r->GetRepeater();
+        repeater.SetStartCorner(corner);
+        NRepeaterIterator it(&repeater);
+        RapportRect s, d;
+        EXPECT_FALSE(it.Begin({0, 0, 200, 300}, 1.0, s, d)) << "no corner " << corner;
+    }
+}
+
 TEST(NRapportWalkTest, OriginMovesTheWalkedRectangle)
 {
     auto r = Make(100, 100, 1, 1, 1, 30, -20);

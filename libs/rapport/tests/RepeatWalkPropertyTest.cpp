@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -165,6 +166,25 @@ TEST(RepeatWalkPropertyTest, PiecesCoverTheRectangleExactlyOnceFromTheirLatticeT
         }
         for (size_t i = 0; i < covered.size(); ++i)
             ASSERT_EQ(covered[i], 1) << "pixel " << int(i % w) << "," << int(i / w) << " of the rectangle";
+
+        // From the other corners the same pieces come, columns and rows in that corner's order.
+        for (int32_t corner = 1; corner <= 3; ++corner) {
+            SCOPED_TRACE(::testing::Message() << "start corner " << corner);
+            const bool upward = (corner & 1) != 0, leftward = (corner & 2) != 0;
+            std::vector<WalkPiece> expected = walk;
+            std::stable_sort(expected.begin(), expected.end(), [&](const WalkPiece& a, const WalkPiece& b) {
+                if (a.column != b.column)
+                    return leftward ? a.column > b.column : a.column < b.column;
+                return upward ? a.row > b.row : a.row < b.row;
+            });
+            NRepeater repeater = rapport->GetRepeater();
+            repeater.SetStartCorner(corner);
+            NRepeaterIterator from(&repeater);
+            std::vector<WalkPiece> cornerWalk;
+            for (bool more = from.Begin(r, 1.0, src, dst); more; more = from.Next(src, dst))
+                cornerWalk.push_back({src, dst, from.GetColumn(), from.GetRow()});
+            ASSERT_EQ(cornerWalk, expected);
+        }
 
         // The longer column and row counts add only tiles that yield nothing.
         const double wideTiles = double(std::abs(it.GetFirstColumn()) + std::abs(it.GetLastColumn()) + 1) *

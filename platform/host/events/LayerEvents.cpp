@@ -474,8 +474,9 @@ bool Transform(EventContext& ctx, const ObjectRef& ref)
         w = scaled(FourCC("Wdth"), b.Width());
     if (ctx.in.HasKey(FourCC("Hght")))
         h = scaled(FourCC("Hght"), b.Height());
-    // Rotation (degrees, clockwise on screen) and skew (horizontal and vertical angles)
-    // about the reference point: the layer's centre, or the point given with 'Qcsi'.
+    // Scaling, rotation (degrees, clockwise on screen) and skew (horizontal and vertical
+    // angles) hold the reference point in place: a corner or the middle of an edge of
+    // the layer, the point given with 'Qcsi', else the layer's centre.
     double angle = 0, skewH = 0, skewV = 0;
     if (auto a = OptNumber(ctx.in, FourCC("Angl")))
         angle = *a;
@@ -485,18 +486,51 @@ bool Transform(EventContext& ctx, const ObjectRef& ref)
     }
     if (!(std::abs(angle) <= 3600) || !(std::abs(skewH) < 89) || !(std::abs(skewV) < 89))
         throw HostError(psapi::kPSParamErr, "rotation or skew out of range");
-    std::optional<std::pair<double, double>> pivot;
-    if (OptEnum(ctx.in, FourCC("FTcs")).value_or(0) == FourCC("Qcsi")) {
+    const DescriptorEnumID point = OptEnum(ctx.in, FourCC("FTcs")).value_or(FourCC("Qcsa"));
+    std::optional<std::pair<double, double>> given;
+    if (point == FourCC("Qcsi")) {
         const auto* p = OptObject(ctx.in, FourCC("Pstn"));
         if (!p)
             p = &GetObject(ctx.in, FourCC("Ofst"));
-        pivot = std::make_pair(GetNumber(*p, FourCC("Hrzn")), GetNumber(*p, FourCC("Vrtc")));
+        given = std::make_pair(GetNumber(*p, FourCC("Hrzn")), GetNumber(*p, FourCC("Vrtc")));
     }
+    // The reference point as fractions of the layer's width and height: corners 0 to 3
+    // clockwise from the top left, then the middles of the top, right, bottom and left
+    // edges; a given point as the same fractions of the bounds before the change.
+    auto fractions = [&](const PixelRect& r) -> std::pair<double, double> {
+        if (given)
+            return {r.Width() ? (given->first - r.left) / r.Width() : 0.5,
+                    r.Height() ? (given->second - r.top) / r.Height() : 0.5};
+        switch (point) {
+        case FourCC("Qcs0"):
+            return {0.0, 0.0};
+        case FourCC("Qcs1"):
+            return {1.0, 0.0};
+        case FourCC("Qcs2"):
+            return {1.0, 1.0};
+        case FourCC("Qcs3"):
+            return {0.0, 1.0};
+        case FourCC("Qcs4"):
+            return {0.5, 0.0};
+        case FourCC("Qcs5"):
+            return {1.0, 0.5};
+        case FourCC("Qcs6"):
+            return {0.5, 1.0};
+        case FourCC("Qcs7"):
+            return {0.0, 0.5};
+        default:
+            return {0.5, 0.5};
+        }
+    };
+    const std::pair<double, double> at = fractions(b);
+    const double fx = at.first, fy = at.second;
     ctx.Change(hd, "Transform");
     DocLayer& m = doc.MutableLayers()[size_t(ref.index)];
     if (size && !b.IsEmpty() && (w != b.Width() || h != b.Height())) {
-        // Scaled about the layer's centre.
-        const int32_t top = b.top + (b.Height() - h) / 2, left = b.left + (b.Width() - w) / 2;
+        // The size changes around the reference point (truncated toward zero, so that the
+        // centre keeps the place an even split of the change gives it).
+        const int32_t top = b.top + int32_t(std::trunc((b.Height() - h) * fy)),
+                      left = b.left + int32_t(std::trunc((b.Width() - w) * fx));
         for (auto& p : m.colorPlanes)
             p = PlaneOps::Resample(p, w, h, false);
         if (!m.transparency.IsEmpty())
@@ -504,8 +538,8 @@ bool Transform(EventContext& ctx, const ObjectRef& ref)
         m.bounds = {top, left, top + h, left + w};
     }
     if (turn && !m.bounds.IsEmpty()) {
-        const double cx = pivot ? pivot->first : (m.bounds.left + m.bounds.right) / 2.0;
-        const double cy = pivot ? pivot->second : (m.bounds.top + m.bounds.bottom) / 2.0;
+        const double cx = given ? given->first : m.bounds.left + fx * m.bounds.Width();
+        const double cy = given ? given->second : m.bounds.top + fy * m.bounds.Height();
         const double r = angle * M_PI / 180.0, th = std::tan(skewH * M_PI / 180.0),
                      tv = std::tan(skewV * M_PI / 180.0);
         // Forward: skew, then rotate. a b / c d.
@@ -527,8 +561,10 @@ bool Transform(EventContext& ctx, const ObjectRef& ref)
         }
         if (maxX - minX > 300000 || maxY - minY > 300000)
             throw HostError(psapi::kPSParamErr, "the transformed layer is too large");
-        const PixelRect nb{int32_t(std::floor(minY)), int32_t(std::floor(minX)), int32_t(std::ceil(maxY)),
-                           int32_t(std::ceil(maxX))};
+        // A quarter turn lands on whole pixels but for the rounding of the sine and cosine.
+        constexpr double kWhole = 1e-6;
+        const PixelRect nb{int32_t(std::floor(minY + kWhole)), int32_t(std::floor(minX + kWhole)),
+                           int32_t(std::ceil(maxY - kWhole)), int32_t(std::ceil(maxX - kWhole))};
         // The inverse maps each new pixel back into the old layer.
         const double ia = d / det, ib = -bb / det, ic = -c / det, id = a / det;
         const double inverse[6] = {ia, ib, cx - ia * cx - ib * cy, ic, id, cy - ic * cx - id * cy};

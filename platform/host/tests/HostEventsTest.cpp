@@ -585,6 +585,48 @@ TEST_F(HostEvents, LayerCommands)
     });
 }
 
+TEST_F(HostEvents, AQuarterTurnHoldsTheReferencePoint)
+{
+    // A 100 x 50 layer at (100, 100) turned 90 degrees clockwise: the reference point stays
+    // where it was and the layer hangs from it, 50 wide and 100 high.
+    struct Case
+    {
+        DescriptorEnumID point;
+        PixelRect bounds; // top, left, bottom, right
+    };
+    const Case cases[] = {
+        {FourCC("Qcs0"), {100, 50, 200, 100}},    // top left: it becomes the top right corner
+        {FourCC("Qcs1"), {0, 150, 100, 200}},     // top right
+        {FourCC("Qcs2"), {50, 200, 150, 250}},    // bottom right
+        {FourCC("Qcs3"), {150, 100, 250, 150}},   // bottom left
+        {FourCC("Qcs4"), {50, 100, 150, 150}},    // middle of the top edge
+        {FourCC("Qcs5"), {25, 175, 125, 225}},    // middle of the right edge
+        {FourCC("Qcs6"), {100, 150, 200, 200}},   // middle of the bottom edge
+        {FourCC("Qcs7"), {125, 75, 225, 125}},    // middle of the left edge
+        {FourCC("Qcsa"), {75, 125, 175, 175}},    // the centre
+        {FourCC("Qcsi"), {100, -150, 200, -100}}, // the document's origin, given
+    };
+    for (const Case& c : cases) {
+        const char name[5] = {char(c.point >> 24), char(c.point >> 16), char(c.point >> 8), char(c.point), 0};
+        SCOPED_TRACE(name);
+        const int32_t id = host.NewDocument(Document::kRGB, 300, 300, 8, 72.0);
+        Document& doc = *host.FindDocument(id)->doc;
+        doc.AddLayer("Strip", {100, 100, 150, 200});
+        host.SetTargetDocument(id);
+        const int32_t index = int32_t(doc.Layers().size()); // references count from 1
+        auto d = With({RefKey(kNull, Ref({Index(FourCC("Lyr "), index)})),
+                       Enum(FourCC("FTcs"), FourCC("QCSt"), c.point),
+                       Unit(FourCC("Angl"), psapi::kUnitAngle, 90)});
+        if (c.point == FourCC("Qcsi"))
+            PutObject(d, FourCC("Pstn"), FourCC("Pnt "),
+                      With({Unit(FourCC("Hrzn"), psapi::kUnitPixels, 0),
+                            Unit(FourCC("Vrtc"), psapi::kUnitPixels, 0)}));
+        ASSERT_EQ(Play(FourCC("Trnf"), d), 0) << host.LastError();
+        EXPECT_EQ(doc.Layers().back().bounds, c.bounds);
+        host.CloseDocument(id);
+    }
+}
+
 TEST_F(HostEvents, TheTargetLayersMaskIsDeleted)
 {
     psapi::ReferencePart mask = Part(psapi::kFormEnumerated, FourCC("Chnl"), FourCC("Msk "));

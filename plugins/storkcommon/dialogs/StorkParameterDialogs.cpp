@@ -8,6 +8,7 @@
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "platform/base/Utf.h"
 #include "plugins/storkcommon/StorkDropText.h"
+#include "plugins/storkcommon/dialogs/StorkDialogLook.h"
 
 #include <wx/dialog.h>
 
@@ -218,6 +219,7 @@ StorkMachineDialog::StorkMachineDialog(SPPlugin* plugin, Machine machine, CSTK_S
 int32_t StorkMachineDialog::Init()
 {
     m_record.CopyBlock(m_saved);
+    DressStorkDialog(m_dialog, 29, 53, {54, 56, 58});
     const bool engraver = m_machine == Machine::Engraver;
     for (const Field& f :
          engraver ? std::span<const Field>(kEngraverFields) : std::span<const Field>(kPlotterFields))
@@ -235,8 +237,11 @@ int32_t StorkMachineDialog::Init()
     FillPopup(kDropPopup, 16030, 16033);
     sADMItem.Enable(Item(kRasterButton), m_raster != nullptr ? 1 : 0);
     Update();
-    sADMDialog.SetDefaultItemID(m_dialog, kOk);
-    sADMDialog.SetCancelItemID(m_dialog, kCancel);
+    if (engraver)
+        SetStorkTabOrder(m_dialog, {3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17});
+    else
+        SetStorkTabOrder(m_dialog, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17});
+    PlaceStorkDialog(m_dialog);
     return BaseADMDialog::Init();
 }
 
@@ -358,6 +363,7 @@ void StorkMachineDialog::Notify(jovADMNotifier* notifier)
 int32_t StorkRasterDialog::Init()
 {
     m_raster.GetBytes(m_saved);
+    DressStorkDialog(m_dialog, 9, 13, {15});
     FillPopup(3, 16070, 16070);
     if (jovADMList* list = sADMItem.GetList(Item(3)))
         if (jovADMEntry* separator = jovADMListSuite().InsertEntry(list, 1)) {
@@ -377,8 +383,8 @@ int32_t StorkRasterDialog::Init()
     SetNumber(7, m_raster.Angle());
     SetText(8, m_raster.GetDotName());
     Update();
-    sADMDialog.SetDefaultItemID(m_dialog, kOk);
-    sADMDialog.SetCancelItemID(m_dialog, kCancel);
+    SetStorkTabOrder(m_dialog, {5, 7, 8});
+    PlaceStorkDialog(m_dialog);
     return BaseADMDialog::Init();
 }
 

@@ -3,6 +3,7 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
+#include "plugins/storkcommon/dialogs/StorkDialogLook.h"
 #include "plugins/storkcommon/dialogs/StorkParameterDialogs.h"
 
 #include <wx/dialog.h>
@@ -30,10 +31,10 @@ StorkGRTDialog::~StorkGRTDialog() = default;
 
 int32_t StorkGRTDialog::Init()
 {
+    tvrk::stork::DressStorkDialog(m_dialog, 0, -1);
     sADMItem.Show(sADMDialog.GetItem(m_dialog, kHiddenText), 0);
-    sADMDialog.SetDefaultItemID(m_dialog, kOk);
-    sADMDialog.SetCancelItemID(m_dialog, kCancel);
-    m_dialog->CentreOnScreen();
+    tvrk::stork::SetStorkBanner(m_dialog, m_plugin);
+    tvrk::stork::PlaceStorkDialog(m_dialog);
     return BaseADMDialog::Init();
 }
 

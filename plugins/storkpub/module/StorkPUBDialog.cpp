@@ -3,6 +3,7 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
+#include "plugins/storkcommon/dialogs/StorkDialogLook.h"
 
 #include <wx/dialog.h>
 
@@ -63,6 +64,8 @@ double NumberOfText(std::string text)
 
 int32_t StorkPUBDialog::Init()
 {
+    DressStorkDialog(m_dialog, 7, 7);
+    SetStorkBanner(m_dialog, m_plugin);
     FillPopup(kFormatPopup, 16010, 16014);
     SelectIndex(kFormatPopup, m_header.Format());
     wxControl* popup = Item(kFormatPopup);
@@ -75,9 +78,7 @@ int32_t StorkPUBDialog::Init()
                 jovADMEntrySuite().Enable(jovADMListSuite().IndexEntry(list, i), 0);
     }
     sADMItem.Enable(popup, rgb ? 1 : 0);
-    sADMDialog.SetDefaultItemID(m_dialog, kOk);
-    sADMDialog.SetCancelItemID(m_dialog, kCancel);
-    m_dialog->CentreOnScreen();
+    PlaceStorkDialog(m_dialog);
     return BaseADMDialog::Init();
 }
 
@@ -100,6 +101,7 @@ void StorkPUBDialog::Notify(jovADMNotifier* notifier)
 int32_t StorkOutputDialog::Init()
 {
     std::memcpy(m_saved, m_output.Bytes().data(), sizeof m_saved);
+    DressStorkDialog(m_dialog, 21, 37, {54});
     for (const Field& f : kFields)
         NumberField(f.item, 3, 0.0f, 99999.9f);
     sADMItem.SetPrecision(Item(kRepeatsItem), 0);
@@ -108,8 +110,8 @@ int32_t StorkOutputDialog::Init()
     FillPopup(kDropPopup, 16030, 16033);
     FillPopup(kRepeatPopup, 16040, 16055);
     Update();
-    sADMDialog.SetDefaultItemID(m_dialog, kOk);
-    sADMDialog.SetCancelItemID(m_dialog, kCancel);
+    SetStorkTabOrder(m_dialog, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
+    PlaceStorkDialog(m_dialog);
     return BaseADMDialog::Init();
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -20,6 +21,23 @@ protected:
         return jovADMListSuite().IndexEntry(sADMItem.GetList(ItemOf(d, id)), index);
     }
 };
+
+TEST_F(PubDialogs, BothDialogsOpenDressedAndCentredOnTheWorkspace)
+{
+    PubHeader header;
+    PubOutputData output(100, 100, 0, 10, 10);
+    StorkPUBDialog options(Plugin(), header, output);
+    Run(options, kStorkPUBDialogID, [&] {
+        ExpectDressed(options, {}, true);
+        EXPECT_EQ(sADMItem.GetJustify(ItemOf(options, 7)), ADMJustify(2)) << "the label is right-justified";
+        Changed(options, 2);
+    });
+    StorkOutputDialog parameters(Plugin(), output);
+    Run(parameters, kStorkOutputDialogID, [&] {
+        ExpectDressed(parameters, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, false);
+        Changed(parameters, 2);
+    });
+}
 
 TEST_F(PubDialogs, TheFormatPopupOffersC15AndC24ForRGBOnly)
 {

@@ -3,6 +3,7 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
+#include "plugins/storkcommon/dialogs/StorkDialogLook.h"
 #include "plugins/storkcommon/dialogs/StorkParameterDialogs.h"
 
 #include <wx/dialog.h>
@@ -30,11 +31,11 @@ int32_t StorkSEPDialog::Init()
 {
     m_compress = m_record.CompressLines();
     m_preview = m_record.WritePreview();
+    tvrk::stork::DressStorkDialog(m_dialog, 0, -1);
+    tvrk::stork::SetStorkBanner(m_dialog, m_plugin);
     sADMItem.SetBooleanValue(sADMDialog.GetItem(m_dialog, kCompress), m_compress ? 1 : 0);
     sADMItem.SetBooleanValue(sADMDialog.GetItem(m_dialog, kPreview), m_preview ? 1 : 0);
-    sADMDialog.SetDefaultItemID(m_dialog, kOk);
-    sADMDialog.SetCancelItemID(m_dialog, kCancel);
-    m_dialog->CentreOnScreen();
+    tvrk::stork::PlaceStorkDialog(m_dialog);
     return BaseADMDialog::Init();
 }
 

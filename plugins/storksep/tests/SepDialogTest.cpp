@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,16 @@ protected:
         return StorkDialogFixture::Run(dialog, kStorkSEPDialogID, steps);
     }
 };
+
+TEST_F(SepDialog, OpensDressedWithItsBannerCentredOnTheWorkspace)
+{
+    CSTK_SEP_Header record(10, 20, 0, 12.0f, 12.0f);
+    StorkSEPDialog dialog(Plugin(), record);
+    Run(dialog, [&] {
+        ExpectDressed(dialog, {}, true);
+        Press(dialog, 2);
+    });
+}
 
 TEST_F(SepDialog, ChecksShowTheFlagsAndGoIntoTheRecordOnlyOnOk)
 {

@@ -2,11 +2,13 @@
 // from the module's own dialog resource and strings, and the steps of a test run inside
 // its loop as the person's changes would (the item's value set, then the dialog told).
 #include "plugins/storkcommon/dialogs/tests/StorkDialogFixture.h"
+#include "plugins/storkgrt/module/StorkGRTDialog.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tvrk::stork {
 namespace {
@@ -16,6 +18,37 @@ class GrtDialogs : public StorkDialogFixture
 protected:
     static void SetUpTestSuite() { LoadModuleResources(GRT_XRC, GRT_MODULE); }
 };
+
+TEST_F(GrtDialogs, EveryDialogOpensDressedAndCentredOnTheWorkspace)
+{
+    CSTK_SEP_Outputdata record(100, 1001, 0, 12.0f, 12.0f);
+    GrtRasterBlock raster;
+    StorkGRTDialog options(Plugin(), record, &raster);
+    StorkMachineDialog engraver(Plugin(), StorkMachineDialog::Machine::Engraver, record, &raster);
+    StorkMachineDialog plotter(Plugin(), StorkMachineDialog::Machine::Plotter, record, &raster);
+    StorkRasterDialog rasterDialog(Plugin(), raster);
+    struct Case
+    {
+        const char* what;
+        BaseADMDialog& dialog;
+        int32_t resource;
+        std::vector<int32_t> tabOrder;
+        bool banner;
+    };
+    const Case cases[] = {
+        {"options", options, kStorkGRTDialogID, {}, true},
+        {"engraver", engraver, kEngraverDialogID, {3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17}, false},
+        {"plotter", plotter, kPlotterDialogID, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17}, false},
+        {"raster", rasterDialog, kRasterDialogID, {5, 7, 8}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run(c.dialog, c.resource, [&] {
+            ExpectDressed(c.dialog, c.tabOrder, c.banner);
+            Changed(c.dialog, 2);
+        });
+    }
+}
 
 TEST_F(GrtDialogs, DropFromThePopupOrTypedAsAFractionOrMillimetres)
 {
