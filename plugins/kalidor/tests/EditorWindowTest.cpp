@@ -1,0 +1,207 @@
+// The separation editor as a user sees it: the module played by the host in process on
+// the bundled example with its dialog shown on the test's display; the two lists are
+// read back from the screen once they are drawn. Each row's check box is the module's
+// check picture, the checked one for an enabled item or filter.
+#include "platform/host/Host.h"
+#include "platform/host/HostSettings.h"
+#include "platform/host/modules/PluginHost.h"
+
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/time.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSeparationList = 20;
+constexpr int kFilterList = 26;
+constexpr int kCancel = 2;
+
+// The dialog's events and timers for ms milliseconds.
+void Wait(int ms)
+{
+    const wxLongLong end = wxGetLocalTimeMillis() + ms;
+    while (wxGetLocalTimeMillis() < end) {
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->YieldFor(wxEVT_CATEGORY_ALL);
+        wxMilliSleep(20);
+    }
+}
+
+// What the display shows of a window now.
+wxImage Shown(wxWindow* window)
+{
+    const wxRect r = window->GetScreenRect();
+    wxBitmap bitmap(r.width, r.height, 24);
+    {
+        wxMemoryDC memory(bitmap);
+        wxScreenDC screen;
+        memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    }
+    return bitmap.ConvertToImage();
+}
+
+// The places (top-left corners) where the picture shows in the strip [0, width) of the
+// image, each row of pictures once: its opaque pixels there, and standing out from what
+// lies around them (a strip of the picture's own colour is no picture).
+std::vector<wxPoint> PlacesOf(const wxImage& picture, const wxImage& shown, int width)
+{
+    std::vector<wxPoint> opaque, clear;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < picture.GetWidth(); ++x)
+            (!picture.HasAlpha() || picture.GetAlpha(x, y) == 255 ? opaque : clear).emplace_back(x, y);
+    std::vector<wxPoint> places;
+    if (opaque.empty())
+        return places;
+    const auto near = [&](int x, int y, const wxPoint& p) {
+        return std::abs(int(shown.GetRed(x, y)) - int(picture.GetRed(p.x, p.y))) <= 24 &&
+               std::abs(int(shown.GetGreen(x, y)) - int(picture.GetGreen(p.x, p.y))) <= 24 &&
+               std::abs(int(shown.GetBlue(x, y)) - int(picture.GetBlue(p.x, p.y))) <= 24;
+    };
+    for (int oy = 0; oy + picture.GetHeight() <= shown.GetHeight(); ++oy) {
+        if (!places.empty() && oy < places.back().y + picture.GetHeight())
+            continue;
+        for (int ox = 0; ox + picture.GetWidth() <= std::min(width, shown.GetWidth()); ++ox) {
+            size_t same = 0, apart = 0;
+            for (const wxPoint& p : opaque)
+                same += near(ox + p.x, oy + p.y, p);
+            for (const wxPoint& p : clear)
+                apart += !near(ox + p.x, oy + p.y, opaque.front());
+            if (same * 100 >= opaque.size() * 97 && apart * 2 >= clear.size()) {
+                places.emplace_back(ox, oy);
+                break;
+            }
+        }
+    }
+    return places;
+}
+
+// Runs step on the editor once it is shown; message boxes are answered "No" (nothing is
+// kept that the test did not mean).
+class EditorHook : public wxModalDialogHook
+{
+public:
+    explicit EditorHook(std::function<void(wxDialog*)> step) : m_step(std::move(step)) { Register(); }
+    ~EditorHook() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+            return box->GetMessageDialogStyle() & (wxYES_NO | wxCANCEL) ? wxID_NO : wxID_OK;
+        if (dialog->GetName() == "16000" && m_step) {
+            wxWeakRef<wxDialog> shown(dialog);
+            auto run = std::move(m_step);
+            m_step = nullptr;
+            dialog->CallAfter([shown, run] {
+                if (shown)
+                    run(shown.get());
+            });
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(wxDialog*)> m_step;
+};
+
+void Press(wxDialog* d, int id)
+{
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(d->FindWindow(id));
+    d->FindWindow(id)->GetEventHandler()->ProcessEvent(event);
+}
+
+// The module's picture of that number.
+wxImage Picture(int id)
+{
+    const fs::path module(KALIDOR_MODULE);
+    const fs::path file =
+        module.parent_path() / (module.stem().string() + ".pkg") / "images" / (std::to_string(id) + ".png");
+    wxImage image;
+    image.LoadFile(wxString(file.string()), wxBITMAP_TYPE_PNG);
+    return image;
+}
+
+// The column of check boxes: the cells start this far in.
+constexpr int kCheckColumn = 40;
+
+// The editor on panels of one brightness: the pictures of the separation list from
+// separationBase; the filter list, empty while no item is current, shows none of its own
+// (from filterBase). The window is saved as
+// kalidor-editor-<separationBase>.png in the folder KALIDOR_WINDOW_PICTURES names.
+void ExpectListPictures(const char* brightness, int separationBase, int filterBase)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const wxImage checked = Picture(separationBase + 1), filterChecked = Picture(filterBase + 1);
+    ASSERT_TRUE(checked.IsOk() && filterChecked.IsOk());
+
+    tvrk::host::HostSettings settings;
+    settings.brightness = brightness;
+    settings.dialogs = true;
+    tvrk::host::Host host(settings);
+    for (const char* path : {PIXLANE_MODULE, RESOVA_MODULE, KALIDOR_MODULE})
+        ASSERT_TRUE(host.Modules().LoadModule(path)) << path;
+    tvrk::host::PluginModule* module = host.Modules().FindByUniqueString("Tvrk Cv Kalidor");
+    ASSERT_NE(module, nullptr);
+    const int32_t document = host.OpenDocument(KALIDOR_EXAMPLES "/fabric.psd");
+    host.SetTargetDocument(document);
+
+    wxImage separations, filters, window;
+    EditorHook hook([&](wxDialog* d) {
+        Wait(500);
+        separations = Shown(d->FindWindow(kSeparationList));
+        filters = Shown(d->FindWindow(kFilterList));
+        window = Shown(d);
+        Press(d, kCancel);
+    });
+    std::unique_ptr<psapi::ActionDescriptor> result;
+    EXPECT_EQ(host.Play(host.Modules().EventOf(*module), nullptr, 1, &result), -128) << host.LastError();
+    ASSERT_TRUE(separations.IsOk() && filters.IsOk());
+    if (const char* folder = std::getenv("KALIDOR_WINDOW_PICTURES"))
+        window.SaveFile(
+            wxString(
+                (fs::path(folder) / ("kalidor-editor-" + std::to_string(separationBase) + ".png")).string()),
+            wxBITMAP_TYPE_PNG);
+
+    // The example's three items are enabled (its separation document has three inks).
+    EXPECT_EQ(PlacesOf(checked, separations, kCheckColumn).size(), 3u);
+    EXPECT_TRUE(PlacesOf(filterChecked, filters, kCheckColumn).empty()) << "no item is current yet";
+    // The pictures sit in the check column, not among the cells.
+    for (const wxPoint& place : PlacesOf(checked, separations, separations.GetWidth()))
+        EXPECT_LT(place.x, kCheckColumn);
+    host.CloseDocument(document);
+}
+
+// Each brightness in a process of its own: the panel colours are the module's from its
+// first dialog on.
+TEST(EditorWindow, LightPanelsShowTheLightCheckPictures)
+{
+    ExpectListPictures("kPanelBrightnessLightGray", 18000, 18002);
+}
+
+TEST(EditorWindow, DarkerPanelsShowTheDarkCheckPictures)
+{
+    ExpectListPictures("kPanelBrightnessMediumGray", 19000, 19002);
+}
+
+} // namespace
