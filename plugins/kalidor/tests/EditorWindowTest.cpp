@@ -5,6 +5,7 @@
 #include "platform/host/Host.h"
 #include "platform/host/HostSettings.h"
 #include "platform/host/modules/PluginHost.h"
+#include "plugins/kalidor/tests/PicturePlaces.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
@@ -18,7 +19,6 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -58,39 +58,17 @@ wxImage Shown(wxWindow* window)
     return bitmap.ConvertToImage();
 }
 
-// The places (top-left corners) where the picture shows in the strip [0, width) of the
-// image, each row of pictures once: its opaque pixels there, and standing out from what
-// lies around them (a strip of the picture's own colour is no picture).
-std::vector<wxPoint> PlacesOf(const wxImage& picture, const wxImage& shown, int width)
+// The places where the picture shows in the strip [0, width) of the image.
+std::vector<std::pair<int, int>> PlacesOf(const wxImage& picture, const wxImage& shown, int width)
 {
-    std::vector<wxPoint> opaque, clear;
-    for (int y = 0; y < picture.GetHeight(); ++y)
-        for (int x = 0; x < picture.GetWidth(); ++x)
-            (!picture.HasAlpha() || picture.GetAlpha(x, y) == 255 ? opaque : clear).emplace_back(x, y);
-    std::vector<wxPoint> places;
-    if (opaque.empty())
-        return places;
-    const auto near = [&](int x, int y, const wxPoint& p) {
-        return std::abs(int(shown.GetRed(x, y)) - int(picture.GetRed(p.x, p.y))) <= 24 &&
-               std::abs(int(shown.GetGreen(x, y)) - int(picture.GetGreen(p.x, p.y))) <= 24 &&
-               std::abs(int(shown.GetBlue(x, y)) - int(picture.GetBlue(p.x, p.y))) <= 24;
+    const auto at = [](const wxImage& image) {
+        return [&image](int x, int y) {
+            return kalidortest::Rgba{image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y),
+                                     image.HasAlpha() ? image.GetAlpha(x, y) : 255};
+        };
     };
-    for (int oy = 0; oy + picture.GetHeight() <= shown.GetHeight(); ++oy) {
-        if (!places.empty() && oy < places.back().y + picture.GetHeight())
-            continue;
-        for (int ox = 0; ox + picture.GetWidth() <= std::min(width, shown.GetWidth()); ++ox) {
-            size_t same = 0, apart = 0;
-            for (const wxPoint& p : opaque)
-                same += near(ox + p.x, oy + p.y, p);
-            for (const wxPoint& p : clear)
-                apart += !near(ox + p.x, oy + p.y, opaque.front());
-            if (same * 100 >= opaque.size() * 97 && apart * 2 >= clear.size()) {
-                places.emplace_back(ox, oy);
-                break;
-            }
-        }
-    }
-    return places;
+    return kalidortest::PicturePlaces(picture.GetWidth(), picture.GetHeight(), at(picture), shown.GetWidth(),
+                                      shown.GetHeight(), at(shown), width);
 }
 
 // Runs step on the editor once it is shown; message boxes are answered "No" (nothing is
@@ -187,8 +165,8 @@ void ExpectListPictures(const char* brightness, int separationBase, int filterBa
     EXPECT_EQ(PlacesOf(checked, separations, kCheckColumn).size(), 3u);
     EXPECT_TRUE(PlacesOf(filterChecked, filters, kCheckColumn).empty()) << "no item is current yet";
     // The pictures sit in the check column, not among the cells.
-    for (const wxPoint& place : PlacesOf(checked, separations, separations.GetWidth()))
-        EXPECT_LT(place.x, kCheckColumn);
+    for (const auto& [x, y] : PlacesOf(checked, separations, separations.GetWidth()))
+        EXPECT_LT(x, kCheckColumn) << y;
     host.CloseDocument(document);
 }
 
