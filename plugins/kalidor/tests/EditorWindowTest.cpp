@@ -61,14 +61,9 @@ wxImage Shown(wxWindow* window)
 // The places where the picture shows in the strip [0, width) of the image.
 std::vector<std::pair<int, int>> PlacesOf(const wxImage& picture, const wxImage& shown, int width)
 {
-    const auto at = [](const wxImage& image) {
-        return [&image](int x, int y) {
-            return kalidortest::Rgba{image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y),
-                                     image.HasAlpha() ? image.GetAlpha(x, y) : 255};
-        };
-    };
-    return kalidortest::PicturePlaces(picture.GetWidth(), picture.GetHeight(), at(picture), shown.GetWidth(),
-                                      shown.GetHeight(), at(shown), width);
+    return kalidortest::PicturePlaces(picture.GetWidth(), picture.GetHeight(), kalidortest::PixelsOf(picture),
+                                      shown.GetWidth(), shown.GetHeight(), kalidortest::PixelsOf(shown),
+                                      width);
 }
 
 // Runs step on the editor once it is shown; message boxes are answered "No" (nothing is

@@ -10,6 +10,7 @@
 #include <functional>
 #include <utility>
 #include <vector>
+#include <wx/image.h>
 
 namespace kalidortest {
 
@@ -53,6 +54,15 @@ inline std::vector<std::pair<int, int>> PicturePlaces(int pictureWidth, int pict
         }
     }
     return places;
+}
+
+// The pixels of a picture or screen capture (opaque where it has no alpha).
+inline PixelAt PixelsOf(const wxImage& image)
+{
+    return [&image](int x, int y) {
+        return Rgba{image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y),
+                    image.HasAlpha() ? image.GetAlpha(x, y) : 255};
+    };
 }
 
 } // namespace kalidortest

@@ -206,16 +206,12 @@ void LeftColumn::ExpectCheckPictures()
         sADMItem.GetBoundsRect(list->GetItem(), &r);
         OffscreenDrawer target(r.right - r.left, r.bottom - r.top);
         list->Draw(target.drawer);
-        const auto at = [&image](int x, int y) {
-            return kalidortest::Rgba{image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y),
-                                     image.HasAlpha() ? image.GetAlpha(x, y) : 255};
-        };
         const auto shown = [&target](int x, int y) {
             const uint32_t p = target.Pixel(x, y);
             return kalidortest::Rgba{Red(p), Green(p), Blue(p), 255};
         };
-        return kalidortest::PicturePlaces(image.GetWidth(), image.GetHeight(), at, r.right - r.left,
-                                          r.bottom - r.top, shown, 40)
+        return kalidortest::PicturePlaces(image.GetWidth(), image.GetHeight(), kalidortest::PixelsOf(image),
+                                          r.right - r.left, r.bottom - r.top, shown, 40)
             .size();
     };
     const auto [separationBase, filterBase] = PictureBases();
