@@ -141,8 +141,13 @@ void ExpectListPictures(const char* brightness, int separationBase, int filterBa
 
     wxImage separations, filters, window;
     EditorHook hook([&](wxDialog* d) {
-        Wait(500);
-        separations = Shown(d->FindWindow(kSeparationList));
+        // Read back once the rows are drawn (a loaded machine draws late), for 10 s at most.
+        for (int tries = 0; tries < 50; ++tries) {
+            Wait(200);
+            separations = Shown(d->FindWindow(kSeparationList));
+            if (PlacesOf(checked, separations, kCheckColumn).size() >= 3)
+                break;
+        }
         filters = Shown(d->FindWindow(kFilterList));
         window = Shown(d);
         Press(d, kCancel);
