@@ -1,21 +1,23 @@
 // The separation editor as a user sees it: the module played by the host in process on
 // the bundled example with its dialog shown on the test's display; the two lists are
-// read back from the screen once they are drawn. Each row's check box is the module's
-// check picture, the checked one for an enabled item or filter.
+// read back once they are drawn, before and after a click on the first row. Each row's check box is the
+// module's check picture, the checked one for an enabled item or filter.
 #include "platform/host/Host.h"
 #include "platform/host/HostSettings.h"
 #include "platform/host/modules/PluginHost.h"
 #include "plugins/kalidor/tests/PicturePlaces.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/time.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
@@ -45,15 +47,16 @@ void Wait(int ms)
     }
 }
 
-// What the display shows of a window now.
+// What a window shows now, read from its own drawing surface (a read of the screen keeps
+// showing the window as it was first drawn).
 wxImage Shown(wxWindow* window)
 {
-    const wxRect r = window->GetScreenRect();
-    wxBitmap bitmap(r.width, r.height, 24);
+    const wxSize size = window->GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
     {
         wxMemoryDC memory(bitmap);
-        wxScreenDC screen;
-        memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+        wxClientDC shown(window);
+        memory.Blit(0, 0, size.x, size.y, &shown, 0, 0);
     }
     return bitmap.ConvertToImage();
 }
@@ -118,8 +121,8 @@ wxImage Picture(int id)
 constexpr int kCheckColumn = 40;
 
 // The editor on panels of one brightness: the pictures of the separation list from
-// separationBase; the filter list, empty while no item is current, shows none of its own
-// (from filterBase). The window is saved as
+// separationBase, those of the filter list from filterBase (empty until an item is
+// current, then the item's filter). The window is saved as
 // kalidor-editor-<separationBase>.png in the folder KALIDOR_WINDOW_PICTURES names.
 void ExpectListPictures(const char* brightness, int separationBase, int filterBase)
 {
@@ -139,7 +142,8 @@ void ExpectListPictures(const char* brightness, int separationBase, int filterBa
     const int32_t document = host.OpenDocument(KALIDOR_EXAMPLES "/fabric.psd");
     host.SetTargetDocument(document);
 
-    wxImage separations, filters, window;
+    wxImage separations, filtersBefore, filters, window;
+    wxTimer later;
     EditorHook hook([&](wxDialog* d) {
         // Read back once the rows are drawn (a loaded machine draws late), for 10 s at most.
         for (int tries = 0; tries < 50; ++tries) {
@@ -148,9 +152,23 @@ void ExpectListPictures(const char* brightness, int separationBase, int filterBa
             if (PlacesOf(checked, separations, kCheckColumn).size() >= 3)
                 break;
         }
-        filters = Shown(d->FindWindow(kFilterList));
-        window = Shown(d);
-        Press(d, kCancel);
+        filtersBefore = Shown(d->FindWindow(kFilterList));
+        // The first row clicked as a user clicks it (through the display): its item becomes
+        // current and the filter list shows its filter once the dialog has drawn again.
+        wxUIActionSimulator user;
+        user.MouseMove(d->FindWindow(kSeparationList)->ClientToScreen(wxPoint(80, 15)));
+        Wait(100);
+        user.MouseClick();
+        Wait(100);
+        wxWeakRef<wxDialog> shown(d);
+        later.Bind(wxEVT_TIMER, [&, shown](wxTimerEvent&) {
+            if (!shown)
+                return;
+            filters = Shown(shown->FindWindow(kFilterList));
+            window = Shown(shown.get());
+            Press(shown.get(), kCancel);
+        });
+        later.StartOnce(1000);
     });
     std::unique_ptr<psapi::ActionDescriptor> result;
     EXPECT_EQ(host.Play(host.Modules().EventOf(*module), nullptr, 1, &result), -128) << host.LastError();
@@ -163,7 +181,8 @@ void ExpectListPictures(const char* brightness, int separationBase, int filterBa
 
     // The example's three items are enabled (its separation document has three inks).
     EXPECT_EQ(PlacesOf(checked, separations, kCheckColumn).size(), 3u);
-    EXPECT_TRUE(PlacesOf(filterChecked, filters, kCheckColumn).empty()) << "no item is current yet";
+    EXPECT_TRUE(PlacesOf(filterChecked, filtersBefore, kCheckColumn).empty()) << "no item is current yet";
+    EXPECT_EQ(PlacesOf(filterChecked, filters, kCheckColumn).size(), 1u) << "the first item's one filter";
     // The pictures sit in the check column, not among the cells.
     for (const auto& [x, y] : PlacesOf(checked, separations, separations.GetWidth()))
         EXPECT_LT(x, kCheckColumn) << y;
