@@ -16,9 +16,7 @@ constexpr int32_t kPeriods = 4;
 } // namespace
 
 CurveHue256Pane::CurveHue256Pane(wxControl* item, void* userData)
-    : CurvePane(
-          item, userData,
-          []() -> std::unique_ptr<CPIDrawerGW> { return std::make_unique<CPICurveHue256DrawerGW>(); }, 100.0)
+    : CurvePane(item, userData, &MakePainter<CPICurveHue256DrawerGW>, 100.0)
 {
     AddValueMessage(m_hueShiftMessage, m_hueShift);
     AddValueMessage(m_markerHueMessage, m_markerHue);

@@ -15,10 +15,7 @@ CurveLevelPane::CurveLevelPane(wxControl* item, void* userData) : CurveLevelPane
 }
 
 CurveLevelPane::CurveLevelPane(wxControl* item, void* userData, double valueRange, int32_t extensionInput)
-    : CurvePane(
-          item, userData,
-          []() -> std::unique_ptr<CPIDrawerGW> { return std::make_unique<CPICurveLevelDrawerGW>(); },
-          valueRange),
+    : CurvePane(item, userData, &MakePainter<CPICurveLevelDrawerGW>, valueRange),
       m_extensionInput(extensionInput)
 {
     AddValueMessage(m_redMessage, m_redLevel);

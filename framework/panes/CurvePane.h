@@ -30,6 +30,10 @@ class CurvePane : public ItemADMPane
 public:
     // Makes the kind's curve painter.
     using PainterFactory = std::unique_ptr<CPIDrawerGW> (*)();
+    template <class Painter> static std::unique_ptr<CPIDrawerGW> MakePainter()
+    {
+        return std::make_unique<Painter>();
+    }
 
     // valueRange: the curve units over the area's height. The painter is made by
     // makePainter at the first draw or notification, once the pane is on its dialog.
