@@ -27,6 +27,9 @@ int16_t CPICurveHue256DrawerGW::DrawContent(const VRect& rect, NDrawer* drawer, 
         const _t_ADMPoint second{TruncatedPixel(256 * p.xScale), 0};
         drawers.DrawADMImage(drawer, p.backdrop, &first);
         drawers.DrawADMImage(drawer, p.backdrop, &second);
+    } else {
+        // Without a backdrop the curve lies on the panel's own colour.
+        PainterFill(drawer, p.backgroundColour, rect.top, rect.left, rect.bottom, rect.right);
     }
     // The first visible hue decides in which period a marker shows.
     const double firstHue = p.xScale != 0 ? std::round(rect.left / p.xScale) : 0;

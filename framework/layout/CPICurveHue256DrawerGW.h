@@ -2,7 +2,8 @@
 // The periodic hue curve: the backdrop twice side by side, a red marker at the
 // shown hue and a green one at a chosen hue (each moved one period right when it
 // lies left of the first visible hue), the stroked curve and its dots. The render
-// rectangle's left edge is the scroll position in pixels.
+// rectangle's left edge is the scroll position in pixels. Without a backdrop the
+// rectangle takes the record's background colour.
 
 #include "framework/layout/CPIDrawerGW.h"
 

@@ -30,6 +30,9 @@ int16_t CPICurveLevelDrawerGW::DrawContent(const VRect& rect, NDrawer* drawer, c
     if (p.backdrop) {
         const _t_ADMPoint at{0, 0};
         drawers.DrawADMImage(drawer, p.backdrop, &at);
+    } else if (p.curve) {
+        // Without a backdrop the curve lies on the panel's own colour.
+        PainterFill(drawer, p.backgroundColour, 0, 0, rect.bottom - rect.top, rect.right - rect.left);
     }
     if (!p.curve)
         return 0;

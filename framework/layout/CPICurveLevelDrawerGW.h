@@ -2,7 +2,8 @@
 // The level curve over its backdrop: vertical red, green and blue markers at input
 // levels (coinciding markers stack: red over the whole height, green over the
 // lower half, blue over the lower half or quarter), the stroked curve and a 7 x 7
-// dot on each record's out control (none for free-hand curves).
+// dot on each record's out control (none for free-hand curves). A curve without a
+// backdrop is drawn on the record's background colour.
 
 #include "framework/layout/CPIDrawerGW.h"
 

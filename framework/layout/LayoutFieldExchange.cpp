@@ -3,8 +3,10 @@
 #include "framework/cms/CStPrefColorSettings.h"
 #include "framework/colorfilters/CColoration.h"
 #include "framework/colorfilters/CColorationItem.h"
+#include "framework/colorfilters/ColorationItemText.h"
 #include "framework/colorfilters/TColorationGradient.h"
 #include "framework/layout/CLayoutFieldDocument.h"
+#include "framework/layout/CLayoutFilterColorItem.h"
 #include "framework/layout/CLayoutGradientItem.h"
 #include "framework/layout/CLayoutRepeat.h"
 #include "libs/geometric/LengthUnits.h"
@@ -204,9 +206,22 @@ std::string InfoText(const CColorationItem& item, const char* key)
 }
 
 // "Color" and "Gradient" show the item as it prints at its opacity; the "Full"
-// forms show the full-ink colour and gradient.
+// forms show the full-ink colour and gradient. A texture item hands over the text form
+// of its colour instead: a colour chip shows the texture's picture (the field's path
+// when the chip has no picture cache), a gradient keeps it as its path.
 void FillItemColor(CLayoutElement& target, CColorationItem& item, bool gradient, bool full)
 {
+    if (item.GetEffectiveMethod() == colorationops::kMethodTexture) {
+        auto* field = dynamic_cast<CLayoutFieldItem*>(&target);
+        if (!field)
+            return;
+        const std::string text = AddBOM(ColorationItemColorText(item), NString::kEncodingUTF8);
+        auto* chip = target.GetKind() == kLayoutKindFilterColor ? static_cast<CLayoutFilterColorItem*>(field)
+                                                                : nullptr;
+        if (!chip || chip->SetImagePath(text.c_str()) != 0)
+            field->SetPath(text.c_str());
+        return;
+    }
     char profile[256] = {};
     item.GetProfileName(profile, sizeof profile);
     const int16_t space = item.GetColorSpace();

@@ -105,6 +105,7 @@ struct LevelCurvePainterParams
     int32_t blueLevel = -1;
     NOffscreen* backdrop = nullptr; // drawn first, or null
     _t_ADMRGBColor curveColour{};
+    _t_ADMRGBColor backgroundColour{}; // fills the rectangle instead of a missing backdrop
 };
 
 struct HueCurvePainterParams
@@ -117,4 +118,5 @@ struct HueCurvePainterParams
     int32_t greenHue = -1;          // -1: no marker
     NOffscreen* backdrop = nullptr; // 256 hue steps wide, drawn twice, or null
     _t_ADMRGBColor curveColour{};
+    _t_ADMRGBColor backgroundColour{}; // fills the rectangle instead of a missing backdrop
 };

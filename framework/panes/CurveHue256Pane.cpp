@@ -16,7 +16,7 @@ constexpr int32_t kPeriods = 4;
 } // namespace
 
 CurveHue256Pane::CurveHue256Pane(wxControl* item, void* userData)
-    : CurvePane(item, userData, std::make_unique<CPICurveHue256DrawerGW>(), 100.0)
+    : CurvePane(item, userData, &MakePainter<CPICurveHue256DrawerGW>, 100.0)
 {
     AddValueMessage(m_hueShiftMessage, m_hueShift);
     AddValueMessage(m_markerHueMessage, m_markerHue);
@@ -77,6 +77,7 @@ void CurveHue256Pane::Draw(NDrawer* drawer)
     p.greenHue = m_markerHue == -1 ? -1 : m_markerHue - 128 < 0 ? m_markerHue - 128 + 255 : m_markerHue - 128;
     p.backdrop = m_backdrop;
     p.curveColour = *GetPanelColor(29);
+    p.backgroundColour = *GetPanelColor(15);
     m_painter->Render(rect, &p, nullptr);
     m_painter->DrawToPort(static_cast<int16_t>(inside.left), static_cast<int16_t>(inside.top), drawer);
 }

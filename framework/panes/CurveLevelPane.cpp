@@ -15,7 +15,7 @@ CurveLevelPane::CurveLevelPane(wxControl* item, void* userData) : CurveLevelPane
 }
 
 CurveLevelPane::CurveLevelPane(wxControl* item, void* userData, double valueRange, int32_t extensionInput)
-    : CurvePane(item, userData, std::make_unique<CPICurveLevelDrawerGW>(), valueRange),
+    : CurvePane(item, userData, &MakePainter<CPICurveLevelDrawerGW>, valueRange),
       m_extensionInput(extensionInput)
 {
     AddValueMessage(m_redMessage, m_redLevel);
@@ -39,6 +39,7 @@ void CurveLevelPane::Draw(NDrawer* drawer)
     p.blueLevel = m_blueLevel;
     p.backdrop = m_backdrop;
     p.curveColour = *GetPanelColor(29);
+    p.backgroundColour = *GetPanelColor(15);
     m_painter->Render(rect, &p, nullptr);
     m_painter->DrawToPort(static_cast<int16_t>(inside.left), static_cast<int16_t>(inside.top), drawer);
 }

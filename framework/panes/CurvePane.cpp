@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <utility>
 
-CurvePane::CurvePane(wxControl* item, void* userData, std::unique_ptr<CPIDrawerGW> painter, double valueRange)
-    : ItemADMPane(item, userData), m_painter(std::move(painter)), m_valueRange(valueRange)
+CurvePane::CurvePane(wxControl* item, void* userData, PainterFactory makePainter, double valueRange)
+    : ItemADMPane(item, userData), m_makePainter(makePainter), m_valueRange(valueRange)
 {
     if (m_item) {
         jovADMItemSuite::SetFont(m_item, ADMFont(2));
@@ -30,6 +30,8 @@ CurvePane::~CurvePane() = default;
 
 int32_t CurvePane::Init()
 {
+    if (!m_painter && m_makePainter)
+        m_painter = m_makePainter();
     const int32_t width = AreaWidth();
     const int32_t height = AreaHeight();
     m_sx = width > 0 ? width / 255.0 : 0.0;

@@ -28,11 +28,20 @@ class NOffscreen;
 class CurvePane : public ItemADMPane
 {
 public:
-    // valueRange: the curve units over the area's height.
-    CurvePane(wxControl* item, void* userData, std::unique_ptr<CPIDrawerGW> painter, double valueRange);
+    // Makes the kind's curve painter.
+    using PainterFactory = std::unique_ptr<CPIDrawerGW> (*)();
+    template <class Painter> static std::unique_ptr<CPIDrawerGW> MakePainter()
+    {
+        return std::make_unique<Painter>();
+    }
+
+    // valueRange: the curve units over the area's height. The painter is made by
+    // makePainter at the first draw or notification, once the pane is on its dialog.
+    CurvePane(wxControl* item, void* userData, PainterFactory makePainter, double valueRange);
     ~CurvePane() override;
 
-    // Computes the scales from the curve area; runs at the first draw or notification.
+    // Makes the painter and computes the scales from the curve area; runs at the first
+    // draw or notification.
     int32_t Init() override;
     void Notify(jovADMNotifier* notifier) override;
     // Move, resize and curve messages, then the kind's own.
@@ -164,7 +173,8 @@ protected:
     double m_sx = 1.0;
     double m_sy = 1.0;
     NOffscreen* m_backdrop = nullptr;
-    std::unique_ptr<CPIDrawerGW> m_painter;
+    PainterFactory m_makePainter;
+    std::unique_ptr<CPIDrawerGW> m_painter; // null until Init
     double m_valueRange;
     int32_t m_selected = -1;
     _t_ADMPoint m_last{};

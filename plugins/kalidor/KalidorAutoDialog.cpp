@@ -414,6 +414,7 @@ void KalidorAutoDialog::CreateLists(const KalidorPictureSet& pictures)
         setup.copyWord = copyWord;
         setup.indexedColorSource = m_run.paletteList.get();
         setup.buttonPictures = pictures.filterOptions;
+        setup.listPictureBase = pictures.filterListBase;
         m_itemGroup = new SepItemViewGroup(setup);
     }
     if (m_run.layouts[0] && m_run.separationFill && m_run.separationMarked) {
@@ -436,6 +437,7 @@ void KalidorAutoDialog::CreateLists(const KalidorPictureSet& pictures)
         setup.newPictures = pictures.newSeparation;
         setup.contrastPictures = pictures.contrast;
         setup.prefPictures = pictures.preferences;
+        setup.listPictureBase = pictures.separationListBase;
         m_separationGroup = new SeparationViewGroup(setup);
         // The automatic separation works on the document's analysis and its own
         // masked histogram run over the document.

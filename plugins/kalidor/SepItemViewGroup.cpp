@@ -18,7 +18,7 @@ SepItemViewGroup::SepItemViewGroup(const Setup& s) : EditorListGroup(s.controlle
     auto item = [&](int32_t id) { return sADMDialog.GetItem(s.dialog, id); };
 
     m_list = std::make_unique<SepItemViewListPane>(item(s.listItem), s.controller, s.layout, s.fill,
-                                                   s.kindNames, s.copyWord);
+                                                   s.kindNames, s.copyWord, s.listPictureBase);
     StyleEditorList(*m_list);
     m_list->SetIndexedColorSource(s.indexedColorSource);
 

@@ -36,6 +36,8 @@ public:
         CColorIndexed* indexedColorSource = nullptr;
         // Normal, pressed and disabled pictures of the button.
         std::array<int32_t, 3> buttonPictures{};
+        // The list's check pictures (unchecked, then checked).
+        int32_t listPictureBase = SepItemViewListPane::kLightPictureBase;
         // The dialog items.
         int32_t listItem = 26, scrollItem = 27, buttonItem = 29, nameItem = 99;
     };

@@ -119,10 +119,11 @@ bool InTableMode(CCurveBezier& curve, int32_t preset)
 SepItemViewListPane::SepItemViewListPane(wxControl* item, CMemoryController* controller, CLayout* layout,
                                          CLayoutFillData* fill,
                                          const std::array<std::string, kKindNameCount>& kindNames,
-                                         std::string copyWord)
+                                         std::string copyWord, int32_t pictureBase)
     : SeparationEditorListPane(item, controller, nullptr, layout, fill, ListMenu::Filter,
                                {Msg::kFilterScrollFirst, Msg::kFilterCurrent, Msg::kFilterEditRequest,
-                                Msg::kFilterCellEdited, Msg::kFilterChecked, Msg::kFilterUnchecked}),
+                                Msg::kFilterCellEdited, Msg::kFilterChecked, Msg::kFilterUnchecked},
+                               pictureBase),
       m_filters(nullptr), m_kindNames(kindNames), m_copyWord(std::move(copyWord))
 {
     // The filter wrapper is a member: it exists only once the base is built.

@@ -44,12 +44,15 @@ public:
         kAddIndexed = 19,
     };
     static constexpr int32_t kKindNameCount = 10;
+    // The check column's pictures on light panels (unchecked, then checked); dark panels
+    // take those from 19002.
+    static constexpr int32_t kLightPictureBase = 18002;
 
     // kindNames: short names of HSL, HSB, CMY, black, white, channel, separation, indexed
     // colour, median and Lab filters, in that order.
     SepItemViewListPane(wxControl* item, CMemoryController* controller, CLayout* layout,
                         CLayoutFillData* fill, const std::array<std::string, kKindNameCount>& kindNames,
-                        std::string copyWord);
+                        std::string copyWord, int32_t pictureBase = kLightPictureBase);
     ~SepItemViewListPane() override;
 
     void ListenToMessage(int32_t message, void* parameter) override;

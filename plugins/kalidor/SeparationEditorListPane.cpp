@@ -14,8 +14,9 @@
 
 SeparationEditorListPane::SeparationEditorListPane(wxControl* item, CMemoryController* controller,
                                                    CContainerMarked* model, CLayout* layout,
-                                                   CLayoutFillData* fill, ListMenu menu, const Codes& codes)
-    : ViewContainerCheckPaneDD(item, controller, model, layout, fill, CContainerMarked::kEnabled, nullptr),
+                                                   CLayoutFillData* fill, ListMenu menu, const Codes& codes,
+                                                   int32_t pictureBase)
+    : ViewContainerCheckPaneDD(item, controller, model, layout, fill, pictureBase, nullptr),
       CCommander(controller), m_menu(menu)
 {
     // Several rows can be selected (Shift ranges, Ctrl toggles).

@@ -24,8 +24,10 @@ public:
         int32_t scrollFirst, selection, editRequest, cellEdited, checked, unchecked;
     };
 
+    // pictureBase: the check column's unchecked picture; the checked one follows it.
     SeparationEditorListPane(wxControl* item, CMemoryController* controller, CContainerMarked* model,
-                             CLayout* layout, CLayoutFillData* fill, ListMenu menu, const Codes& codes);
+                             CLayout* layout, CLayoutFillData* fill, ListMenu menu, const Codes& codes,
+                             int32_t pictureBase);
     ~SeparationEditorListPane() override;
 
     void BroadcastCellSelected(int32_t cell) override;

@@ -45,8 +45,9 @@ SeparationViewGroup::SeparationViewGroup(const Setup& s) : EditorListGroup(s.con
 {
     auto item = [&](int32_t id) { return sADMDialog.GetItem(s.dialog, id); };
 
-    m_list = std::make_unique<SeparationViewListPane>(item(s.listItem), s.controller, s.data, s.layout,
-                                                      s.fill, s.texts, s.channelNames, s.skipIndex);
+    m_list =
+        std::make_unique<SeparationViewListPane>(item(s.listItem), s.controller, s.data, s.layout, s.fill,
+                                                 s.texts, s.channelNames, s.skipIndex, s.listPictureBase);
     StyleEditorList(*m_list);
     m_list->SetContrastDialogID(s.contrastDialogID);
 

@@ -44,6 +44,8 @@ public:
         int32_t skipIndex = -1;
         int32_t contrastDialogID = SeparationViewListPane::kContrastDialogID;
         Pictures newPictures{}, contrastPictures{}, prefPictures{};
+        // The list's check pictures (unchecked, then checked).
+        int32_t listPictureBase = SeparationViewListPane::kLightPictureBase;
         // The dialog items.
         int32_t listItem = 20, scrollItem = 21, newItem = 23, contrastItem = 24, prefItem = 119,
                 nameItem = 98;

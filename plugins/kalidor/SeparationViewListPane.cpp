@@ -75,10 +75,12 @@ SeparationViewListPane::FileChooser sFileChooser = nullptr;
 SeparationViewListPane::SeparationViewListPane(wxControl* item, CMemoryController* controller,
                                                CSeparationMarked* data, CLayout* layout,
                                                CLayoutFillData* fill, const Texts& texts,
-                                               std::vector<std::string> channelNames, int32_t skipIndex)
+                                               std::vector<std::string> channelNames, int32_t skipIndex,
+                                               int32_t pictureBase)
     : SeparationEditorListPane(item, controller, data, layout, fill, ListMenu::Separation,
                                {Msg::kSepScrollFirst, Msg::kSepCurrentItem, Msg::kSepEditRequest,
-                                Msg::kSepCellEdited, Msg::kSepItemChecked, Msg::kSepItemUnchecked}),
+                                Msg::kSepCellEdited, Msg::kSepItemChecked, Msg::kSepItemUnchecked},
+                               pictureBase),
       m_data(data), m_texts(texts), m_channelNames(std::move(channelNames)), m_skipIndex(skipIndex),
       m_auto(std::make_unique<AutoSeparator>(GetSeparation(), nullptr, THistogramHSLB{}, 0.0, 0.0,
                                              texts.autoNames))

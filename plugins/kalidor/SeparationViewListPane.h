@@ -71,12 +71,16 @@ public:
     };
 
     static constexpr int32_t kContrastDialogID = 16011;
+    // The check column's pictures on light panels (unchecked, then checked); dark panels
+    // take those from 19000.
+    static constexpr int32_t kLightPictureBase = 18000;
 
     // channelNames and skipIndex re-bind the channel filters of a loaded separation to the
     // document's channels.
     SeparationViewListPane(wxControl* item, CMemoryController* controller, CSeparationMarked* data,
                            CLayout* layout, CLayoutFillData* fill, const Texts& texts,
-                           std::vector<std::string> channelNames, int32_t skipIndex);
+                           std::vector<std::string> channelNames, int32_t skipIndex,
+                           int32_t pictureBase = kLightPictureBase);
     ~SeparationViewListPane() override;
 
     int32_t Init() override;

@@ -29,9 +29,18 @@ constexpr _t_ADMRGBColor kCurve{0x4000, 0x4000, 0x4000};
 // An area of 255 x 100 pixels at scales 1 x 1, as the editors draw it.
 constexpr VRect kArea{0, 0, 101, 256};
 
-bool Empty(NOffscreen* image, int32_t h, int32_t v)
+// Nothing painted at all.
+bool Cleared(NOffscreen* image, int32_t h, int32_t v)
 {
     return Pixel(image, h, v)[3] == 0;
+}
+
+// Nothing drawn over the background: cleared, or the background colour a curve without
+// a backdrop lies on (black unless the record says otherwise).
+bool Empty(NOffscreen* image, int32_t h, int32_t v)
+{
+    const std::array<int, 4> p = Pixel(image, h, v);
+    return p[3] == 0 || p == std::array<int, 4>{0, 0, 0, 255};
 }
 
 // Whether a pixel of rows v0 .. v1 of column h has the colour.
@@ -159,6 +168,55 @@ TEST_F(CurvePainters, LevelBackdropWithAndWithoutCurve)
     EXPECT_EQ(Pixel(painter.GetOffscreen(), 200, 5), (std::array<int, 4>{200, 20, 10, 255}));
 }
 
+// The background colour stands in for a missing backdrop under a curve; a backdrop
+// covers it, and without a curve the level painter shows nothing of it.
+TEST_F(CurvePainters, ACurveWithoutABackdropLiesOnTheBackgroundColour)
+{
+    constexpr _t_ADMRGBColor kPanel{0xE300, 0xE300, 0xE300};
+    const std::array<int, 4> panel{0xE3, 0xE3, 0xE3, 255}, ramp{200, 20, 10, 255};
+    auto backdrop = Ramp(256, 101);
+    CCurveHue256 hue(&controller);
+    hue.Reset(); // no records: nothing stroked over the probe
+    struct Case
+    {
+        const char* what;
+        bool level, withCurve, withBackdrop;
+        std::array<int, 4> at200; // the pixel at (200, 5): no marker or curve there
+    };
+    const Case cases[] = {
+        {"level curve", true, true, false, panel},
+        {"level curve over a backdrop", true, true, true, ramp},
+        {"level painter without a curve", true, false, false, {0, 0, 0, 0}},
+        {"hue curve", false, true, false, panel},
+        {"hue curve over a backdrop", false, true, true, ramp},
+    };
+    for (const Case& c : cases) {
+        NOffscreen* image = nullptr;
+        CPICurveLevelDrawerGW level;
+        CPICurveHue256DrawerGW hues;
+        if (c.level) {
+            LevelCurvePainterParams p;
+            p.curve = c.withCurve ? &curve : nullptr;
+            p.strokeRect = kArea;
+            p.backdrop = c.withBackdrop ? backdrop.get() : nullptr;
+            p.backgroundColour = kPanel;
+            ASSERT_EQ(level.Render(kArea, &p, nullptr), 0);
+            image = level.GetOffscreen();
+        } else {
+            HueCurvePainterParams p;
+            p.curve = c.withCurve ? &hue : nullptr;
+            p.strokeRect = VRect{0, -255, 101, 765};
+            p.backdrop = c.withBackdrop ? backdrop.get() : nullptr;
+            p.backgroundColour = kPanel;
+            ASSERT_EQ(hues.Render(kArea, &p, nullptr), 0);
+            image = hues.GetOffscreen();
+        }
+        EXPECT_EQ(Pixel(image, 200, 5), c.at200) << c.what;
+        EXPECT_TRUE(c.withCurve ? Is(image, 0, 50, kRed) : Cleared(image, 0, 50))
+            << c.what << ": the red marker";
+    }
+}
+
 TEST_F(CurvePainters, HueMarkersFollowTheFirstVisibleHueAndTheBackdropRepeats)
 {
     auto backdrop = Ramp(256, 101);
@@ -196,8 +254,8 @@ TEST_F(CurvePainters, HueMarkersFollowTheFirstVisibleHueAndTheBackdropRepeats)
     // Without a curve the hue painter leaves its picture empty, backdrop included.
     p.curve = nullptr;
     ASSERT_EQ(painter.Render(VRect{0, 0, 101, 256}, &p, nullptr), 0);
-    EXPECT_TRUE(Empty(painter.GetOffscreen(), 100, 10));
-    EXPECT_TRUE(Empty(painter.GetOffscreen(), 10, 50));
+    EXPECT_TRUE(Cleared(painter.GetOffscreen(), 100, 10));
+    EXPECT_TRUE(Cleared(painter.GetOffscreen(), 10, 50));
 }
 
 TEST_F(CurvePainters, StrokeLinesPieceByPiece)

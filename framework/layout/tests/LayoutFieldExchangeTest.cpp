@@ -7,8 +7,10 @@
 #include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutFieldDocument.h"
+#include "framework/layout/CLayoutFilterColorItem.h"
 #include "framework/layout/CLayoutGradientItem.h"
 #include "framework/layout/CLayoutRepeat.h"
+#include "framework/layout/CLayoutTextItem.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NPath.h"
@@ -320,6 +322,43 @@ TEST_F(LayoutFieldExchange, ColorationFields)
 
     sources.coloration = nullptr;
     EXPECT_EQ(Filled("<FIELD NAME=\"__CLR_Name\" STRING=\"no source\">"), "no source");
+}
+
+// A texture item (method 6) hands the text form of its colour, its texture's absolute
+// path, to each of the four colour fields in place of a colour: a chip shows the picture.
+TEST_F(LayoutFieldExchange, TextureItemsHandOverTheirTexture)
+{
+    CColorationItem* textured = coloration.GetItemAt(2);
+    textured->SetMethod(colorationops::kMethodTexture);
+    textured->SetTexturePath(NPath(std::string("/textures/lana.png")), false);
+    coloration.GetItemAt(4)->SetMethod(colorationops::kMethodTexture); // no texture
+    const struct
+    {
+        const char* tag;
+        bool chip;
+        const char* path;
+    } cases[] = {
+        {"<FILTERCOLOR NAME=\"__CLR_ITM_2_Color\">", true, "/textures/lana.png"},
+        {"<FILTERCOLOR NAME=\"__CLR_ITM_2_FullColor\">", true, "/textures/lana.png"},
+        {"<GRADIENT NAME=\"__CLR_ITM_2_Gradient\">", false, "/textures/lana.png"},
+        {"<GRADIENT NAME=\"__CLR_ITM_2_FullGradient\">", false, "/textures/lana.png"},
+        {"<FILTERCOLOR NAME=\"__CLR_ITM_4_Color\">", true, ""},
+    };
+    for (const auto& c : cases) {
+        CLayoutBody* body = Body(c.tag);
+        ASSERT_EQ(FillLayoutFields(body, sources), 0) << c.tag;
+        auto* field = static_cast<CLayoutFieldItem*>(body->GetChild(0));
+        EXPECT_EQ(LayoutTextFromMarked(field->GetPath().c_str()), c.path) << c.tag;
+        if (c.chip) {
+            EXPECT_EQ(static_cast<CLayoutFilterColorItem*>(field)->GetContentKind(), 1)
+                << c.tag << ": a picture";
+        }
+    }
+    // An item of another method still hands over its colour.
+    CLayoutBody* body = Body("<FILTERCOLOR NAME=\"__CLR_ITM_3_Color\">");
+    ASSERT_EQ(FillLayoutFields(body, sources), 0);
+    EXPECT_NE(static_cast<CLayoutFilterColorItem*>(body->GetChild(0))->GetContentKind(), 1);
+    EXPECT_EQ(LayoutTextFromMarked(static_cast<CLayoutFieldItem*>(body->GetChild(0))->GetPath().c_str()), "");
 }
 
 TEST_F(LayoutFieldExchange, RepeatCountsComeFromTheData)

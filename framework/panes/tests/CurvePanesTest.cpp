@@ -6,6 +6,7 @@
 
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
+#include "framework/layout/CPICurveLevelDrawerGW.h"
 #include "framework/layout/CurveAxes.h"
 #include "framework/panes/CurveBrightPane.h"
 #include "framework/panes/CurveHue256Pane.h"
@@ -170,6 +171,29 @@ void BrightPoints(CurveBrightPane& pane, CCurveBezier& curve)
     curve.SetMode(0);
     pane.RecomputeControls();
 }
+
+// A curve pane of its own kind whose painters are counted as they are made.
+int32_t sPaintersMade = 0;
+
+std::unique_ptr<CPIDrawerGW> MakeCountedPainter()
+{
+    ++sPaintersMade;
+    return std::make_unique<CPICurveLevelDrawerGW>();
+}
+
+class CountedPainterPane : public CurvePane
+{
+public:
+    explicit CountedPainterPane(wxControl* item) : CurvePane(item, nullptr, &MakeCountedPainter, 255.0) {}
+    ItemPane* Clone() override { return nullptr; }
+    void RecomputeControls() override {}
+    void BroadcastPosition(int32_t, int32_t) override {}
+    void Draw(NDrawer* drawer) override
+    {
+        _t_ADMRect inside{};
+        BeginCurveDraw(drawer, inside);
+    }
+};
 
 } // namespace
 
@@ -760,4 +784,47 @@ TEST_F(CurvePanes, ARaisedMiddlePointRaisesTheSeparationTable)
     EXPECT_EQ(after[0], before[0]);
     EXPECT_EQ(after[0], 0) << "input 0 at the bottom: output 0";
     EXPECT_EQ(after[255], 255);
+}
+
+// A pane makes its painter when it is first drawn (or notified), once; the curve of an
+// editor without a backdrop lies on the panel's background colour (15), one with a
+// backdrop on that picture.
+TEST_F(CurvePanes, PaintersAreMadeAtTheFirstDrawAndPaintThePanelWithoutABackdrop)
+{
+    sPaintersMade = 0;
+    CountedPainterPane counted(UserItem());
+    EXPECT_EQ(sPaintersMade, 0) << "none while the pane is made";
+    OffscreenDrawer first(260, 105);
+    counted.Draw(first.drawer);
+    counted.Draw(first.drawer);
+    EXPECT_EQ(sPaintersMade, 1) << "one at the first draw";
+
+    CCurveLevel curve(&controller);
+    CurveLevelPane level(UserItem(), nullptr);
+    Attach(level, &curve);
+    // Area pixel (50, 10) is far from the identity diagonal and the red marker at level 0;
+    // the area starts one pixel inside the frame.
+    const _t_ADMRGBColor panel = *GetPanelColor(15);
+    OffscreenDrawer bare(260, 105, 0xFF00FF00u);
+    level.Draw(bare.drawer);
+    EXPECT_EQ(Red(bare.Pixel(1 + 50, 1 + 10)), panel.red >> 8);
+    EXPECT_EQ(Green(bare.Pixel(1 + 50, 1 + 10)), panel.green >> 8);
+    EXPECT_EQ(Blue(bare.Pixel(1 + 50, 1 + 10)), panel.blue >> 8);
+
+    NOffscreen backdrop(256, 101);
+    uint8_t* pixels = backdrop.LockPixels();
+    for (int32_t v = 0; v < 101; ++v)
+        for (int32_t h = 0; h < 256; ++h) {
+            uint8_t* p = pixels + v * backdrop.GetRowBytes() + h * 4;
+            p[0] = 200; // blue
+            p[1] = 10;
+            p[2] = 20;
+            p[3] = 255;
+        }
+    backdrop.UnlockPixels();
+    level.SetBackdrop(&backdrop);
+    OffscreenDrawer over(260, 105, 0xFF00FF00u);
+    level.Draw(over.drawer);
+    EXPECT_EQ(Red(over.Pixel(1 + 50, 1 + 10)), 20);
+    EXPECT_EQ(Blue(over.Pixel(1 + 50, 1 + 10)), 200);
 }

@@ -168,6 +168,22 @@ TEST_F(EndToEnd, EveryModeMakesItsDocumentAndReplaysToTheSameReport)
         const Object::Ptr info = Info(saved);
         EXPECT_EQ(info->getValue<std::string>("mode"), c.mode);
         EXPECT_EQ(ChannelNames(info), c.channels);
+        // The inks are stored as the plug-in asks for them, alpha channels whose colour
+        // shows the masked areas, and tvrk info reports them so (never as spot
+        // channels); the coloration says how they combine.
+        const Array::Ptr channels = info->getArray("channels");
+        const RunOutcome shown = RunWords({"build/bin/tvrk", "info", saved});
+        for (size_t i = 0; i < channels->size(); ++i) {
+            const Object::Ptr channel = channels->getObject(unsigned(i));
+            const bool ink = c.firstSeparationChannel >= 0 && int32_t(i) >= c.firstSeparationChannel;
+            EXPECT_EQ(channel->getValue<std::string>("kind"), ink ? "alpha" : "component") << i;
+            if (!ink)
+                continue;
+            EXPECT_EQ(channel->getValue<std::string>("indicates"), "masked areas") << i;
+            EXPECT_NE(shown.out.find("\n  \"" + c.channels[i] + "\" alpha (masked areas) crc32"),
+                      std::string::npos)
+                << shown.out;
+        }
 
         // The coloration as the result document keeps it.
         const std::unique_ptr<tvrk::host::Document> file =

@@ -37,6 +37,7 @@
 #include "plugins/kalidor/tests/EditorTestSupport.h"
 #include "plugins/kalidor/tests/FabricAnalysis.h"
 #include "plugins/kalidor/tests/FabricExample.h"
+#include "plugins/kalidor/tests/PicturePlaces.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,6 +50,7 @@
 #include <wx/app.h>
 #include <wx/control.h>
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
@@ -72,6 +74,7 @@ protected:
     void SetUp() override
     {
         EditorListsTest::SetUp();
+        const auto [separationPictures, filterPictures] = PictureBases();
         SeparationViewGroup::Setup s;
         s.dialog = main->GetDialog();
         s.controller = &controller;
@@ -79,6 +82,7 @@ protected:
         s.layout = layout.get();
         s.fill = &fill;
         s.texts = {"S", "Copia", kalidortest::TestAutoNames()};
+        s.listPictureBase = separationPictures;
         separationGroup = std::make_unique<SeparationViewGroup>(s);
         SepItemViewGroup::Setup f;
         f.dialog = main->GetDialog();
@@ -87,6 +91,7 @@ protected:
         f.fill = &fill;
         f.kindNames = {"HSL", "HSB", "CMY", "Negro", "Blanco", "Canal", "Sep.", "Indx.", "Mediana", "Lab"};
         f.copyWord = "Copia";
+        f.listPictureBase = filterPictures;
         filterGroup = std::make_unique<SepItemViewGroup>(f);
         // The editor's link between the two lists.
         separationGroup->GetList()->AddListener(filterGroup->GetList());
@@ -100,6 +105,14 @@ protected:
         separationGroup.reset();
         EditorListsTest::TearDown();
     }
+    // The lists' check pictures (separations, filters), as on light panels.
+    virtual std::pair<int32_t, int32_t> PictureBases() const
+    {
+        return {SeparationViewListPane::kLightPictureBase, SepItemViewListPane::kLightPictureBase};
+    }
+    // On light panels the dark set's first pictures, and the other way round.
+    static int32_t OtherSet(int32_t base) { return base < 19000 ? base + 1000 : base - 1000; }
+    void ExpectCheckPictures();
     _t_ADMRect ItemBounds(int32_t id) const
     {
         _t_ADMRect r{};
@@ -167,6 +180,65 @@ TEST_F(LeftColumn, MembersTalkToTheirListBothWays)
     list->BroadcastCellSelected(0);
     EXPECT_FALSE(sADMItem.IsEnabled(Item(24)));
     EXPECT_EQ(filterGroup->GetList()->GetShownItem(), nullptr);
+}
+
+// Each list's check column shows the module's pictures from the base its set-up names:
+// the checked one (base + 1) on the row of an enabled item or filter, none of the other
+// panel brightness's set.
+void LeftColumn::ExpectCheckPictures()
+{
+    namespace fs = std::filesystem;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const fs::path pictures = fs::path(TVRK_TEST_DATA).parent_path().parent_path() / "resources" / "images";
+    for (int id : {18000, 18001, 18002, 18003, 19000, 19001, 19002, 19003})
+        fs::copy_file(pictures / (std::to_string(id) + ".png"),
+                      TestPluginImages() / (std::to_string(id) + ".png"),
+                      fs::copy_options::overwrite_existing);
+    const auto picture = [&](int id) {
+        wxImage image;
+        image.LoadFile(wxString((pictures / (std::to_string(id) + ".png")).string()), wxBITMAP_TYPE_PNG);
+        return image;
+    };
+    // The picture's places in the check column of a list drawn into an offscreen.
+    const auto places = [](SeparationEditorListPane* list, const wxImage& image) {
+        _t_ADMRect r{};
+        sADMItem.GetBoundsRect(list->GetItem(), &r);
+        OffscreenDrawer target(r.right - r.left, r.bottom - r.top);
+        list->Draw(target.drawer);
+        const auto shown = [&target](int x, int y) {
+            const uint32_t p = target.Pixel(x, y);
+            return kalidortest::Rgba{Red(p), Green(p), Blue(p), 255};
+        };
+        return kalidortest::PicturePlaces(image.GetWidth(), image.GetHeight(), kalidortest::PixelsOf(image),
+                                          r.right - r.left, r.bottom - r.top, shown, 40)
+            .size();
+    };
+    const auto [separationBase, filterBase] = PictureBases();
+    ASSERT_TRUE(Key('N', 0x40)) << "a new item, made current";
+    ASSERT_TRUE(Key('L', 0x40 | 0x80)) << "an HSL filter in it";
+    SeparationEditorListPane* separations = separationGroup->GetList();
+    SeparationEditorListPane* filters = filterGroup->GetList();
+    EXPECT_EQ(places(separations, picture(separationBase + 1)), 1u);
+    EXPECT_EQ(places(filters, picture(filterBase + 1)), 1u);
+    EXPECT_EQ(places(separations, picture(OtherSet(separationBase) + 1)), 0u);
+    EXPECT_EQ(places(filters, picture(OtherSet(filterBase) + 1)), 0u);
+}
+
+class LeftColumnOnDarkPanels : public LeftColumn
+{
+protected:
+    std::pair<int32_t, int32_t> PictureBases() const override { return {19000, 19002}; }
+};
+
+TEST_F(LeftColumn, ListsDrawTheCheckPicturesOfTheirBases)
+{
+    ExpectCheckPictures();
+}
+
+TEST_F(LeftColumnOnDarkPanels, ListsDrawTheCheckPicturesOfTheirBases)
+{
+    ExpectCheckPictures();
 }
 
 TEST_F(LeftColumn, ListGroupsFollowTheirListsEdges)

@@ -1,0 +1,10 @@
+#include "framework/colorfilters/ColorationItemText.h"
+
+#include "framework/colorfilters/CColorationItem.h"
+
+std::string ColorationItemColorText(const CColorationItem& item)
+{
+    if (item.GetEffectiveMethod() != colorationops::kMethodTexture || !item.HasTexture())
+        return {};
+    return item.GetAbsoluteTexturePath().GetUtf8();
+}
