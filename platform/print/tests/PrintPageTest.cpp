@@ -152,18 +152,16 @@ struct PngRead
     std::vector<uint8_t> rows;
 };
 
-PngRead ReadPng(const std::string& path)
+// Reads an open PNG into r; false when libpng gave up. libpng's errors jump back to the
+// setjmp here, so this frame keeps nothing that changes after it (the file is closed by
+// the caller, on one road for both outcomes).
+bool ReadPngFrom(FILE* f, PngRead& r)
 {
-    PngRead r;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return r;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return PngRead{};
+        return false;
     }
     png_init_io(png, f);
     png_read_info(png, info);
@@ -176,8 +174,18 @@ PngRead ReadPng(const std::string& path)
     for (uint32_t y = 0; y < r.height; ++y)
         png_read_row(png, r.rows.data() + size_t(y) * r.width * 3, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+PngRead ReadPng(const std::string& path)
+{
+    PngRead r;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return r;
+    const bool read = ReadPngFrom(f, r);
     std::fclose(f);
-    return r;
+    return read ? r : PngRead{};
 }
 
 TEST_F(Printing, APngPageCarriesThePixelsAndThePrintedSize)
