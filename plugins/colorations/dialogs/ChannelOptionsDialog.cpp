@@ -1098,7 +1098,7 @@ void ChannelOptionsDialog::DrawColor(wxControl* item, NDrawer* drawer)
     bool inks = false;
     GetColorationItemColorFloat(self->m_coloration, *self->m_channel, color, mode, profile, inks, true);
     if (self->m_coloration) {
-        // Shown and proofed as the coloration's preview shows it.
+        // Shown and proofed as the coloration's preview shows it (the item copies the values).
         const ColorationChipSettings settings(*self->m_coloration);
         self->m_colorItem->SetColor(color, mode, profile.c_str(), &settings.conversion, &settings.proof);
     } else {

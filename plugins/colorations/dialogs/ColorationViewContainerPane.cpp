@@ -45,6 +45,7 @@ ColorationViewContainerPane::ColorationViewContainerPane(wxControl* item, CMemor
     m_textureChooser = [](ColorationViewContainerPane& view, NColoration& coloration,
                           NColorationItem& channel, int32_t modifiers) {
         ChannelChangeTexture change(&coloration, &channel);
+        change.AddListener(&view);
         return int32_t(
             change.Run(sADMItem.GetPluginRef(view.m_item), sADMItem.GetDialog(view.m_item), modifiers));
     };

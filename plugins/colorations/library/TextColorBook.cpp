@@ -1084,24 +1084,23 @@ int16_t DetectTextColorBookSpace(const NPath& path, const std::string& encoding)
     }
 }
 
-int16_t ImportTextColorBook(fbl::I_Table* table, const NPath& path, bool append, const int32_t* fields,
-                            int32_t fieldCount, const char* progressTitle, const InkSchemeTable* inks,
-                            const std::string& encoding, ImportNotes* notes)
+namespace {
+
+// A book's bytes (or the read's refusal and its reason), as text of its encoding, into the
+// table; a book that is not text of its encoding is refused and noted as such.
+int16_t ImportBook(fbl::I_Table* table, ImportNotes* notes, const char* progressTitle,
+                   const std::function<int16_t(std::string& bytes, std::string& reason)>& read,
+                   const std::string& encoding, bool append, const int32_t* fields, int32_t fieldCount,
+                   const InkSchemeTable* inks)
 {
-    if (table == nullptr)
-        return -109;
-    const std::string file = path.GetUtf8();
-    if (const int16_t missing = CheckImportFile(file, notes))
-        return missing;
     ImportState state;
     state.table = VDBTableRef(table);
     state.notes = notes;
     const ProgressScope progress(progressTitle);
     const BookSource source = [&](ImportState& s, std::string& text) -> int16_t {
         std::string bytes, reason;
-        int16_t readError = 0;
-        if (!ReadFile(file, bytes, readError, reason))
-            return RefuseImport(s.notes, readError, reason);
+        if (const int16_t refused = read(bytes, reason))
+            return RefuseImport(s.notes, refused, reason);
         if (!BookBytesToUtf8(bytes, encoding, text, reason)) {
             if (s.notes != nullptr)
                 s.notes->notText = true;
@@ -1114,28 +1113,39 @@ int16_t ImportTextColorBook(fbl::I_Table* table, const NPath& path, bool append,
         notes);
 }
 
+} // namespace
+
+int16_t ImportTextColorBook(fbl::I_Table* table, const NPath& path, bool append, const int32_t* fields,
+                            int32_t fieldCount, const char* progressTitle, const InkSchemeTable* inks,
+                            const std::string& encoding, ImportNotes* notes)
+{
+    if (table == nullptr)
+        return -109;
+    const std::string file = path.GetUtf8();
+    if (const int16_t missing = CheckImportFile(file, notes))
+        return missing;
+    return ImportBook(
+        table, notes, progressTitle,
+        [&](std::string& bytes, std::string& reason) -> int16_t {
+            int16_t readError = 0;
+            return ReadFile(file, bytes, readError, reason) ? 0 : readError;
+        },
+        encoding, append, fields, fieldCount, inks);
+}
+
 int16_t ImportTextColorBookText(fbl::I_Table* table, const std::string& text, bool append,
                                 const int32_t* fields, int32_t fieldCount, const InkSchemeTable* inks,
                                 ImportNotes* notes)
 {
     if (table == nullptr)
         return -109;
-    ImportState state;
-    state.table = VDBTableRef(table);
-    state.notes = notes;
-    const ProgressScope progress(nullptr);
-    const BookSource source = [&](ImportState& s, std::string& out) -> int16_t {
-        std::string reason;
-        if (!BookBytesToUtf8(text, {}, out, reason)) {
-            if (s.notes != nullptr)
-                s.notes->notText = true;
-            return RefuseImport(s.notes, -36, reason);
-        }
-        return 0;
-    };
-    return RunGuarded(
-        state.table, [&] { return RunImport(state, source, append, fields, fieldCount, progress, inks); },
-        notes);
+    return ImportBook(
+        table, notes, nullptr,
+        [&](std::string& bytes, std::string&) -> int16_t {
+            bytes = text;
+            return 0;
+        },
+        {}, append, fields, fieldCount, inks);
 }
 
 int16_t ExportTextColorBook(fbl::I_Table* table, const NPath& path, const int32_t* fields, int32_t fieldCount,

@@ -14,6 +14,7 @@
 #include "libs/color/NGradient.h"
 #include "libs/utilities/CListener.h"
 #include "plugins/colorations/dialogs/tests/ChannelColors.h"
+#include "plugins/colorations/dialogs/tests/DialogPicture.h"
 
 #include <gtest/gtest.h>
 #include <wx/control.h>
@@ -105,6 +106,7 @@ TEST_F(HSLDialog, LiveShiftsFromTheSnapshot)
     std::vector<int32_t> tabs;
     const int32_t result = Run(dialog, [&](wxDialog* d) {
         tabs = sADMDialog.GetTabOrder(d);
+        channeltest::DialogPicture(d).Keep("h23-hsl");
         TypeValue(d, ColorationHSLDialog::kHueText, 120);
         seen.push_back(Hues(*coloration));
         heard.push_back(counter.heard);
