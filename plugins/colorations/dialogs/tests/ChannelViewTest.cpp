@@ -15,6 +15,7 @@
 #include "framework/panes/ColorSpec.h"
 #include "framework/panes/DragRegistry.h"
 #include "framework/panes/tests/PaneTestSupport.h"
+#include "framework/panes/tests/ScriptedSpectrometer.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColor.h"
 #include "libs/color/NColoration.h"
@@ -367,6 +368,57 @@ TEST_F(ChannelView, TheEditorFollowsCtrlAndTheMethodAndOnlySuccessKeepsTheStep)
     plain.BroadcastItemEdit(record);
     EXPECT_EQ(opened, std::vector<std::string>{"texture"});
     EXPECT_EQ(UndoSteps(coloration) - before, 1u);
+}
+
+// The colour chooser itself: the picker's Cancel is -128 with the channel as it was, an
+// accepted colour is 0 at full opacity, and with Alt a ready instrument measures instead
+// (its failure leaving the channel too); without the instrument Alt still picks.
+TEST_F(ChannelView, TheColourChooserAnswersZeroOnlyForATakenColour)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t modifiers;
+        int32_t instrument; // its state, 0 none
+        int16_t answer;     // of the picker or of the measurement
+        int32_t result;
+        const char* hue;
+        bool measured;
+    };
+    const Case cases[] = {
+        {"the picker's Cancel", 0, 0, 1, -128, "R", false},
+        {"a picked colour", 0, 0, 0, 0, "B", false},
+        {"Alt with a ready instrument", ChannelChangeColor::kAltModifier, 1, 0, 0, "B", true},
+        {"Alt, the measurement fails", ChannelChangeColor::kAltModifier, 1, -1, -1, "R", true},
+        {"Alt without a ready instrument", ChannelChangeColor::kAltModifier, 0, 0, 0, "B", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NColoration* coloration = Show(2);
+        NColorationItem& channel = *coloration->GetItemAt(1);
+        channel.SetInt("Opacity", 100);
+        spectrotest::ScriptedSpectrometer instrument;
+        instrument.state = c.instrument;
+        bool measured = false;
+        const auto blue = [&](ChannelColorRequest& request) {
+            request.components[0] = 0;
+            request.components[2] = 1;
+            request.mode = 0;
+            return c.answer;
+        };
+        ChannelChangeColor change(coloration, &channel);
+        change.SetPicker([&](ChannelColorRequest& request, CListener*) { return blue(request); });
+        change.SetMeasure([&](SPPlugin*, ChannelColorRequest& request) {
+            measured = true;
+            return blue(request);
+        });
+        EXPECT_EQ(change.Run(nullptr, c.modifiers), c.result);
+        EXPECT_EQ(measured, c.measured);
+        EXPECT_EQ(Hue(channel), c.hue);
+        int opacity = -1;
+        channel.GetInt("Opacity", opacity);
+        EXPECT_EQ(opacity, c.result == 0 ? 255 : 100);
+    }
 }
 
 TEST_F(ChannelView, AnOldBinaryColorationIsConvertedOrLeftToTheListToDuplicate)
