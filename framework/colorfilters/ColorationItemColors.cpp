@@ -2,6 +2,7 @@
 
 #include "framework/cms/ColorArithmetic.h"
 #include "libs/color/ColorSpaces.h"
+#include "libs/color/InkLevelTable.h"
 #include "libs/color/NColor.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
@@ -168,6 +169,20 @@ void GetColorationItemColorFloatEx(NColoration* coloration, NColoration* second,
     SecondColorationProfile(second, mode, profileName);
 }
 
+void GetColorationItemColorFloatForProfile(NColoration* coloration, NColorationItem& item, NColoration* other,
+                                           float color[4], int16_t& mode, std::string& profileName,
+                                           bool& usesInks, bool withOpacity)
+{
+    GetColorationItemColorFloat(coloration, item, color, mode, profileName, usesInks, withOpacity);
+    if (other == nullptr)
+        return;
+    NProfile& profile = other->GetProfile();
+    NString name;
+    profile.GetProfileName(name);
+    if (!name.GetStdString().empty() && SpaceToColorMode(profile.GetSpace()) == mode)
+        profileName = name.GetStdString();
+}
+
 void GetColorationItemColorBytesEx(NColoration* coloration, NColoration* second, NColorationItem& item,
                                    uint8_t color[4], int16_t& mode, std::string& profileName, bool& usesInks,
                                    bool withOpacity)
@@ -278,6 +293,25 @@ int ConvertItemGradientThroughProfile(NColorationItem& item, NProfile& profile, 
     const int result = gradient.ConvertThroughProfiles(&profile, 1, intent, nullptr);
     gradient.SetUseProfile(true);
     return result;
+}
+
+int ConvertItemGradientToProfile(NColorationItem& item, NProfile& profile, int intent)
+{
+    NString name;
+    profile.GetProfileName(name);
+    if (name.GetStdString().empty())
+        return 0;
+    NGradient& gradient = item.GetGradient();
+    const int result = gradient.ConvertToProfileName(name, intent, 0, 0);
+    gradient.SetUseProfile(true);
+    return result;
+}
+
+void ScaleInkLevelsByOpacity(InkLevelTable& levels, int opacity)
+{
+    const int o = std::clamp(opacity, 0, 255);
+    for (int i = 0; i < levels.UsedCount(); ++i)
+        levels.levels[i] = static_cast<uint8_t>((levels.levels[i] * o + 255) / 256);
 }
 
 std::string GradientProfileName(NGradient& gradient)

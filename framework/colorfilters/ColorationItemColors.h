@@ -19,6 +19,7 @@ class NColoration;
 class NColorationItem;
 class NGradient;
 class NProfile;
+struct InkLevelTable;
 
 // round(percent x 255 / 100), halves away from zero.
 int PercentToByte(int percent);
@@ -49,6 +50,12 @@ void GetColorationItemColorFloatEx(NColoration* coloration, NColoration* second,
 void GetColorationItemColorBytesEx(NColoration* coloration, NColoration* second, NColorationItem& item,
                                    uint8_t color[4], int16_t& mode, std::string& profileName, bool& usesInks,
                                    bool withOpacity);
+// As GetColorationItemColorFloat; the profile name becomes the other coloration's
+// profile name when that one is set and of the returned mode (whether or not it
+// preserves colours). other may be null.
+void GetColorationItemColorFloatForProfile(NColoration* coloration, NColorationItem& item, NColoration* other,
+                                           float color[4], int16_t& mode, std::string& profileName,
+                                           bool& usesInks, bool withOpacity);
 // The colour in Lab: as 8-bit values (L x 255 / 100, a + 128, b + 128), or as a colour.
 void GetColorationItemLabBytes(NColorationItem& item, uint8_t lab[3], bool withOpacity);
 void GetColorationItemLabColor(NColorationItem& item, NColor& out, bool withOpacity);
@@ -83,6 +90,13 @@ void SetColorationItemGradient(NColorationItem& item, const NGradient& gradient)
 // The gradient through that one profile record, then marked profile-locked; the
 // conversion's result.
 int ConvertItemGradientThroughProfile(NColorationItem& item, NProfile& profile, int intent);
+// The gradient converted to the profile of the record (opened by its name) with the
+// intent, then marked as using its profile; the conversion's result. A record without a
+// profile name leaves the gradient as it is (0).
+int ConvertItemGradientToProfile(NColorationItem& item, NProfile& profile, int intent);
+// Every ink's level scaled by an opacity of 0..255: (level x opacity + 255) / 256, so 255
+// keeps a level and 0 leaves at most 0.
+void ScaleInkLevelsByOpacity(InkLevelTable& levels, int opacity);
 
 // The name of the gradient's profile without opening a named one; empty when none.
 std::string GradientProfileName(NGradient& gradient);

@@ -28,7 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kWebLabel = "HTTP...";
 constexpr int32_t kServerUnreachableText = 16922;
 
 std::string FolderOfPlugin()
@@ -46,37 +45,6 @@ int32_t Expand(std::string& address)
         address = text.GetUtf8();
     return status;
 }
-
-// The web service of the server settings, as the library synchronisation asks it.
-class WebServiceLibraries : public SharedLibraryService
-{
-public:
-    int32_t GetHash(const std::string& address, int32_t timeout, uint32_t& hash,
-                    std::string& message) override
-    {
-        WebReplyTargets targets;
-        targets.hash = &hash;
-        return Call(address, timeout, targets, message);
-    }
-    int32_t GetLibraries(const std::string& address, int32_t timeout, NXML& reply,
-                         std::string& message) override
-    {
-        WebReplyTargets targets;
-        targets.libraries = &reply;
-        return Call(address, timeout, targets, message);
-    }
-
-private:
-    static int32_t Call(const std::string& address, int32_t timeout, const WebReplyTargets& targets,
-                        std::string& message)
-    {
-        NString text;
-        const int32_t status = GetFromWebService(NString(kWebLabel), NString(address, NString::kEncodingUTF8),
-                                                 targets, text, nullptr, timeout);
-        message = text.GetUtf8();
-        return status;
-    }
-};
 
 } // namespace
 
@@ -160,8 +128,8 @@ void ColorationsPlugin::LoadStorageFolders()
     if (status == 0) {
         WebReplyTargets targets;
         targets.colorations = &m_run.remote;
-        status = GetFromWebService(NString(kWebLabel), NString(address, NString::kEncodingUTF8), targets,
-                                   message, nullptr, l.remoteTimeout);
+        status = GetFromWebService(NString(kWebRequestLabel), NString(address, NString::kEncodingUTF8),
+                                   targets, message, nullptr, l.remoteTimeout);
     }
     ShowWebServiceError(status, message.GetUtf8(), address, nullptr);
 }
@@ -177,7 +145,7 @@ int32_t ColorationsPlugin::FetchServerInfo(wxWindow* parent)
     targets.values = &info;
     NString message;
     const int32_t status =
-        GetFromWebService(NString(kWebLabel), NString(l.infoAddress, NString::kEncodingUTF8), targets,
+        GetFromWebService(NString(kWebRequestLabel), NString(l.infoAddress, NString::kEncodingUTF8), targets,
                           message, m_run.progress ? &m_run.progress->Receiver() : nullptr, l.remoteTimeout);
     if (status == 0)
         return 0;
@@ -201,11 +169,12 @@ void ColorationsPlugin::SyncSharedColorLibraries(bool checkHash, wxWindow* paren
     settings.hashAddress = l.hashAddress;
     settings.downloadAddress = l.downloadAddress;
     settings.timeout = l.remoteTimeout;
+    settings.progress = m_run.progress ? &m_run.progress->Receiver() : nullptr;
     settings.expand = Expand;
     settings.report = [parent](int32_t code, const std::string& message, const std::string& address) {
         ShowWebServiceError(code, message, address, parent);
     };
-    WebServiceLibraries web;
+    WebSharedLibraryService web;
     m_run.sharedLibrariesDataPath = ::SyncSharedColorLibraries(
         settings, service ? *service : static_cast<SharedLibraryService&>(web), checkHash);
 }

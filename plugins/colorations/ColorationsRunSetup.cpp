@@ -271,7 +271,7 @@ void ColorationsPlugin::BuildPreview()
     p.components->AddComponent(p.tracker.get(), true, true);
     p.components->SetComponentEnabled(p.tracker.get(), p.guidesVisible);
 
-    p.marked = std::make_unique<NColorationsMarked>(&run.current);
+    p.marked = std::make_unique<NColorationsMarked>(&run.current, ColorationItemTransferServices());
     p.commonMarked = std::make_unique<NColorationCommonMarked>(controller, nullptr);
     p.setFiller = std::make_unique<CLayoutFillFromNColorations>(&run.current);
     p.colorationFiller = std::make_unique<CLayoutFillFromNColoration>(nullptr);

@@ -8,6 +8,7 @@
 #include "framework/colorfilters/ColorationProfiles.h"
 #include "framework/colorfilters/HostSampleScale.h"
 #include "libs/color/ColorSpaces.h"
+#include "libs/color/InkLevelTable.h"
 #include "libs/color/InkSchemeTable.h"
 #include "libs/color/NColor.h"
 #include "libs/color/NColoration.h"
@@ -259,7 +260,7 @@ TEST_F(ColorationHelpersTest, LabOfAnRgbItem)
     EXPECT_EQ(color.GetSpace(), kSpaceLab);
 }
 
-TEST_F(ColorationHelpersTest, ExVariantsTakeAColourPreservingProfileOfTheSameMode)
+TEST_F(ColorationHelpersTest, ExVariantsTakeAColourPreservingProfileOfTheSameModeThePickersAnyOfIt)
 {
     NColoration coloration(0, nullptr);
     NColorationItem& item = AddItem(coloration, {0, 255, 255, 255}, 2);
@@ -270,16 +271,18 @@ TEST_F(ColorationHelpersTest, ExVariantsTakeAColourPreservingProfileOfTheSameMod
     NColoration rgbSet(kSpaceRGB, NString(), 0, nullptr);
     rgbSet.GetProfile().SetPreserveColors(true);
 
+    // forProfile: the picker's reading, which takes the second coloration's profile of the
+    // same mode whether it preserves colours or not.
     const struct
     {
         NColoration* second;
         bool preserve;
-        std::string expected;
+        std::string expected, forProfile;
     } rows[] = {
-        {nullptr, false, ""},
-        {&cmykSet, false, ""},
-        {&cmykSet, true, cmykName.GetStdString()},
-        {&rgbSet, true, ""}, // another mode
+        {nullptr, false, "", ""},
+        {&cmykSet, false, "", cmykName.GetStdString()},
+        {&cmykSet, true, cmykName.GetStdString(), cmykName.GetStdString()},
+        {&rgbSet, true, "", ""}, // another mode
     };
     for (const auto& row : rows) {
         if (row.second == &cmykSet)
@@ -295,6 +298,11 @@ TEST_F(ColorationHelpersTest, ExVariantsTakeAColourPreservingProfileOfTheSameMod
         profile = "before";
         GetColorationItemColorFloatEx(&coloration, row.second, item, floats, mode, profile, inks, false);
         EXPECT_EQ(profile, row.expected);
+        profile = "before";
+        GetColorationItemColorFloatForProfile(&coloration, item, row.second, floats, mode, profile, inks,
+                                              false);
+        EXPECT_EQ(profile, row.forProfile);
+        EXPECT_EQ(mode, 2);
     }
 }
 
@@ -307,6 +315,38 @@ TEST_F(ColorationHelpersTest, ConvertingThroughAProfileLocksTheGradient)
     EXPECT_EQ(ConvertItemGradientThroughProfile(item, lab, 0), 0);
     EXPECT_EQ(item.GetGradient().GetSpace(), kSpaceLab);
     EXPECT_TRUE(item.GetGradient().GetUseProfile());
+}
+
+// The gradient is brought to a profile record's profile by its name and marked.
+TEST_F(ColorationHelpersTest, ConvertingToAProfileMarksTheGradient)
+{
+    NColoration coloration(0, nullptr);
+    NColorationItem& item = AddItem(coloration, {255, 0, 0, 0}, 0);
+    EXPECT_FALSE(item.GetGradient().GetUseProfile());
+    NColoration cmykSet(kSpaceCMYK, NString(), 0, nullptr);
+    EXPECT_EQ(ConvertItemGradientToProfile(item, cmykSet.GetProfile(), 0), 0);
+    EXPECT_EQ(item.GetGradient().GetSpace(), kSpaceCMYK);
+    EXPECT_TRUE(item.GetGradient().GetUseProfile());
+}
+
+TEST(ColorationConversions, InkLevelsScaleByOpacity)
+{
+    const struct
+    {
+        int level, opacity, scaled;
+    } rows[] = {{200, 128, 100}, {200, 255, 200}, {255, 255, 255}, {200, 0, 0},
+                {0, 128, 0},     {1, 255, 1},     {200, 300, 200}, {200, -5, 0}};
+    for (const auto& row : rows) {
+        InkLevelTable levels{};
+        levels.count = 2;
+        levels.levels[0] = uint8_t(row.level);
+        levels.levels[1] = uint8_t(row.level);
+        levels.levels[2] = 77; // past the count: left alone
+        ScaleInkLevelsByOpacity(levels, row.opacity);
+        EXPECT_EQ(levels.levels[0], row.scaled) << row.level << " at " << row.opacity;
+        EXPECT_EQ(levels.levels[1], row.scaled);
+        EXPECT_EQ(levels.levels[2], 77);
+    }
 }
 
 TEST_F(ColorationHelpersTest, InkSchemesByNameInTheProcessWideFolder)

@@ -1,6 +1,7 @@
 #include "plugins/colorations/browser/ColorLibraryPageRun.h"
 
 #include "plugins/colorations/dialogs/CardOutputRun.h"
+#include "plugins/colorations/library/DatabaseName.h"
 
 #include <algorithm>
 #include <climits>
@@ -42,7 +43,9 @@ uint32_t LibraryDocumentModeClass(int16_t colorSpace)
 
 std::string LibraryPageBaseName(const std::string& libraryName)
 {
-    std::string name = libraryName;
+    // The library's own normal form, so that the pages of one library share one name
+    // however its file name was composed.
+    std::string name = CopyDatabaseName(libraryName);
     const size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos)
         name.erase(0, slash + 1);

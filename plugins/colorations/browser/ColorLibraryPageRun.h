@@ -70,7 +70,7 @@ inline constexpr int32_t kLibraryRunStopped = -128;
 
 // 'RGBM', 'CMYM' or 'LbCM' for RGB, CMYK and Lab; 0 for a colour type without one.
 uint32_t LibraryDocumentModeClass(int16_t colorSpace);
-// The library name without folder and without the part from its last point on.
+// The library name in NFKC without folder and without the part from its last point on.
 std::string LibraryPageBaseName(const std::string& libraryName);
 // The content of a page: header, samplesV rows of cells and rules, measured at the scale.
 LibraryPageRect LibraryPageContent(const ColorLibraryExportSettings& settings,

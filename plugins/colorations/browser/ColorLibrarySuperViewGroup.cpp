@@ -896,6 +896,25 @@ void ColorLibrarySuperViewGroup::SavePreferences()
     ColorationsPrefs::WriteLibraryList(list, m_rows, m_columns);
 }
 
+namespace {
+
+// The records the list document carries for the library at a place, into its new table.
+int16_t ImportListedRecords(const NXML& document, int32_t place, CColorLibraryViewData& record)
+{
+    constexpr int16_t kUnexpected = ColorLibrarySuperViewGroup::kUnexpected;
+    try {
+        NXML element;
+        if (!FindLibraryListElement(document, place, element))
+            return 0;
+        const VDBTableRef table = VDBGetOrCreateColorLibTable(record.database);
+        return table ? ImportLibraryListRecords(table.get(), element) : kUnexpected;
+    } catch (...) {
+        return kUnexpected;
+    }
+}
+
+} // namespace
+
 int16_t ColorLibrarySuperViewGroup::OpenLibrariesFromList(const NXML& document, ColorLibraryViewGroup* view,
                                                           const std::string& folder, bool shared)
 {
@@ -914,6 +933,7 @@ int16_t ColorLibrarySuperViewGroup::OpenLibrariesFromList(const NXML& document, 
             result = IsLibraryOpen(entry.path) ? kAlreadyOpen : CreateLibraryAndAdd(entry.path, &index);
         if (result == 0 && index >= 0) {
             CColorLibraryViewData& record = *m_libraries[size_t(index)];
+            result = ImportListedRecords(document, entry.element, record);
             // Stored hashed: a setting already in the stored form is kept as it is.
             const std::string& password = m_services.sharedLibraryPassword;
             const std::string stored =

@@ -2,8 +2,10 @@
 
 #include "libs/utilities/NDataContainerArray.h"
 #include "libs/utilities/NXML.h"
+#include "plugins/colorations/library/TextColorBook.h"
 
 #include <iterator>
+#include <memory>
 #include <sstream>
 
 bool IsPlainFileName(std::string_view name)
@@ -58,4 +60,78 @@ bool LoadLibraryListDocument(std::istream& stream, NXML& document)
     } catch (...) {
         return false;
     }
+}
+
+namespace {
+
+constexpr char kHeader[] = "Header";
+constexpr char kColor[] = "Color";
+
+} // namespace
+
+bool FindLibraryListElement(const NXML& document, int32_t place, NXML& element)
+{
+    NDataContainerArray children;
+    if (document.GetRootName() != "ColorLibraries" || !document.GetChildren("ColorLibraries", &children))
+        return false;
+    int32_t at = 0;
+    for (const NDataContainer* child : children) {
+        const auto* found = dynamic_cast<const NXML*>(child);
+        if (!found || found->GetRootName() != "ColorLibrary")
+            continue;
+        if (at++ == place) {
+            element = *found;
+            return true;
+        }
+    }
+    return false;
+}
+
+int16_t ImportLibraryListRecords(fbl::I_Table* table, const NXML& element)
+{
+    NDataContainerArray children;
+    if (!element.GetChildren(element.GetRootName(), &children))
+        return 0;
+    std::string book;
+    bool header = false;
+    for (const NDataContainer* child : children) {
+        const auto* line = dynamic_cast<const NXML*>(child);
+        if (!line)
+            continue;
+        const std::string name = line->GetRootName();
+        // Only the first header counts, and rows only after it; each value is one line.
+        if (name == kHeader && !header)
+            header = true;
+        else if (name != kColor || !header)
+            continue;
+        std::string value = line->GetRootValue();
+        if (value.find_first_of("\r\n") != std::string::npos)
+            continue;
+        book += value + "\r\n";
+    }
+    if (!header)
+        return 0;
+    return ImportTextColorBookText(table, book, false, nullptr, 0, nullptr);
+}
+
+int16_t WriteLibraryListElement(fbl::I_Table* table, const std::string& name, NXML& element)
+{
+    element.CreateDocument("ColorLibrary");
+    element.SetValue("ColorLibrary.Name", name);
+    std::string book;
+    const int16_t built = BuildTextColorBook(table, book);
+    if (built != 0)
+        return built;
+    NDataContainerArray lines;
+    bool first = true;
+    for (const std::string_view line : TextColorBookLines(book)) {
+        auto child = std::make_unique<NXML>();
+        child->CreateDocument(first ? kHeader : kColor);
+        child->SetValue(child->GetRootName(), std::string(line));
+        lines.Append(child.release());
+        first = false;
+    }
+    if (!lines.IsEmpty() && !element.AppendChildren("ColorLibrary", lines))
+        return -36;
+    return 0;
 }

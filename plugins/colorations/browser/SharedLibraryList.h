@@ -13,6 +13,9 @@
 #include <vector>
 
 class NXML;
+namespace fbl {
+class I_Table;
+}
 
 struct LibraryListEntry
 {
@@ -21,6 +24,22 @@ struct LibraryListEntry
     int16_t error = 0;   // -1: no "Name", or one that is not a plain file name
     int32_t element = 0; // the entry's place among the "ColorLibrary" elements
 };
+
+// The records of a library travel in its "ColorLibrary" element as a text colour book's
+// lines (library/TextColorBook.h): one "Header" element holding the book's header line
+// ("CODE;L;A;B;NAME" ...), then one "Color" element per book row, in order. An element
+// without a "Header" holds no records.
+//
+// The element's records into the library's colour table, which the import lays out as a
+// book's (0 also for none); a row the header does not hold is skipped, never shifted.
+// The text import's codes otherwise (-36 for text that is not UTF-8, -3108 for a field).
+int16_t ImportLibraryListRecords(fbl::I_Table* table, const NXML& element);
+// The "ColorLibrary" element at a place (LibraryListEntry::element) of the document;
+// false when there is none.
+bool FindLibraryListElement(const NXML& document, int32_t place, NXML& element);
+// A "ColorLibrary" element of the name and the table's records; 0, or -1 for a library of
+// a space without a text form (then the element has no records).
+int16_t WriteLibraryListElement(fbl::I_Table* table, const std::string& name, NXML& element);
 
 // The largest list document read (the web service's reply included).
 constexpr int64_t kLibraryListLimit = 16 * 1024 * 1024;

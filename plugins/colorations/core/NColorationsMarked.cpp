@@ -1,5 +1,6 @@
 #include "plugins/colorations/core/NColorationsMarked.h"
 
+#include "framework/extensions/ColorationRecordTransfer.h"
 #include "framework/extensions/TransferEntries.h"
 #include "framework/layout/LayoutFieldExchange.h"
 #include "framework/separation/SepDragFlavors.h"
@@ -32,6 +33,18 @@ uint64_t AddressOf(const NColorationItem* item)
 }
 
 } // namespace
+
+ColorationItemDragServices ColorationItemTransferServices()
+{
+    ColorationItemDragServices services;
+    services.libraryBlock = [](const NColorationItem& item) {
+        // The encoder reads the item only; it takes it as it comes from the list.
+        return EncodeColorLibData(const_cast<NColorationItem&>(item));
+    };
+    services.receiveDrop = [](NColorationItem& target, CDataContainer& drag, int32_t flags,
+                              NColorationItem*) { return ReadColorationItem(target, drag, flags); };
+    return services;
+}
 
 NColorationsMarked::NColorationsMarked(NColorations* set, ColorationItemDragServices services)
     : m_set(set), m_services(std::move(services))

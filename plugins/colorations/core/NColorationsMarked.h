@@ -36,6 +36,11 @@ struct ColorationItemDragServices
         receiveDrop;
 };
 
+// The services of the framework's coloration items: the item's colour-library block
+// (EncodeColorLibData) and the drop receiver that applies the dropped flavours
+// (ReadColorationItem), which finds a dragged live item itself.
+ColorationItemDragServices ColorationItemTransferServices();
+
 class NColorationsMarked : public CContainerMarked
 {
 public:

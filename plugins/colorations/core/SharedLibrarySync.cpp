@@ -148,7 +148,7 @@ std::string SyncSharedColorLibraries(const SharedLibrarySyncSettings& settings, 
             return {};
         uint32_t hash = 0;
         std::string message;
-        const int32_t status = service.GetHash(address, settings.timeout, hash, message);
+        const int32_t status = service.GetHash(address, settings.timeout, settings.progress, hash, message);
         report(status, message, address);
         if (status != 0 || hash == 0)
             return {};
@@ -162,7 +162,7 @@ std::string SyncSharedColorLibraries(const SharedLibrarySyncSettings& settings, 
         return {};
     NXML reply;
     std::string message;
-    int32_t status = service.GetLibraries(address, settings.timeout, reply, message);
+    int32_t status = service.GetLibraries(address, settings.timeout, settings.progress, reply, message);
     // Only the expected document is kept: anything else changes nothing.
     if (status == 0 && reply.GetRootName() != "ColorLibraries")
         status = kSharedLibrariesUnexpectedReply;

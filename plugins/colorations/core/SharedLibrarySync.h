@@ -23,21 +23,23 @@
 #include <string>
 
 class NXML;
+class ProgressUI;
 
 inline constexpr char kSharedLibrariesHashFile[] = "SharedColorLibrariesHash.xml";
 inline constexpr char kSharedLibrariesDataFile[] = "SharedColorLibrariesData.xml";
 inline constexpr int32_t kSharedLibrariesUnexpectedReply = -3602;
 
 // The web service as the synchronisation asks it: 0 or an error code (the service's
-// error text in message).
+// error text in message). progress is the run's progress receiver, which shows each
+// request while it runs (may be null).
 class SharedLibraryService
 {
 public:
     virtual ~SharedLibraryService() = default;
-    virtual int32_t GetHash(const std::string& address, int32_t timeout, uint32_t& hash,
+    virtual int32_t GetHash(const std::string& address, int32_t timeout, ProgressUI* progress, uint32_t& hash,
                             std::string& message) = 0;
-    virtual int32_t GetLibraries(const std::string& address, int32_t timeout, NXML& reply,
-                                 std::string& message) = 0;
+    virtual int32_t GetLibraries(const std::string& address, int32_t timeout, ProgressUI* progress,
+                                 NXML& reply, std::string& message) = 0;
 };
 
 struct SharedLibrarySyncSettings
@@ -46,6 +48,7 @@ struct SharedLibrarySyncSettings
     std::string hashAddress;
     std::string downloadAddress;
     int32_t timeout = 0;
+    ProgressUI* progress = nullptr; // the run's progress receiver, or none
     // Expands the placeholders of an address in place: 0, or a code that skips the call.
     std::function<int32_t(std::string& address)> expand;
     // Tells the user the outcome of a call (code, the service's text, the address).

@@ -18,7 +18,7 @@ constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 void FillImageFileTypes(std::array<FileDialogFilter, kImageFileTypeCount>& types)
 {
     static constexpr const char* kExtensions[kImageFileTypeCount - 1] = {
-        "PSD", "PSB", "PDF", "EPS", "AI", "PS", "TIF", "TIFF", "JPG", "JPEG", "PNG", "PPM", "V", "PKSP"};
+        "PSD", "PSB", "PDF", "EPS", "AI", "PS", "TIF", "TIFF", "JPG", "JPEG", "PNG", "PKSP"};
     types = {};
     std::strcpy(types[0].description, "*.*");
     std::strcpy(types[0].extension, "*");

@@ -17,12 +17,13 @@ class NColorationItem;
 class wxWindow;
 struct SPPlugin;
 
-inline constexpr int32_t kImageFileTypeCount = 15;
+inline constexpr int32_t kImageFileTypeCount = 13;
 inline constexpr int32_t kChannelColorationChanged = 17123;
 
-// "*.*" (extension "*"), then PSD, PSB, PDF, EPS, AI, PS, TIF, TIFF, JPG, JPEG, PNG, PPM,
-// V and PKSP, each its own description. Files of the image library's untrusted loaders
-// (".v", PPM) are listed but refused when the texture is opened.
+// "*.*" (extension "*"), then PSD, PSB, PDF, EPS, AI, PS, TIF, TIFF, JPG, JPEG, PNG and
+// PKSP, each its own description: only types that open as a texture. The image library's
+// untrusted loaders (its own ".v" format, PPM) stay blocked, so their types are not
+// offered; such a file chosen under "*.*" is refused when the texture is opened.
 void FillImageFileTypes(std::array<FileDialogFilter, kImageFileTypeCount>& types);
 
 // The open dialog over the image file types, the first selected, no title: 0 with the

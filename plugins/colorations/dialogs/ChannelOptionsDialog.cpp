@@ -3,6 +3,7 @@
 #include "framework/cms/CStSpectrometer.h"
 #include "framework/colorfilters/ColorationItemColors.h"
 #include "framework/colorfilters/ColorationProfiles.h"
+#include "framework/extensions/ColorationProfileInfo.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/host/stages/CPILayerFileSharedReader.h"
@@ -652,54 +653,14 @@ void ChannelOptionsDialog::SetChannelColor(const float components[4], int16_t mo
 {
     if (!m_channel || !m_coloration)
         return;
-    float current[4] = {};
-    int16_t currentMode = 0;
-    std::string currentProfile;
-    bool currentInks = false;
-    // The full colour, as the picker was given it: a colour accepted unchanged changes
-    // nothing, whatever the channel's opacity.
-    GetColorationItemColorFloat(m_coloration, *m_channel, current, currentMode, currentProfile, currentInks,
-                                false);
-    int16_t colorationMode = 0;
-    std::string colorationProfile;
-    GetColorationProfileMode(*m_coloration, colorationMode, colorationProfile);
-    const int used = mode == 2 ? 4 : mode == 4 ? 1 : mode <= 6 ? 3 : 0;
-    bool same = mode == currentMode && mode <= 6 && profileName == currentProfile && hasLevels == currentInks;
-    for (int i = 0; same && i < used; ++i)
-        same = components[i] == current[i];
-    if (same && hasLevels && levels) {
-        InkLevelTable held{};
-        m_channel->GetInkLevels().GetTable(held);
-        same = std::memcmp(&held, levels, sizeof held) == 0;
-    }
-    if (same)
+    if (!ApplyChannelColor(*m_coloration, *m_channel, components, mode, profileName, levels, hasLevels))
         return;
-    NGradient& gradient = m_channel->GetGradient();
-    int intent = 0;
-    const bool hadIntent = gradient.GetInt("Intent", intent);
-    if (mode == currentMode) {
-        SetColorationItemColorFloat(*m_channel, components, mode, currentProfile, false, false);
-        if (hadIntent)
-            m_channel->GetGradient().SetInt("Intent", intent);
-        std::copy(components, components + 4, m_color);
-        m_colorMode = mode;
-        m_colorProfile = currentProfile;
-    } else {
-        SetColorationItemColorFloat(*m_channel, components, mode, profileName, false, false);
-        m_channel->GetGradient().SetInt("Intent", std::max(0, m_coloration->GetProfile().GetIntent()));
-        std::copy(components, components + 4, m_color);
-        m_colorMode = mode;
-        m_colorProfile = profileName;
-    }
-    // A colour in the coloration's own mode and profile needs no intent.
-    if (mode == colorationMode && m_colorProfile == colorationProfile)
-        m_channel->GetGradient().SetInt("Intent", 0);
-    if (hasLevels && levels)
-        m_channel->SetInkLevels(NInkLevels(*levels));
-    else
-        m_channel->SetInkLevels(NInkLevels());
-    // The colour no longer carries a library's name.
-    m_channel->GetColorLibData().Clear();
+    // The colour as given, with the profile the channel now names.
+    float stored[4] = {};
+    bool inks = false;
+    GetColorationItemColorFloat(m_coloration, *m_channel, stored, m_colorMode, m_colorProfile, inks, false);
+    std::copy(components, components + 4, m_color);
+    m_colorMode = mode;
     UpdateColorTexts();
     m_opacity = 100;
     UpdateOpacityControls();
@@ -923,15 +884,11 @@ void ChannelOptionsDialog::ListenToMessage(int32_t message, void* parameter)
         listening = true;
         UpdateColorTexts();
     } else if (message == kColorPicked && parameter) {
-        const auto& spec = *static_cast<const ColorSpec*>(parameter);
-        float components[4] = {m_color[0], m_color[1], m_color[2], m_color[3]};
-        if (!ColorSpecToComponents(spec, components))
+        ColorRequest picked;
+        if (!ChannelColorFromSpec(*static_cast<const ColorSpec*>(parameter), picked))
             return;
-        const size_t length = strnlen(spec.profileName, sizeof spec.profileName);
-        const std::string profile = length <= 256 ? std::string(spec.profileName, length) : std::string();
-        const bool withInks = spec.kind >= kColorSpecBytesWithInks;
-        SetChannelColor(components, spec.space, profile, withInks ? &spec.inkLevels : nullptr,
-                        withInks && spec.inkLevelsValid);
+        SetChannelColor(picked.components, picked.mode, picked.profileName,
+                        picked.hasLevels ? &picked.levels : nullptr, picked.hasLevels != 0);
         UpdateColorTexts();
     } else {
         return;
@@ -944,40 +901,12 @@ void ChannelOptionsDialog::ListenToMessage(int32_t message, void* parameter)
 
 int16_t ChannelOptionsDialog::PickColor(ColorRequest& request)
 {
-    if (m_picker)
-        return m_picker(request);
-    InkSchemeTable inks{};
-    const InkSchemeTable* table = nullptr;
-    if (m_coloration) {
-        NString name;
-        if (m_coloration->GetInkSetting().GetString("Name", name) && !name.GetUtf8().empty())
-            if (const NInkScheme* scheme = NInkSchemeFolder::FindGlobal(name)) {
-                scheme->GetInkTable(inks);
-                table = &inks;
-            }
-    }
-    CProfileInfo* profile = nullptr;
-    CProofingInfo* proofing = nullptr;
-    return PickChannelColor(request.components, &request.mode, request.profileName.c_str(),
-                            &request.hasLevels, this, profile, proofing, table,
-                            table ? &request.levels : nullptr, 0, request.mode, nullptr, nullptr);
+    return m_picker ? m_picker(request) : PickChannelColorRequest(request, this);
 }
 
 int16_t ChannelOptionsDialog::MeasureColor(bool withTracker, ColorRequest& request)
 {
-    SPPlugin* plugin = m_dialog ? sADMDialog.GetPluginRef(m_dialog) : nullptr;
-    const bool switched = StSpectrometerSetMode(GetSpectrometerMeasuringMode(), 0);
-    if (!switched)
-        if (const int16_t calibrated = CalibrateSpectrometer(plugin))
-            return calibrated;
-    const bool atOnce = switched && !withTracker;
-    int32_t readings = 1;
-    if (StSpectrometerGetParameter(4, &readings) != 0)
-        readings = 1;
-    request.mode = 3;
-    request.profileName.clear();
-    request.hasLevels = 0;
-    return MeasureSpotColors(plugin, request.components, 32, 1, 3, readings, atOnce);
+    return MeasureChannelColor(m_dialog ? sADMDialog.GetPluginRef(m_dialog) : nullptr, !withTracker, request);
 }
 
 int32_t ChannelOptionsDialog::TrackColor(bool withTracker, int32_t modifiers)
@@ -986,13 +915,9 @@ int32_t ChannelOptionsDialog::TrackColor(bool withTracker, int32_t modifiers)
         return 1;
     const BusyGuard busy(gColorTracking);
     NColorationItem copy(*m_channel);
-    ColorRequest request{};
-    bool inks = false;
-    GetColorationItemColorFloat(m_coloration, *m_channel, request.components, request.mode,
-                                request.profileName, inks, false);
-    request.hasLevels = inks ? 1 : 0;
-    if (inks)
-        m_channel->GetInkLevels().GetTable(request.levels);
+    ColorRequest request;
+    // The colour as the coloration shows it, with what the pickers show and proof it by.
+    const ChannelColorContext context(m_coloration, *m_channel, m_snapshot.get(), request);
     const int32_t method = NColorationItem::ParseChannelMethod(Text(*m_channel, "Method"));
     if (!m_allMethods &&
         (method == NColorationItem::kMethodDisable || method == NColorationItem::kMethodTexture)) {
@@ -1172,7 +1097,13 @@ void ChannelOptionsDialog::DrawColor(wxControl* item, NDrawer* drawer)
     std::string profile;
     bool inks = false;
     GetColorationItemColorFloat(self->m_coloration, *self->m_channel, color, mode, profile, inks, true);
-    self->m_colorItem->SetColor(color, mode, profile.c_str(), nullptr, nullptr);
+    if (self->m_coloration) {
+        // Shown and proofed as the coloration's preview shows it (the item copies the values).
+        const ColorationChipSettings settings(*self->m_coloration);
+        self->m_colorItem->SetColor(color, mode, profile.c_str(), &settings.conversion, &settings.proof);
+    } else {
+        self->m_colorItem->SetColor(color, mode, profile.c_str(), nullptr, nullptr);
+    }
     DrawColorItemOffscreen(self->m_colorOffscreen, *self->m_colorItem, local, drawer);
 }
 

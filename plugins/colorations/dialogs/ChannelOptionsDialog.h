@@ -28,6 +28,7 @@
 #include "libs/color/NInkLevels.h"
 #include "libs/utilities/CBroadcaster.h"
 #include "libs/utilities/CListener.h"
+#include "plugins/colorations/dialogs/ChannelChangeColor.h"
 
 #include <array>
 #include <cstdint>
@@ -138,16 +139,10 @@ public:
     std::vector<NColorationItem*> channels;
 
     // What the dialog asks the user, replaceable for tests: the colour dialog (0 when
-    // accepted, the colour in place), the open-file dialog for a texture (0 with the
-    // path), the HSL dialog (its result), and the message of a string.
-    struct ColorRequest
-    {
-        float components[4];
-        int16_t mode;
-        std::string profileName;
-        uint8_t hasLevels;
-        InkLevelTable levels;
-    };
+    // accepted, the colour in place; the request carries the coloration's colour
+    // settings, proofing and ink scheme as the pickers get them), the open-file dialog for a texture (0 with
+    // the path), the HSL dialog (its result), and the message of a string.
+    using ColorRequest = ChannelColorRequest;
     using ColorPicker = std::function<int16_t(ColorRequest& request)>;
     using ImageChooser = std::function<int16_t(std::string& path)>;
     using HueRunner = std::function<int32_t(ChannelOptionsDialog& dialog)>;

@@ -113,6 +113,9 @@ int32_t ColorationHSLDialog::Init()
     if (wxControl* box = sADMDialog.GetItem(m_dialog, kShow))
         m_showBox = new CheckBoxPane(box, show, nullptr);
     SetDialogButtons(m_dialog, m_okPane, m_cancelPane);
+    // Tab goes through the three numbers, as they read from top to bottom.
+    static constexpr int32_t kTabOrder[] = {kHueText, kSaturationText, kLightnessText};
+    sADMDialog.SetTabOrder(m_dialog, kTabOrder, int32_t(std::size(kTabOrder)));
     RestoreDialogBounds(m_dialog, kHSLDialogPositionKey);
     return BaseADMDialog::Init();
 }

@@ -1,5 +1,6 @@
 #include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
 
+#include "plugins/colorations/dialogs/ChannelChangeColor.h"
 #include "plugins/colorations/dialogs/ChannelChangeTexture.h"
 #include "plugins/colorations/dialogs/ChannelOptionsDialog.h"
 
@@ -35,13 +36,16 @@ ColorationViewContainerPane::ColorationViewContainerPane(wxControl* item, CMemor
     RemapMessage(18202, kRowUnmarked);
     RemapMessage(18204, kCellEdit);
     RemapMessage(18075, kChannelChanged);
-    // Until the colour chooser is part of the plug-in it answers Cancel.
-    m_colorChooser = [](ColorationViewContainerPane&, NColoration&, NColorationItem&, int32_t) {
-        return int32_t(-128);
+    m_colorChooser = [](ColorationViewContainerPane& view, NColoration& coloration, NColorationItem& channel,
+                        int32_t modifiers) {
+        ChannelChangeColor change(&coloration, &channel);
+        change.AddListener(&view);
+        return change.Run(sADMItem.GetPluginRef(view.m_item), modifiers);
     };
     m_textureChooser = [](ColorationViewContainerPane& view, NColoration& coloration,
                           NColorationItem& channel, int32_t modifiers) {
         ChannelChangeTexture change(&coloration, &channel);
+        change.AddListener(&view);
         return int32_t(
             change.Run(sADMItem.GetPluginRef(view.m_item), sADMItem.GetDialog(view.m_item), modifiers));
     };

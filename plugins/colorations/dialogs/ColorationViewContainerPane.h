@@ -11,9 +11,9 @@
 //
 // The marked set, the layout, the filler and the settings holder are the owner's and must
 // outlive the view. The dialogs it runs come through replaceable procedures: the channel
-// options dialog (16020, with the document's repeat and resolution of SetDocumentMeasures)
-// and the texture chooser (ChannelChangeTexture); the colour chooser answers Cancel until
-// it is part of the plug-in.
+// options dialog (16020, with the document's repeat and resolution of SetDocumentMeasures),
+// the colour chooser (ChannelChangeColor) and the texture chooser (ChannelChangeTexture),
+// whose changes the view hears while they run.
 
 #include "framework/panes/ViewContainerPaneDD.h"
 #include "libs/utilities/CCommander.h"

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <system_error>
 #include <unordered_map>
@@ -702,9 +703,11 @@ std::string FirstRowName(const std::vector<Column>& columns, const std::vector<s
     return {};
 }
 
-int16_t RunImport(ImportState& s, const std::string& path, bool append, const int32_t* fields,
-                  int32_t fieldCount, const ProgressScope& progress, const InkSchemeTable* inks,
-                  const std::string& encoding)
+// Gives the book's text (UTF-8), or a refusal.
+using BookSource = std::function<int16_t(ImportState& s, std::string& text)>;
+
+int16_t RunImport(ImportState& s, const BookSource& source, bool append, const int32_t* fields,
+                  int32_t fieldCount, const ProgressScope& progress, const InkSchemeTable* inks)
 {
     VDBTableRef& table = s.table;
     const int32_t libraryDepth = VDBLibraryBitDepth(table);
@@ -725,17 +728,9 @@ int16_t RunImport(ImportState& s, const std::string& path, bool append, const in
         s.codeField = static_cast<uint16_t>(std::max(entry(2), 0));
     }
 
-    std::string bytes, reason;
-    int16_t readError = 0;
-    if (!ReadFile(path, bytes, readError, reason))
-        return RefuseImport(s.notes, readError, reason);
     std::string text;
-    if (!BookBytesToUtf8(bytes, encoding, text, reason)) {
-        if (s.notes != nullptr)
-            s.notes->notText = true;
-        return RefuseImport(s.notes, -36, reason);
-    }
-    bytes.clear();
+    if (const int16_t refused = source(s, text))
+        return refused;
     const std::vector<std::string_view> lines = TextColorBookLines(text);
     if (lines.empty())
         return 0;
@@ -1089,6 +1084,37 @@ int16_t DetectTextColorBookSpace(const NPath& path, const std::string& encoding)
     }
 }
 
+namespace {
+
+// A book's bytes (or the read's refusal and its reason), as text of its encoding, into the
+// table; a book that is not text of its encoding is refused and noted as such.
+int16_t ImportBook(fbl::I_Table* table, ImportNotes* notes, const char* progressTitle,
+                   const std::function<int16_t(std::string& bytes, std::string& reason)>& read,
+                   const std::string& encoding, bool append, const int32_t* fields, int32_t fieldCount,
+                   const InkSchemeTable* inks)
+{
+    ImportState state;
+    state.table = VDBTableRef(table);
+    state.notes = notes;
+    const ProgressScope progress(progressTitle);
+    const BookSource source = [&](ImportState& s, std::string& text) -> int16_t {
+        std::string bytes, reason;
+        if (const int16_t refused = read(bytes, reason))
+            return RefuseImport(s.notes, refused, reason);
+        if (!BookBytesToUtf8(bytes, encoding, text, reason)) {
+            if (s.notes != nullptr)
+                s.notes->notText = true;
+            return RefuseImport(s.notes, -36, reason);
+        }
+        return 0;
+    };
+    return RunGuarded(
+        state.table, [&] { return RunImport(state, source, append, fields, fieldCount, progress, inks); },
+        notes);
+}
+
+} // namespace
+
 int16_t ImportTextColorBook(fbl::I_Table* table, const NPath& path, bool append, const int32_t* fields,
                             int32_t fieldCount, const char* progressTitle, const InkSchemeTable* inks,
                             const std::string& encoding, ImportNotes* notes)
@@ -1098,13 +1124,28 @@ int16_t ImportTextColorBook(fbl::I_Table* table, const NPath& path, bool append,
     const std::string file = path.GetUtf8();
     if (const int16_t missing = CheckImportFile(file, notes))
         return missing;
-    ImportState state;
-    state.table = VDBTableRef(table);
-    state.notes = notes;
-    const ProgressScope progress(progressTitle);
-    return RunGuarded(
-        state.table,
-        [&] { return RunImport(state, file, append, fields, fieldCount, progress, inks, encoding); }, notes);
+    return ImportBook(
+        table, notes, progressTitle,
+        [&](std::string& bytes, std::string& reason) -> int16_t {
+            int16_t readError = 0;
+            return ReadFile(file, bytes, readError, reason) ? 0 : readError;
+        },
+        encoding, append, fields, fieldCount, inks);
+}
+
+int16_t ImportTextColorBookText(fbl::I_Table* table, const std::string& text, bool append,
+                                const int32_t* fields, int32_t fieldCount, const InkSchemeTable* inks,
+                                ImportNotes* notes)
+{
+    if (table == nullptr)
+        return -109;
+    return ImportBook(
+        table, notes, nullptr,
+        [&](std::string& bytes, std::string&) -> int16_t {
+            bytes = text;
+            return 0;
+        },
+        {}, append, fields, fieldCount, inks);
 }
 
 int16_t ExportTextColorBook(fbl::I_Table* table, const NPath& path, const int32_t* fields, int32_t fieldCount,
@@ -1132,6 +1173,30 @@ int16_t ExportTextColorBook(fbl::I_Table* table, const NPath& path, const int32_
     } catch (const std::system_error&) {
         return -43;
     } catch (const std::exception&) {
+        return -108;
+    }
+}
+
+int16_t BuildTextColorBook(fbl::I_Table* table, std::string& book)
+{
+    book.clear();
+    if (table == nullptr)
+        return -109;
+    const VDBTableRef ref(table);
+    const ProgressScope progress(nullptr);
+    try {
+        std::vector<int32_t> list;
+        ListLibraryExportFields(table, list, nullptr);
+        list.resize(std::max<size_t>(list.size(), 3), 0);
+        const int16_t error = BuildBook(ref, list, progress, book);
+        if (error != 0)
+            book.clear();
+        return error;
+    } catch (const fbl::xException& e) {
+        book.clear();
+        return KitErrorCode(e.get_ErrorCode(), -3108);
+    } catch (const std::exception&) {
+        book.clear();
         return -108;
     }
 }

@@ -46,11 +46,20 @@ int16_t ImportTextColorBook(fbl::I_Table* table, const NPath& path, bool append,
                             int32_t fieldCount, const char* progressTitle, const InkSchemeTable* inks,
                             const std::string& encoding = {}, ImportNotes* notes = nullptr);
 
+// The same from a book's text already in memory (UTF-8; a mark is taken as a file's is),
+// without progress.
+int16_t ImportTextColorBookText(fbl::I_Table* table, const std::string& text, bool append,
+                                const int32_t* fields, int32_t fieldCount, const InkSchemeTable* inks,
+                                ImportNotes* notes = nullptr);
+
 // Writes the table as a book (UTF-8, CR LF, records by ascending code). Only RGB, CMYK
 // and Lab libraries have a text form (-1 for the others). The book is saved atomically:
 // on any failure an existing file at the path stays byte for byte.
 int16_t ExportTextColorBook(fbl::I_Table* table, const NPath& path, const int32_t* fields, int32_t fieldCount,
                             const char* progressTitle);
+// The book of every field ExportTextColorBook writes by default, as text in memory (empty
+// on failure); the same results.
+int16_t BuildTextColorBook(fbl::I_Table* table, std::string& book);
 
 // One entry of the export field list beside its index.
 struct VDBExportField

@@ -1,5 +1,7 @@
 #include "plugins/colorations/library/VDBFields.h"
 
+#include "plugins/colorations/library/DatabaseName.h"
+
 #include "libs/utilities/NString.h"
 #include "platform/base/Utf.h"
 #include "plugins/colorations/library/VDBColors.h"
@@ -26,13 +28,6 @@ std::string Utf8OfCString(const char* name)
 std::string Utf8OfPascal(const unsigned char* name)
 {
     return name ? NString(name).GetUtf8() : std::string();
-}
-
-std::string Nfkc(const std::string& utf8)
-{
-    NString text(utf8, NString::kEncodingUTF8);
-    text.Normalize(3);
-    return text.GetStdString();
 }
 
 std::string BaseOf(std::string name)
@@ -152,7 +147,7 @@ int32_t ReadValue(const VDBTableRef& table, uint16_t index, int32_t type, void* 
         return 1;
     }
     case 19: {
-        const std::string text = Nfkc(value->get_String().toUtf8());
+        const std::string text = CopyDatabaseName(value->get_String().toUtf8());
         const uint32_t capacity = length != 0 ? length : field->get_MaxLength() + 4;
         if (text.empty()) {
             *out = 0;
@@ -169,7 +164,7 @@ int32_t ReadValue(const VDBTableRef& table, uint16_t index, int32_t type, void* 
         return n == text.size() ? 1 : 0;
     }
     case kFieldTypeInkLevels:
-        PutPascal(out, Nfkc(value->get_String().toUtf8()));
+        PutPascal(out, CopyDatabaseName(value->get_String().toUtf8()));
         return 1;
     case 23: {
         auto blob = fbl::QueryInterface<fbl::I_FldBlob>(field);
@@ -289,6 +284,15 @@ int32_t WriteValue(const VDBTableRef& table, uint16_t index, int32_t mode, int32
 }
 
 } // namespace
+
+std::string CopyDatabaseName(const std::string& utf8)
+{
+    if (utf8.empty())
+        return {};
+    NString text(utf8, NString::kEncodingUTF8);
+    text.Normalize(3);
+    return text.GetStdString();
+}
 
 uint16_t VDBCreateField(const VDBTableRef& table, const char* name, int32_t type, uint16_t flags,
                         uint32_t maxLength)
@@ -437,7 +441,7 @@ bool VDBGetFieldBaseNameOf(const VDBTableRef&, const VDBFieldRef& field, unsigne
 {
     if (!field || out == nullptr)
         return false;
-    PutPascal(out, Nfkc(BaseOf(field->get_Name().toUtf8())));
+    PutPascal(out, CopyDatabaseName(BaseOf(field->get_Name().toUtf8())));
     return true;
 }
 

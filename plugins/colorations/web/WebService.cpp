@@ -383,3 +383,34 @@ int16_t RunServerAction(int32_t index, NColorations* colorations, NString& messa
         return -36;
     }
 }
+
+namespace {
+
+int32_t GetForLibraries(const std::string& address, int32_t timeout, ProgressUI* progress,
+                        const WebReplyTargets& targets, std::string& message)
+{
+    NString text;
+    const int32_t status =
+        GetFromWebService(NString(kWebRequestLabel), NString(address, NString::kEncodingUTF8), targets, text,
+                          progress, timeout);
+    message = text.GetUtf8();
+    return status;
+}
+
+} // namespace
+
+int32_t WebSharedLibraryService::GetHash(const std::string& address, int32_t timeout, ProgressUI* progress,
+                                         uint32_t& hash, std::string& message)
+{
+    WebReplyTargets targets;
+    targets.hash = &hash;
+    return GetForLibraries(address, timeout, progress, targets, message);
+}
+
+int32_t WebSharedLibraryService::GetLibraries(const std::string& address, int32_t timeout,
+                                              ProgressUI* progress, NXML& reply, std::string& message)
+{
+    WebReplyTargets targets;
+    targets.libraries = &reply;
+    return GetForLibraries(address, timeout, progress, targets, message);
+}

@@ -20,6 +20,7 @@
 
 #include "libs/color/NDictionary.h"
 #include "libs/utilities/NString.h"
+#include "plugins/colorations/core/SharedLibrarySync.h"
 
 #include <cstdint>
 #include <functional>
@@ -72,6 +73,20 @@ int16_t GetFromWebService(const NString& label, const NString& url, const WebRep
                           NString& message, ProgressUI* progress, int32_t timeout);
 int16_t PostWebServiceAction(const NString& label, const NString& url, const std::string& body,
                              NColorations* colorations, NString& message, ProgressUI* progress);
+// The label of the plug-in's GET requests, which the progress window shows.
+inline constexpr char kWebRequestLabel[] = "HTTP...";
+
+// The web service as the shared-library synchronisation asks it: each request a GET
+// labelled "HTTP..." under the run's progress receiver it is given.
+class WebSharedLibraryService : public SharedLibraryService
+{
+public:
+    int32_t GetHash(const std::string& address, int32_t timeout, ProgressUI* progress, uint32_t& hash,
+                    std::string& message) override;
+    int32_t GetLibraries(const std::string& address, int32_t timeout, ProgressUI* progress, NXML& reply,
+                         std::string& message) override;
+};
+
 // Runs the action at index of the process-wide list for the colorations (its first
 // coloration fills the parameters): "XCM" posts them, "URL" opens the address, anything
 // else sends nothing. message is emptied first.

@@ -9,6 +9,7 @@
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/utilities/CDataContainer.h"
+#include "libs/utilities/NDataContainerArray.h"
 #include "libs/utilities/NString.h"
 #include "libs/utilities/NXML.h"
 #include "plugins/colorations/browser/CColorLibraryViewData.h"
@@ -21,6 +22,7 @@
 #include "plugins/colorations/browser/ColorLibrarySuperViewGroup.h"
 #include "plugins/colorations/browser/ColorLibraryTitlePopupPane.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
+#include "plugins/colorations/browser/SharedLibraryList.h"
 #include "plugins/colorations/browser/tests/BrowserTestSupport.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/library/CVDBColorManagementInfo.h"
@@ -38,6 +40,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -530,6 +533,42 @@ TEST_F(LibraryPanel, AListDocumentMakesLibrariesOnlyInsideTheFolder)
     EXPECT_EQ(alerts, (std::vector<std::pair<int32_t, int32_t>>(2, {16002, -36})));
     EXPECT_EQ(panel->Libraries().size(), 2u);
     panel->RemoveListener(&heard);
+}
+
+// The records a list document carries for a library are imported on open, and the
+// library written back as a list element gives the same element.
+TEST_F(LibraryPanel, AListedLibraryOpensWithItsRecordsAndWritesBackEqual)
+{
+    const std::string folder = m_dir + "/listed";
+    std::filesystem::create_directories(folder);
+    const std::string text = "<ColorLibraries><ColorLibrary><Name>Muestras</Name>"
+                             "<Header>CODE;L;A;B;NAME</Header>"
+                             "<Color>1;50;60;40;Rojo</Color>"
+                             "<Color>2;70;-20;30.5;Verde claro</Color>"
+                             "</ColorLibrary></ColorLibraries>";
+    std::istringstream stream(text);
+    NXML document;
+    ASSERT_TRUE(LoadLibraryListDocument(stream, document));
+    EXPECT_EQ(panel->OpenLibrariesFromList(document, nullptr, folder, false), 0);
+    ASSERT_EQ(panel->Libraries().size(), 1u);
+    const VDBTableRef table = VDBGetOrCreateColorLibTable(panel->Libraries()[0]->database);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->get_RecordCount(), 2u);
+
+    const auto lines = [](const NXML& element) {
+        std::vector<std::string> out;
+        NDataContainerArray children;
+        element.GetChildren(element.GetRootName(), &children);
+        for (const NDataContainer* child : children)
+            if (const auto* node = dynamic_cast<const NXML*>(child))
+                out.push_back(node->GetRootName() + " " + node->GetRootValue());
+        return out;
+    };
+    NXML listed, written;
+    ASSERT_TRUE(FindLibraryListElement(document, 0, listed));
+    EXPECT_EQ(WriteLibraryListElement(table.get(), "Muestras", written), 0);
+    EXPECT_EQ(lines(written), lines(listed));
+    EXPECT_EQ(alerts, (std::vector<std::pair<int32_t, int32_t>>{}));
 }
 
 TEST_F(LibraryPanel, SharedLibrariesAreLockedWithTheHashedSetting)

@@ -112,7 +112,7 @@ TEST(LibraryPageRun, PagesTwoToThreeAreNamedAndCountedInTheirOwnRange)
     EXPECT_EQ(host.written, (LibraryPageRect{0, 0, 150, 300}));
 }
 
-TEST(LibraryPageRun, BaseNamesDropOnlyTheLastExtensionAndNeverLeaveTheFolder)
+TEST(LibraryPageRun, BaseNamesAreNormalisedDropOnlyTheLastExtensionAndNeverLeaveTheFolder)
 {
     struct Case
     {
@@ -125,6 +125,9 @@ TEST(LibraryPageRun, BaseNamesDropOnlyTheLastExtensionAndNeverLeaveTheFolder)
         {"/libs/Muestras.vdb", "Muestras"},
         {".vdb", ""},
         {"", ""},
+        // The library's normal form: composed, and compatibility letters spelled out.
+        {"Mu\u0301estras.vdb", "M\u00FAestras"},
+        {"/libs/\uFB01.vdb", "fi"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.library);

@@ -5,6 +5,8 @@
 // every way out, the texture images refused or taken, and the quick texture change.
 #include "plugins/colorations/dialogs/ChannelOptionsDialog.h"
 
+#include "framework/cms/CProfileInfo.h"
+#include "framework/cms/CProofingInfo.h"
 #include "framework/colorfilters/ColorationItemColors.h"
 #include "framework/colorfilters/ColorationProfiles.h"
 #include "framework/extensions/CPIVipsFileSharedList.h"
@@ -19,6 +21,8 @@
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NColorations.h"
 #include "libs/color/NGradient.h"
+#include "libs/color/NInkScheme.h"
+#include "libs/color/NInkSchemeFolder.h"
 #include "libs/utilities/CListener.h"
 #include "platform/vips/JovVImage.h"
 #include "platform/vips/jovVips.h"
@@ -426,6 +430,64 @@ TEST_F(ChannelOptions, ThePickerSeesMultiplyForADisabledChannelAndACancelPutsThe
     }
 }
 
+// The picker is given what the preview shows: the coloration's profile and active
+// proofing, the ink scheme its ink setting names, and the channel's levels at its opacity.
+TEST_F(ChannelOptions, ThePickerGetsTheColorationsProfileProofingAndInksAtTheChannelsOpacity)
+{
+    NInkSchemeFolder schemes;
+    const std::string text =
+        "<PrintScheme Name=\"Tintas\"><Chromux InputColorspace=\"CMYK\" Version=\"1\" "
+        "BaseConfig=\"HUE_PARAM_CMYK\" ExtraParams=\"MAXINK=300;\"/><InkSet NumChannels=\"1\"><Ink "
+        "Id=\"1\" LongName=\"Black\" ShortName=\"K\" RGB=\"0,0,0\" "
+        "ChromuxPosition=\"0\"/></InkSet></PrintScheme>";
+    schemes.Add(new NInkScheme(text.c_str(), static_cast<int>(text.size()), nullptr, 0));
+    NInkSchemeFolder::SetGlobal(&schemes);
+    Colorations set(1);
+    set.coloration->GetProfile().SetCString("ProfileName", "Generic CMYK Profile");
+    set.coloration->GetProofing().SetCString("ProfileName", "sRGB IEC61966-2.1");
+    set.coloration->GetProofing().SetCString("Active", "Y");
+    set.coloration->GetInkSetting().SetCString("Name", "Tintas");
+    InkLevelTable levels{};
+    levels.count = 1;
+    levels.ids[0] = 1;
+    levels.levels[0] = 200;
+    set.At(0).SetInkLevels(NInkLevels(levels));
+    set.At(0).SetInt("Opacity", 128);
+    const std::string before = set.Text(0, "Opacity");
+    auto dialog = Make(set);
+    std::string profile;
+    int active = -1, version = -1, level = -1, hasLevels = -1;
+    std::string recipe;
+    bool table = false;
+    dialog->SetColorPicker([&](D::ColorRequest& request) -> int16_t {
+        if (request.colorSettings) {
+            NString name;
+            request.colorSettings->GetName(name);
+            profile = name.GetUtf8();
+        }
+        active = request.proofing ? request.proofing->GetActive() : -1;
+        table = request.inkTable != nullptr;
+        version = request.configVersion;
+        recipe = request.configText1;
+        hasLevels = request.hasLevels;
+        level = request.levels.levels[0];
+        return 1;
+    });
+    Run(*dialog, [&](wxDialog* d) {
+        dialog->TrackColor(true, 0);
+        Click(d, D::kOk);
+    });
+    NInkSchemeFolder::SetGlobal(nullptr);
+    EXPECT_EQ(profile, "Generic CMYK Profile");
+    EXPECT_EQ(active, 1);
+    EXPECT_TRUE(table);
+    EXPECT_EQ(version, 1);
+    EXPECT_EQ(recipe, "HUE_PARAM_CMYK");
+    EXPECT_EQ(hasLevels, 1);
+    EXPECT_EQ(level, 100) << "200 at opacity 128";
+    EXPECT_EQ(set.Text(0, "Opacity"), before) << "the cancelled pick leaves the channel";
+}
+
 TEST_F(ChannelOptions, APickedColourSetsTheOpacityToFullAndTheSameColourChangesNothing)
 {
     struct Case
@@ -436,7 +498,7 @@ TEST_F(ChannelOptions, APickedColourSetsTheOpacityToFullAndTheSameColourChangesN
         bool changes;
     };
     const Case cases[] = {
-        {"the same colour", false, {1, 0, 0, 0}, false},
+        {"the same colour", false, {}, false},
         {"a new colour", false, {0, 0, 1, 0}, true},
         {"a new colour with all opacity", true, {0, 1, 0, 0}, true},
     };
@@ -449,7 +511,9 @@ TEST_F(ChannelOptions, APickedColourSetsTheOpacityToFullAndTheSameColourChangesN
         int16_t offeredMode = -1;
         dialog->SetColorPicker([&](D::ColorRequest& request) -> int16_t {
             offeredMode = request.mode;
-            std::copy(c.color.begin(), c.color.end(), request.components);
+            // The same colour is the one the picker was offered, accepted as it is.
+            if (c.changes)
+                std::copy(c.color.begin(), c.color.end(), request.components);
             return 0;
         });
         int broadcasts = 0;
@@ -492,11 +556,12 @@ TEST_F(ChannelOptions, AColourInTheColorationsOwnModeAndProfileClearsTheIntent)
         set.coloration->GetProfile().SetIntent(1);
         auto dialog = Make(set);
         dialog->SetColorPicker([&](D::ColorRequest& request) -> int16_t {
-            request.components[0] = 0;
-            request.components[1] = 0;
-            request.components[2] = 1;
-            request.mode = 0;
-            request.profileName = c.ownProfile ? colorationProfile : std::string("@AdobeRGB");
+            // The channel is offered in the coloration's profile; a colour of another
+            // mode and profile keeps the coloration's intent.
+            const float cmyk[4] = {0, 0, 1, 0};
+            std::copy(cmyk, cmyk + 4, request.components);
+            request.mode = c.ownProfile ? 0 : 2;
+            request.profileName = c.ownProfile ? colorationProfile : std::string("Generic CMYK Profile");
             return 0;
         });
         Run(*dialog, [&](wxDialog* d) {
@@ -751,6 +816,22 @@ protected:
     std::unique_ptr<CPIVipsFileSharedList> files;
 };
 
+// The open dialog offers no type whose loader the shared-file list blocks: a file of
+// it would only ever be refused.
+TEST(ChannelTextureTypes, NoTypeOfABlockedLoaderIsOffered)
+{
+    std::array<FileDialogFilter, kImageFileTypeCount> types;
+    FillImageFileTypes(types);
+    EXPECT_STREQ(types[0].extension, "*");
+    EXPECT_STREQ(types[kImageFileTypeCount - 1].extension, "PKSP");
+    for (const FileDialogFilter& type : types) {
+        SCOPED_TRACE(type.extension);
+        EXPECT_STRNE(type.extension, "PPM");
+        EXPECT_STRNE(type.extension, "V");
+        EXPECT_STREQ(type.description, type.extension[0] == '*' ? "*.*" : type.extension);
+    }
+}
+
 TEST_F(ChannelTextures, OnlyImagesThatOpenInATextureModeAreTaken)
 {
     struct Case
@@ -802,12 +883,6 @@ TEST_F(ChannelTextures, OnlyImagesThatOpenInATextureModeAreTaken)
 
 TEST_F(ChannelOptions, TheQuickTextureChangeStoresThePathAsTheOneItReplaces)
 {
-    std::array<FileDialogFilter, kImageFileTypeCount> types;
-    FillImageFileTypes(types);
-    EXPECT_STREQ(types[0].description, "*.*");
-    EXPECT_STREQ(types[0].extension, "*");
-    EXPECT_STREQ(types[13].extension, "V");
-    EXPECT_STREQ(types[14].extension, "PKSP");
     struct Case
     {
         const char* before;

@@ -3,6 +3,7 @@
 // procedure, the keys that move the marks, a library colour onto the marked channels with
 // the advance bit, drops refused on locked targets, the Ctrl-drag swap and forged drag
 // data, and the proofing it announces for the coloration it shows.
+#include "plugins/colorations/dialogs/ChannelChangeColor.h"
 #include "plugins/colorations/dialogs/ChannelOptionsDialog.h"
 #include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
 
@@ -11,8 +12,10 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
 #include "framework/layout/CLayout.h"
+#include "framework/panes/ColorSpec.h"
 #include "framework/panes/DragRegistry.h"
 #include "framework/panes/tests/PaneTestSupport.h"
+#include "framework/panes/tests/ScriptedSpectrometer.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColor.h"
 #include "libs/color/NColoration.h"
@@ -298,7 +301,7 @@ TEST_F(ChannelView, TheEditorFollowsCtrlAndTheMethodAndOnlySuccessKeepsTheStep)
         }
     }
     // The view's own editors: the channel options dialog on the view's channels (cancelled
-    // here), and the colour chooser, which answers Cancel until it is part of the plug-in.
+    // here), and the colour chooser over a scripted picker.
     ASSERT_TRUE(LoadResourceFile("colorations", COLORATIONS_XRC));
     NColoration* coloration = Show(2);
     View plain(NewDialogItem(dialog->GetDialog(), "ADM User Type", 50, 10, 80, 100), &controller,
@@ -314,9 +317,108 @@ TEST_F(ChannelView, TheEditorFollowsCtrlAndTheMethodAndOnlySuccessKeepsTheStep)
     coloration->GetItemAt(0)->SetCString("ChannelName", "Fondo");
     plain.BroadcastItemEdit(record);
     EXPECT_EQ(shownChannel, "Fondo");
-    record.modifiers = View::kCtrl;
-    plain.BroadcastItemEdit(record);
     EXPECT_EQ(UndoSteps(coloration), 0u);
+
+    struct Pick
+    {
+        const char* what;
+        int16_t answer;
+        size_t steps;
+    };
+    std::vector<std::string> live;
+    Heard fromView;
+    plain.AddListener(&fromView);
+    plain.SetTextureChooser([this](View&, NColoration&, NColorationItem&, int32_t) {
+        opened.push_back("texture");
+        return int32_t(0);
+    });
+    for (const Pick& p : {Pick{"the picker's Cancel", 1, 0}, Pick{"a new colour", 0, 1}}) {
+        SCOPED_TRACE(p.what);
+        int16_t mode = -1;
+        ChannelChangeColor::SetProcessPicker([&](ChannelColorRequest& request, CListener* listener) {
+            mode = request.mode;
+            // A live colour while the picker is open reaches the channel at once.
+            ColorSpec spec;
+            float green[4] = {0, 1, 0, 0};
+            spec.kind = kColorSpecDepth;
+            spec.depth = 32;
+            spec.space = 0;
+            spec.data = green;
+            listener->ListenToMessage(ChannelChangeColor::kPickedColorMessage, &spec);
+            live.push_back(Hue(*coloration->GetItemAt(1)));
+            request.components[0] = 0;
+            request.components[2] = 1;
+            return p.answer;
+        });
+        record.cell = 1;
+        record.modifiers = View::kCtrl;
+        const size_t before = UndoSteps(coloration);
+        plain.BroadcastItemEdit(record);
+        ChannelChangeColor::SetProcessPicker(nullptr);
+        EXPECT_EQ(mode, 0) << "RGB";
+        EXPECT_EQ(UndoSteps(coloration) - before, p.steps);
+        EXPECT_EQ(Hue(*coloration->GetItemAt(1)), p.answer == 0 ? "B" : "R");
+        EXPECT_TRUE(fromView.Count(View::kChannelChanged) > 0) << "the view redrew the live colour";
+    }
+    EXPECT_EQ(live, (std::vector<std::string>{"G", "G"}));
+    coloration->GetItemAt(0)->SetCString("Method", "Texture");
+    opened.clear();
+    record.cell = 0;
+    const size_t before = UndoSteps(coloration);
+    plain.BroadcastItemEdit(record);
+    EXPECT_EQ(opened, std::vector<std::string>{"texture"});
+    EXPECT_EQ(UndoSteps(coloration) - before, 1u);
+}
+
+// The colour chooser itself: the picker's Cancel is -128 with the channel as it was, an
+// accepted colour is 0 at full opacity, and with Alt a ready instrument measures instead
+// (its failure leaving the channel too); without the instrument Alt still picks.
+TEST_F(ChannelView, TheColourChooserAnswersZeroOnlyForATakenColour)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t modifiers;
+        int32_t instrument; // its state, 0 none
+        int16_t answer;     // of the picker or of the measurement
+        int32_t result;
+        const char* hue;
+        bool measured;
+    };
+    const Case cases[] = {
+        {"the picker's Cancel", 0, 0, 1, -128, "R", false},
+        {"a picked colour", 0, 0, 0, 0, "B", false},
+        {"Alt with a ready instrument", ChannelChangeColor::kAltModifier, 1, 0, 0, "B", true},
+        {"Alt, the measurement fails", ChannelChangeColor::kAltModifier, 1, -1, -1, "R", true},
+        {"Alt without a ready instrument", ChannelChangeColor::kAltModifier, 0, 0, 0, "B", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NColoration* coloration = Show(2);
+        NColorationItem& channel = *coloration->GetItemAt(1);
+        channel.SetInt("Opacity", 100);
+        spectrotest::ScriptedSpectrometer instrument;
+        instrument.state = c.instrument;
+        bool measured = false;
+        const auto blue = [&](ChannelColorRequest& request) {
+            request.components[0] = 0;
+            request.components[2] = 1;
+            request.mode = 0;
+            return c.answer;
+        };
+        ChannelChangeColor change(coloration, &channel);
+        change.SetPicker([&](ChannelColorRequest& request, CListener*) { return blue(request); });
+        change.SetMeasure([&](SPPlugin*, ChannelColorRequest& request) {
+            measured = true;
+            return blue(request);
+        });
+        EXPECT_EQ(change.Run(nullptr, c.modifiers), c.result);
+        EXPECT_EQ(measured, c.measured);
+        EXPECT_EQ(Hue(channel), c.hue);
+        int opacity = -1;
+        channel.GetInt("Opacity", opacity);
+        EXPECT_EQ(opacity, c.result == 0 ? 255 : 100);
+    }
 }
 
 TEST_F(ChannelView, AnOldBinaryColorationIsConvertedOrLeftToTheListToDuplicate)

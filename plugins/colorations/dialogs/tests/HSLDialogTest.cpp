@@ -14,6 +14,7 @@
 #include "libs/color/NGradient.h"
 #include "libs/utilities/CListener.h"
 #include "plugins/colorations/dialogs/tests/ChannelColors.h"
+#include "plugins/colorations/dialogs/tests/DialogPicture.h"
 
 #include <gtest/gtest.h>
 #include <wx/control.h>
@@ -102,7 +103,10 @@ TEST_F(HSLDialog, LiveShiftsFromTheSnapshot)
     dialog.initialAll = 1;
     std::vector<std::string> seen;
     std::vector<int> heard;
+    std::vector<int32_t> tabs;
     const int32_t result = Run(dialog, [&](wxDialog* d) {
+        tabs = sADMDialog.GetTabOrder(d);
+        channeltest::DialogPicture(d).Keep("h23-hsl");
         TypeValue(d, ColorationHSLDialog::kHueText, 120);
         seen.push_back(Hues(*coloration));
         heard.push_back(counter.heard);
@@ -124,6 +128,7 @@ TEST_F(HSLDialog, LiveShiftsFromTheSnapshot)
         Click(d, 1);
     });
     EXPECT_EQ(result, 1);
+    EXPECT_EQ(tabs, (std::vector<int32_t>{6, 7, 8})) << "hue, saturation, lightness";
     EXPECT_EQ(seen, (std::vector<std::string>{"GGG", "RRR", "GGG", "RRR"}));
     ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[0], 1);

@@ -1,6 +1,7 @@
 // The coloration set as the list's marked container: marks, moves, and the drags and
 // drops that address one item of a row through a layout element's name.
 
+#include "framework/colorfilters/ColorationItemColors.h"
 #include "framework/extensions/TransferEntries.h"
 #include "libs/color/NColorations.h"
 #include "libs/utilities/CDataContainer.h"
@@ -199,6 +200,39 @@ TEST_F(ColorationsMarked, DropsGoToUnlockedItemsWithLiveAddressesOnly)
         EXPECT_EQ(marked.ReceiveDrop(1, plain, 0, Element(element).data()), 0) << element;
     EXPECT_EQ(drops.size(), 3u);
     EXPECT_FALSE(marked.CanAcceptDrop(1, plain, 0));
+}
+
+// The list's services are the framework's: a row drag carries the item's colour-library
+// block, and a drop applies the dragged item to an unlocked channel only.
+TEST_F(ColorationsMarked, TheTransferServicesCarryLibraryDataAndApplyDrops)
+{
+    NColorationsMarked marked(&set, ColorationItemTransferServices());
+    const uint8_t red[4] = {255, 0, 0, 0}, blue[4] = {0, 0, 255, 0};
+    Item(0, 0)->SetString("Name", NString("Rojo"));
+    SetColorationItemColorBytes(*Item(0, 0), red, 0, {}, false, false);
+    for (int32_t row : {1, 2})
+        SetColorationItemColorBytes(*Item(row, 1), blue, 0, {}, false, false);
+    Item(2, 1)->SetString("LockEdit", NString("Y"));
+
+    CDataContainer drag(&controller);
+    ASSERT_EQ(marked.AddDragData(0, drag, 0, Element("__CLR_ITM_0_Swatch").data()), 0);
+    EXPECT_GT(drag.FindRecordByName(kColorationLibraryFlavor, 0, "ColorLibData"), 0);
+    EXPECT_EQ(NColorationsMarked::DraggedItem(drag), Item(0, 0));
+
+    const auto colour = [this](int32_t row, int32_t item) {
+        uint8_t bytes[4] = {};
+        int16_t mode = -1;
+        std::string profile;
+        bool inks = false;
+        GetColorationItemColorBytes(set.GetColorationAt(row), *Item(row, item), bytes, mode, profile, inks,
+                                    false);
+        return std::vector<int>{mode, bytes[0], bytes[1], bytes[2]};
+    };
+    const auto target = Element("__CLR_ITM_1_Swatch");
+    EXPECT_EQ(marked.ReceiveDrop(1, drag, 0, target.data()), 0);
+    EXPECT_EQ(colour(1, 1), (std::vector<int>{0, 255, 0, 0})) << "the unlocked channel takes the drag";
+    EXPECT_EQ(marked.ReceiveDrop(2, drag, 0, target.data()), 0);
+    EXPECT_EQ(colour(2, 1), (std::vector<int>{0, 0, 0, 255})) << "the locked channel stays";
 }
 
 } // namespace

@@ -28,7 +28,7 @@ namespace P = ColorationsPrefs;
 class FakeService : public SharedLibraryService
 {
 public:
-    int32_t GetHash(const std::string& address, int32_t timeout, uint32_t& hash,
+    int32_t GetHash(const std::string& address, int32_t timeout, ProgressUI*, uint32_t& hash,
                     std::string& message) override
     {
         calls.push_back("hash " + address + " " + std::to_string(timeout));
@@ -36,7 +36,7 @@ public:
         message = hashMessage;
         return hashStatus;
     }
-    int32_t GetLibraries(const std::string& address, int32_t, NXML& reply, std::string&) override
+    int32_t GetLibraries(const std::string& address, int32_t, ProgressUI*, NXML& reply, std::string&) override
     {
         calls.push_back("download " + address);
         if (downloadStatus == 0 && !reply.FromString(replyText))

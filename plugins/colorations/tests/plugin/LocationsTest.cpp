@@ -36,13 +36,13 @@ using colorationstest::KeptLog;
 class CountingService : public SharedLibraryService
 {
 public:
-    int32_t GetHash(const std::string& address, int32_t, uint32_t& hash, std::string&) override
+    int32_t GetHash(const std::string& address, int32_t, ProgressUI*, uint32_t& hash, std::string&) override
     {
         calls.push_back(address);
         hash = 5;
         return 0;
     }
-    int32_t GetLibraries(const std::string& address, int32_t, NXML& reply, std::string&) override
+    int32_t GetLibraries(const std::string& address, int32_t, ProgressUI*, NXML& reply, std::string&) override
     {
         calls.push_back(address);
         reply.FromString("<ColorLibraries><Hash>5</Hash></ColorLibraries>");

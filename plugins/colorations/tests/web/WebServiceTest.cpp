@@ -10,13 +10,17 @@
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
 #include "libs/utilities/NXML.h"
+#include "platform/base/PrivateTemp.h"
+#include "plugins/colorations/core/SharedLibrarySync.h"
 #include "plugins/colorations/tests/base/LocalHttpServer.h"
+#include "plugins/colorations/tests/core/CoreTestSupport.h"
 #include "plugins/colorations/web/CServerActions.h"
 #include "plugins/colorations/web/CStServerActions.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -325,6 +329,10 @@ void Answer(Seen& seen, const std::string& body, Poco::Net::HTTPServerRequest& r
         response.send() << "no";
     } else if (uri.rfind("/colorations", 0) == 0) {
         response.send() << kTwoColorations;
+    } else if (uri.rfind("/libraries/hash", 0) == 0) {
+        response.send() << "<Hash>1a</Hash>";
+    } else if (uri.rfind("/libraries", 0) == 0) {
+        response.send() << "<ColorLibraries><Hash>1a</Hash></ColorLibraries>";
     } else if (uri.rfind("/info", 0) == 0) {
         response.send() << "{\"version\":\"3\"}";
     } else {
@@ -424,6 +432,31 @@ TEST_F(WebServerTest, GetShowsProgressAndLoadsTheReply)
     NString version;
     EXPECT_TRUE(values.Get(NString("VERSION"), version));
     EXPECT_EQ(version.GetUtf8(), "3");
+}
+
+// The shared-library synchronisation's two requests go out under the run's progress.
+TEST_F(WebServerTest, TheSharedLibrarySyncShowsEachRequestOnTheRunsProgress)
+{
+    const std::string home = tvrk::base::PrivateTemp::MakeUniqueFolder("colorations-sync-");
+    {
+        colorationstest::HomeScope scope(home, home + "/config");
+        SharedLibrarySyncSettings settings;
+        settings.folder = home + "/Documents/Corvana/SharedColorLibraries/";
+        std::filesystem::create_directories(settings.folder);
+        settings.hashAddress = Url("/libraries/hash");
+        settings.downloadAddress = Url("/libraries");
+        settings.timeout = 5;
+        FakeProgress progress;
+        settings.progress = &progress;
+        WebSharedLibraryService service;
+        EXPECT_EQ(SyncSharedColorLibraries(settings, service, true),
+                  settings.folder + kSharedLibrariesDataFile);
+        EXPECT_EQ(m_seen.uris, (std::vector<std::string>{"/libraries/hash", "/libraries"}));
+        EXPECT_EQ(progress.label, kWebRequestLabel);
+        EXPECT_EQ(progress.events, (std::vector<std::string>{"start", "set 1/1", "show", "end", "start",
+                                                             "set 1/1", "show", "end"}));
+    }
+    std::filesystem::remove_all(home);
 }
 
 TEST_F(WebServerTest, TransferFailuresAndCancelChangeNothing)

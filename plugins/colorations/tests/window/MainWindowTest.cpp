@@ -3,7 +3,11 @@
 // loads channel layouts, switches proofing with Ctrl+Y and auto-saves on its timer; and
 // the list of colorations in it: selection, keys, rename in place and the edit guard of
 // locked colorations.
+#include "framework/cms/CPSCMMConvertColor.h"
+#include "framework/cms/CPSCMMDraw.h"
 #include "framework/cms/CStPrefFileXML.h"
+#include "framework/host/PluginStartup.h"
+#include "framework/host/docport/HostSuites.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/CLayout.h"
 #include "framework/panes/ColorSpec.h"
@@ -26,6 +30,7 @@
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NColorations.h"
+#include "libs/color/NGradient.h"
 #include "libs/utilities/CCommander.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CListener.h"
@@ -47,9 +52,13 @@
 #include "plugins/colorations/core/ColorationsWindowLayout.h"
 #include "plugins/colorations/core/NColorationSettings.h"
 #include "plugins/colorations/core/NColorationSettingsFolder.h"
+#include "plugins/colorations/dialogs/ChannelChangeColor.h"
+#include "plugins/colorations/dialogs/ChannelOptionsDialog.h"
 #include "plugins/colorations/dialogs/ColorationInfoDialog.h"
 #include "plugins/colorations/dialogs/ColorationPreviewGroup.h"
 #include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
+#include "plugins/colorations/dialogs/tests/ChannelColors.h"
+#include "plugins/colorations/dialogs/tests/DialogPicture.h"
 #include "plugins/colorations/panes/ColorPaneDD.h"
 #include "plugins/colorations/panes/ColorationsPreviewOptionsPane.h"
 #include "plugins/colorations/panes/ColorationsSyncBtnPane.h"
@@ -192,6 +201,18 @@ protected:
     {
         ColorationUndoRegistry* registry = ColorationUndoRegistry::GetCurrent();
         return registry ? registry->GetUndo(*coloration).UndoCount() : 0;
+    }
+
+    // The colorations the run wrote into the document's 'XCM '.
+    void LoadDocumentColorations(NColorations& stored)
+    {
+        const Document& doc = *m_host.Host().TargetDocument()->doc;
+        const auto* resource = doc.Resources().Find(FourCC("XCM "), 1);
+        ASSERT_NE(resource, nullptr);
+        const std::vector<uint8_t> xcm = tvrk::host::ImageResourceBlock::PayloadOf(*resource);
+        ASSERT_EQ(stored.LoadBuffer(reinterpret_cast<const char*>(xcm.data()), uint32_t(xcm.size()),
+                                    NColorations::kLoadAll, nullptr, nullptr, 0),
+                  0);
     }
 
     std::unique_ptr<CStPrefFileXML> m_prefs;
@@ -1100,19 +1121,104 @@ TEST_F(ColorationsWindow, TheChannelViewsEditAndTheProofingReachTheDocument)
     RemoveColorationsUndo();
     ASSERT_EQ(result, 1);
     ASSERT_EQ(m_plugin->SaveRunColorations(result), 0);
-    const Document& doc = *m_host.Host().TargetDocument()->doc;
-    const auto* resource = doc.Resources().Find(FourCC("XCM "), 1);
-    ASSERT_NE(resource, nullptr);
-    const std::vector<uint8_t> xcm = tvrk::host::ImageResourceBlock::PayloadOf(*resource);
     NColorations stored;
-    ASSERT_EQ(stored.LoadBuffer(reinterpret_cast<const char*>(xcm.data()), uint32_t(xcm.size()),
-                                NColorations::kLoadAll, nullptr, nullptr, 0),
-              0);
+    ASSERT_NO_FATAL_FAILURE(LoadDocumentColorations(stored));
     NColoration* written = stored.GetColorationAt(0);
     ASSERT_NE(written, nullptr);
     ASSERT_EQ(written->GetItemCount(), 2u);
     EXPECT_EQ(channelName(written), "Carmin");
     EXPECT_EQ(ValueOfProofing(written), "Y");
+}
+
+// The channel view as the designer meets it, with the drawer and converter the plug-in
+// makes current when it loads: a double-click opens the channel options, whose colour
+// chip shows the channel; a Ctrl+double-click on a colour channel runs the colour pickers
+// (a scripted picker here), the row then shows the new colour, one undo step is kept,
+// and Ok writes the colour into the document's colorations.
+TEST_F(ColorationsWindow, AChannelsColourIsShownAndAPickedColourReachesTheDocument)
+{
+    const CPSCMMDraw drawer(HostDisplayPixelsProc(), nullptr, nullptr, true);
+    const CPSCMMConvertColor converter(sPSColorSpace);
+    NColoration* first = m_plugin->Run().current.GetColorationAt(0);
+    first->GetProfile().SetFromName(NString("@sRGB"));
+    for (int i = 0; i < 2; ++i) {
+        auto* channel = new NColorationItem(0, first);
+        channel->SetInt("ChannelNo", i);
+        channel->SetCString("ChannelName", "Grana");
+        channel->SetCString("Method", "Multiply");
+        channel->SetCString("Visible", "Y");
+        channel->SetCString("LockEdit", "N");
+        channel->SetInt("Opacity", 255);
+        channel->SetGradient(NGradient(256, channeltest::Rgb(1, 0, 0), false, nullptr));
+        first->AddItem(channel, false);
+    }
+    InstallColorationsUndo(nullptr);
+    ChannelChangeColor::SetProcessPicker([](ChannelColorRequest& request, CListener*) {
+        const float blue[4] = {0, 0, 1, 0};
+        std::copy(blue, blue + 4, request.components);
+        request.mode = 0;
+        return int16_t(0);
+    });
+    uint32_t before = 0, after = 0, chip = 0;
+    const auto drawn = [](wxControl* item, const std::function<void(NDrawer*)>& draw, int32_t x, int32_t y) {
+        _t_ADMRect local{};
+        sADMItem.GetLocalRect(item, &local);
+        panetest::OffscreenDrawer canvas(local.right - local.left, local.bottom - local.top, 0xFF808080u);
+        draw(canvas.drawer);
+        return canvas.Pixel(x < 0 ? (local.right - local.left) / 2 : x,
+                            y < 0 ? (local.bottom - local.top) / 2 : y);
+    };
+    const int32_t result = RunWindow([&](wxDialog* d, ColorationsDialog& window) {
+        ColorationViewContainerPane* channels = window.Channels();
+        ASSERT_NE(channels, nullptr);
+        ASSERT_EQ(channels->Shown(), first);
+        // The chip of the second row: the rows are 16 pixels apart from a margin of 1.
+        const auto row = [&] {
+            return drawn(
+                channels->GetItem(), [&](NDrawer* canvas) { channels->Draw(canvas); }, 8, 1 + 16 + 8);
+        };
+
+        panetest::WhenModal([&](wxDialog* options) {
+            wxControl* item = sADMDialog.GetItem(options, ChannelOptionsDialog::kColorPreview);
+            chip = drawn(
+                item, [&](NDrawer* canvas) { sADMItem.GetDrawProc(item)(item, canvas); }, -1, -1);
+            channeltest::DialogPicture(options).Keep("h23-channel-options");
+            panetest::Click(options, ChannelOptionsDialog::kCancel);
+        });
+        ViewCellRecord record;
+        record.cell = 1;
+        channels->BroadcastItemEdit(record);
+        EXPECT_EQ(UndoSteps(first), 0u) << "the options were cancelled";
+        // The coloration shown again, as a change of it shows it: the rows' chips are drawn
+        // from then on.
+        channels->ListenToMessage(ColorationViewContainerPane::kColorationChanged, first);
+        before = row();
+
+        record.modifiers = ColorationViewContainerPane::kCtrl;
+        channels->BroadcastItemEdit(record);
+        EXPECT_EQ(UndoSteps(first), 1u);
+        after = row();
+        channeltest::DialogPicture(d).Keep("h23-main-window-channel-colour");
+        panetest::Click(d, ColorationsDialog::kOK);
+    });
+    ChannelChangeColor::SetProcessPicker(nullptr);
+    RemoveColorationsUndo();
+    ASSERT_EQ(result, 1);
+    using panetest::Blue;
+    using panetest::Red;
+    EXPECT_GT(Red(chip), 200) << "the options' chip shows the red channel " << std::hex << chip;
+    EXPECT_LT(Blue(chip), 60);
+    EXPECT_GT(Red(before), 200) << "red before " << std::hex << before;
+    EXPECT_LT(Blue(before), 60);
+    EXPECT_LT(Red(after), 60) << "blue after " << std::hex << after;
+    EXPECT_GT(Blue(after), 200);
+    ASSERT_EQ(m_plugin->SaveRunColorations(result), 0);
+    NColorations stored;
+    ASSERT_NO_FATAL_FAILURE(LoadDocumentColorations(stored));
+    ASSERT_NE(stored.GetColorationAt(0), nullptr);
+    ASSERT_EQ(stored.GetColorationAt(0)->GetItemCount(), 2u);
+    EXPECT_EQ(channeltest::Hue(*stored.GetColorationAt(0)->GetItemAt(1)), "B");
+    EXPECT_EQ(channeltest::Hue(*stored.GetColorationAt(0)->GetItemAt(0)), "R");
 }
 
 // The colour read-out starts in the stored space (one it does not know: the value's own)
