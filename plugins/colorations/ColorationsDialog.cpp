@@ -486,6 +486,19 @@ void ColorationsDialog::CreateReadOut()
     Hears(this, channels);
     if (m_previewGroup)
         Hears(m_list, m_previewGroup);
+    // The run's stages draw the current coloration: they follow the list and the group,
+    // and the proofing stage the window's proofing switch too. Without these links the
+    // preview shows the document's composite whatever coloration is chosen.
+    if (ColorationsPreview* chains = m_plugin.Run().preview.get()) {
+        CPILayerFilter* const stages[] = {chains->preProfileIndex >= 0 ? chains->preProfile.get() : nullptr,
+                                          chains->coloration.get(), chains->rowColoration.get(),
+                                          chains->proofing.get()};
+        for (CPILayerFilter* stage : stages) {
+            Hears(stage, m_previewGroup);
+            Hears(stage, m_list);
+        }
+        Hears(chains->proofing.get(), this);
+    }
 }
 
 void ColorationsDialog::CreateSwatch()
