@@ -1,0 +1,154 @@
+// The main window as a designer meets it: the plug-in's own run on the bundled design
+// (examples/colorations/design.psd) opens the window, which is then read back as drawn:
+// the list's rows, the left column's buttons and the fitted preview. (The preview's pixels
+// are read on the screen of a tvrk run: tests/e2e.)
+#include "framework/cms/CStPrefFileXML.h"
+#include "framework/host/module/ADMSuiteObjects.h"
+#include "framework/layout/CLayout.h"
+#include "framework/layout/CLayoutBody.h"
+#include "framework/layout/CLayoutFieldItem.h"
+#include "framework/layout/CLayoutFillData.h"
+#include "framework/panes/BaseADMItem.h"
+#include "framework/panes/PicturePushButtonPane.h"
+#include "framework/panes/PreviewPane.h"
+#include "framework/panes/tests/PaneTestSupport.h"
+#include "framework/separation/CContainerMarked.h"
+#include "plugins/colorations/ColorationsButtons.h"
+#include "plugins/colorations/ColorationsDialog.h"
+#include "plugins/colorations/ColorationsGroups.h"
+#include "plugins/colorations/ColorationsViewContainerPane.h"
+#include "plugins/colorations/core/ColorationsWindowLayout.h"
+#include "plugins/colorations/dialogs/ColorationPreviewGroup.h"
+#include "plugins/colorations/panes/ColorationsSyncBtnPane.h"
+#include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DesignWindow : public colorationstest::InProcess
+{
+protected:
+    DesignWindow() { m_dialogs = true; }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(InProcess::SetUp());
+        ASSERT_TRUE(panetest::LoadResourceFile("ColorationsUI", COLORATIONS_XRC));
+        const std::string dir = colorationstest::ConfigHome() + "/design-window";
+        fs::create_directories(dir);
+        fs::remove(dir + "/Cv Rodovarerov.xprf");
+        m_prefs = std::make_unique<CStPrefFileXML>(NPath(dir + "/Cv Rodovarerov.xprf"));
+        const int32_t id = m_host.Host().OpenDocument(TVRK_SOURCE_DIR "/examples/colorations/design.psd");
+        m_host.Host().SetTargetDocument(id);
+    }
+    void TearDown() override
+    {
+        m_prefs.reset();
+        InProcess::TearDown();
+    }
+
+    // The whole command; the steps run once its window is open, which is then ended with
+    // Ok. The run's result.
+    int32_t Run(std::function<void(wxDialog*, ColorationsDialog&)> steps)
+    {
+        panetest::ModalWatchdog watchdog;
+        bool opened = false;
+        panetest::WhenModal([&](wxDialog* d) {
+            auto* window = panetest::DialogObject<ColorationsDialog>(d);
+            if (!window) {
+                ADD_FAILURE() << "the first modal dialog of the run is not the main window";
+                d->EndModal(wxID_CANCEL);
+                return;
+            }
+            opened = true;
+            steps(d, *window);
+            if (d->IsModal())
+                sADMDialog.EndModal(d, ColorationsDialog::kOK, 1);
+        });
+        const int32_t result = ColorationsPlugin::GuardedRun(m_plugin.get());
+        EXPECT_TRUE(opened) << m_host.TakeAlerts();
+        return result;
+    }
+
+    std::unique_ptr<CStPrefFileXML> m_prefs;
+};
+
+// The name a row of the list shows: its cell filled as the list fills it to draw.
+std::string RowName(ColorationsViewContainerPane& list, int32_t row)
+{
+    CLayout* layout = list.GetLayout();
+    CLayoutBody* body = layout && layout->HasBody() ? layout->GetBody() : nullptr;
+    if (!body || !FillLayoutCell(list.GetFiller(), body, row))
+        return "(not filled)";
+    LayoutChildInfo info;
+    const int32_t index = body->FindChildByName("Name", info, nullptr);
+    auto* name = index >= 0 ? dynamic_cast<CLayoutFieldItem*>(body->GetChild(index)) : nullptr;
+    if (!name)
+        return "(no name)";
+    // The text class marks its UTF-8 with EF BB BF.
+    std::string text = name->GetCString();
+    return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+}
+
+// Pixels of a rectangle of the shot that pass the test.
+template <class Test> int Count(const panetest::WindowShot& shot, const PaneRect& r, Test test)
+{
+    int n = 0;
+    for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, shot.Height()); ++y)
+        for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, shot.Width()); ++x)
+            n += test(shot.Pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+TEST_F(DesignWindow, TheRunShowsTheDocumentsColorationsTheButtonsAndTheFittedPreview)
+{
+    const int32_t result = Run([&](wxDialog* d, ColorationsDialog& window) {
+        ASSERT_NE(window.PreviewGroup(), nullptr);
+        PreviewPane* preview = window.PreviewGroup()->GetPreviewPane();
+        ASSERT_NE(preview, nullptr);
+        PaneRect area{};
+        preview->GetBounds(area);
+        // Drawn first: the list takes its state as it paints.
+        const panetest::WindowShot shot(d);
+        ASSERT_TRUE(shot.Valid());
+
+        ColorationsViewContainerPane* list = window.List();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->GetModel(), nullptr);
+        EXPECT_EQ(list->GetModel()->GetCount(), 2);
+        EXPECT_EQ(RowName(*list, 0), "Verano");
+        EXPECT_EQ(RowName(*list, 1), "Invierno");
+        // The rows are drawn: the list's cells are not all its empty ground.
+        PaneRect rows{};
+        list->GetBounds(rows);
+        rows.bottom = int16_t(std::min<int>(rows.bottom, rows.top + 2 * list->GetCellHeight()));
+        const uint32_t ground = shot.Pixel(rows.left + 4, rows.bottom + 20);
+        EXPECT_GT(Count(shot, rows, [&](uint32_t p) { return p != ground; }), 200);
+
+        ColorationsViewGroup* group = window.ListGroup();
+        ASSERT_NE(group, nullptr);
+        for (BaseADMItem* button : std::initializer_list<BaseADMItem*>{
+                 group->PlayButton(), group->NewButton(), group->SyncButton(), group->LayoutButton()}) {
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(sADMItem.IsVisible(button->GetItem()));
+        }
+
+        const PSDocumentInfo& doc = m_plugin->Run().document;
+        EXPECT_EQ(doc.width, 64);
+        EXPECT_EQ(doc.height, 48);
+        EXPECT_DOUBLE_EQ(preview->GetZoom(), FitPreviewZoom(area.right - area.left, area.bottom - area.top,
+                                                            doc.width, doc.height));
+    });
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace
