@@ -16,9 +16,11 @@
 #include "plugins/colorations/ColorationsButtons.h"
 #include "plugins/colorations/ColorationsDialog.h"
 #include "plugins/colorations/ColorationsGroups.h"
+#include "plugins/colorations/ColorationsPreview.h"
 #include "plugins/colorations/ColorationsViewContainerPane.h"
 #include "plugins/colorations/core/ColorationsWindowLayout.h"
 #include "plugins/colorations/dialogs/ColorationPreviewGroup.h"
+#include "plugins/colorations/dialogs/MulticolorationPagSetupDialog.h"
 #include "plugins/colorations/panes/ColorationsSyncBtnPane.h"
 #include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
 
@@ -147,6 +149,37 @@ TEST_F(DesignWindow, TheRunShowsTheDocumentsColorationsTheButtonsAndTheFittedPre
         EXPECT_EQ(doc.height, 48);
         EXPECT_DOUBLE_EQ(preview->GetZoom(), FitPreviewZoom(area.right - area.left, area.bottom - area.top,
                                                             doc.width, doc.height));
+    });
+    EXPECT_EQ(result, 0);
+}
+
+// The sheet set-up (16040) from the list's output command: the main preview's coloration
+// stage rests while the dialog is open and is on again after its Ok and after its Cancel.
+TEST_F(DesignWindow, TheSheetSetUpRestsTheMainPreviewsStageWhileItIsOpen)
+{
+    const int32_t result = Run([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsPreview* chains = m_plugin->Run().preview.get();
+        ASSERT_NE(chains, nullptr);
+        CPILayerFilterCTNR& chain = *chains->previewChain;
+        const int32_t stage = chains->colorationIndex;
+        ASSERT_GE(stage, 0);
+        ASSERT_TRUE(chain.IsStageActiveAt(stage));
+        for (const int32_t button :
+             {MulticolorationPagSetupDialog::kOk, MulticolorationPagSetupDialog::kCancel}) {
+            SCOPED_TRACE(button == MulticolorationPagSetupDialog::kOk ? "Ok" : "Cancel");
+            bool opened = false, restedWhileOpen = false;
+            panetest::WhenModal([&](wxDialog* sheet) {
+                opened = panetest::DialogObject<MulticolorationPagSetupDialog>(sheet) != nullptr;
+                restedWhileOpen = !chain.IsStageActiveAt(stage);
+                panetest::Click(sheet, button);
+                if (sheet->IsModal())
+                    sADMDialog.EndModal(sheet, button, 1);
+            });
+            window.List()->ListenToMessage(ColorationsViewContainerPane::kOutput, nullptr);
+            EXPECT_TRUE(opened);
+            EXPECT_TRUE(restedWhileOpen);
+            EXPECT_TRUE(chain.IsStageActiveAt(stage));
+        }
     });
     EXPECT_EQ(result, 0);
 }
