@@ -33,7 +33,9 @@
 #include "plugins/colorations/ColorationsServices.h"
 #include "plugins/colorations/ColorationsSheetOpener.h"
 #include "plugins/colorations/ColorationsViewContainerPane.h"
+#include "plugins/colorations/browser/CColorLibraryViewData.h"
 #include "plugins/colorations/browser/ColorLibrarySuperViewGroup.h"
+#include "plugins/colorations/browser/ColorLibraryViewGroup.h"
 #include "plugins/colorations/browser/SharedLibraryList.h"
 #include "plugins/colorations/core/ColorationUndo.h"
 #include "plugins/colorations/core/ColorationsLog.h"
@@ -356,8 +358,18 @@ void ColorationsDialog::CreateLibraryPanel()
     Hears(m_library, Channels());
     Hears(this, m_library);
     Hears(m_list, m_library);
-    if (m_viewGroup)
-        Hears(m_viewGroup->SyncButton(), m_library);
+}
+
+void ColorationsDialog::TakeActiveLibrary(const void* parameter)
+{
+    // The panel names its active view; the link is that view's open library, if any.
+    const auto* with = static_cast<const ColorLibraryViewGroup::ViewMessage*>(parameter);
+    const CColorLibraryViewData* record = with && with->view ? with->view->GetViewData() : nullptr;
+    m_libraryLink.database = record && record->open ? record->database : VDBDatabaseRef();
+    if (m_list)
+        m_list->SetLibraryLink(m_libraryLink);
+    if (ColorationsSyncBtnPane* sync = m_viewGroup ? m_viewGroup->SyncButton() : nullptr)
+        sync->SetLibraryOpen(m_libraryLink.database != nullptr);
 }
 
 void ColorationsDialog::StartLibraryPanel()
@@ -728,6 +740,9 @@ void ColorationsDialog::ListenToMessage(int32_t message, void* parameter)
         return;
     case kFitLibrary:
         FitLibraryPanel(m_primary, m_secondary);
+        return;
+    case ColorLibrarySuperViewGroup::kActiveViewMessage:
+        TakeActiveLibrary(parameter);
         return;
     case kToggleLibrary:
         ToggleLibraryPanel(m_primary, m_secondary, Width(m_libraryRect) <= 0 || Height(m_libraryRect) <= 0);

@@ -18,6 +18,7 @@
 #include "plugins/colorations/ColorationsGroups.h"
 #include "plugins/colorations/ColorationsPreview.h"
 #include "plugins/colorations/ColorationsViewContainerPane.h"
+#include "plugins/colorations/browser/ColorLibrarySuperViewGroup.h"
 #include "plugins/colorations/core/ColorationsWindowLayout.h"
 #include "plugins/colorations/dialogs/ColorationPreviewGroup.h"
 #include "plugins/colorations/dialogs/MulticolorationPagSetupDialog.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -182,6 +184,39 @@ TEST_F(DesignWindow, TheSheetSetUpRestsTheMainPreviewsStageWhileItIsOpen)
         }
     });
     EXPECT_EQ(result, 0);
+}
+
+// The library link: a copy of the bundled library opened through the panel's own message
+// reaches the list and its synchronise button as an open library; once the panel closes
+// it, the list holds none and the button stays disabled, also when the current coloration
+// is announced again (the panel's message is gone by then).
+TEST_F(DesignWindow, TheLibraryLinkFollowsTheOpenLibraryAndOutlivesNoMessage)
+{
+    const std::string copy = colorationstest::ConfigHome() + "/design-window/Muestras.vdb";
+    fs::copy_file(TVRK_SOURCE_DIR "/examples/colorations/Muestras.vdb", copy,
+                  fs::copy_options::overwrite_existing);
+    const int32_t result = Run([&](wxDialog*, ColorationsDialog& window) {
+        ColorationsViewContainerPane& list = *window.List();
+        ColorationsSyncBtnPane* sync = window.ListGroup()->SyncButton();
+        ColorLibrarySuperViewGroup* panel = window.LibraryPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(list.LibraryOpen());
+        EXPECT_FALSE(sync->IsButtonEnabled());
+
+        panel->ListenToMessage(17201, const_cast<char*>(copy.c_str()));
+        EXPECT_TRUE(list.LibraryOpen());
+        EXPECT_TRUE(sync->IsButtonEnabled());
+
+        panel->ListenToMessage(17205, nullptr);
+        EXPECT_FALSE(list.LibraryOpen());
+        EXPECT_FALSE(sync->IsButtonEnabled());
+        list.NotifyRowSelected(0);
+        EXPECT_FALSE(sync->IsButtonEnabled()) << "after 17116";
+        list.ListenToMessage(ColorationsViewContainerPane::kLibraryCommand, std::array<int32_t, 1>{3}.data());
+        EXPECT_EQ(m_plugin->Run().current.GetColorationCount(), 2u) << "no library: no colorations from it";
+    });
+    EXPECT_EQ(result, 0);
+    fs::remove(copy);
 }
 
 } // namespace
