@@ -46,7 +46,10 @@
 #include "plugins/colorations/dialogs/ColorationInfoDialog.h"
 #include "plugins/colorations/dialogs/ColorationPreviewGroup.h"
 #include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
+#include "plugins/colorations/dialogs/ColorationsSyncDialogs.h"
 #include "plugins/colorations/instruments/EditLayoutColorSpectrometerPro.h"
+#include "plugins/colorations/library/CVDBMarked.h"
+#include "plugins/colorations/library/LibraryColorations.h"
 #include "plugins/colorations/panes/ColorPaneDD.h"
 #include "plugins/colorations/panes/ColorationsPreviewOptionsPane.h"
 #include "plugins/colorations/panes/ColorationsShowLibPane.h"
@@ -260,6 +263,7 @@ void ColorationsDialog::CreateList()
     if (!m_list)
         return;
     m_list->SetInformationDialog([this](ColorationsViewContainerPane&) { return RunInformationDialog(); });
+    m_list->SetLibraryCommands(LibraryCommands());
     BindSheetDialog(m_plugin, *m_list, m_dialog);
     Hears(this, m_list);
     Hears(m_list, this);
@@ -358,6 +362,50 @@ void ColorationsDialog::CreateLibraryPanel()
     Hears(m_library, Channels());
     Hears(this, m_library);
     Hears(m_list, m_library);
+}
+
+ColorationsViewContainerPane::LibraryCommands ColorationsDialog::LibraryCommands()
+{
+    ColorationsViewContainerPane::LibraryCommands commands;
+    const auto table = [this] {
+        return m_libraryLink.database ? VDBGetOrCreateColorLibTable(m_libraryLink.database) : VDBTableRef();
+    };
+    const auto formula = [] { return int32_t(ColorationsProcessSettings::Module().GetColorDeltaFormula()); };
+    commands.synchronise = [table, formula](int32_t code, NColoration& copy, uint32_t& notFound) -> int32_t {
+        return code == 0 ? SyncColorationWithLibraryByName(table(), copy, notFound)
+                         : SyncColorationWithLibraryByColor(table(), copy, notFound, formula());
+    };
+    commands.review = [this, formula](int32_t code, NColoration& backup, NColoration& copy,
+                                      NColoration& current, uint32_t notFound) -> int32_t {
+        std::unique_ptr<ColorationsSyncDialog> dialog;
+        if (code == 0)
+            dialog = std::make_unique<ColorationsSyncByNameDialog>(
+                &backup, &copy, &current, m_list, ColorationsViewContainerPane::kEdited, notFound);
+        else
+            dialog = std::make_unique<ColorationsSyncByColorDialog>(
+                &backup, &copy, &current, m_list, ColorationsViewContainerPane::kEdited, formula());
+        return dialog->Modal(sADMDialog.GetPluginRef(m_dialog), nullptr,
+                             code == 0 ? kSyncByNameDialogID : kSyncByColorDialogID, 0, 0, m_dialog);
+    };
+    commands.fromLibrary = [this, table](NColorations& set) -> int32_t {
+        // The records marked in the view that shows the open library, else all of them.
+        VDBArraySetRef marked;
+        for (int32_t row = 0; m_library && row < ColorLibrarySuperViewGroup::kMaxGrid && !marked; ++row)
+            for (int32_t column = 0; column < ColorLibrarySuperViewGroup::kMaxGrid && !marked; ++column)
+                if (ColorLibraryViewGroup* view = m_library->GetView(row, column))
+                    if (const CColorLibraryViewData* record = view->GetViewData())
+                        if (record->database == m_libraryLink.database && record->markedSets)
+                            marked = record->markedSets->GetMarkedSet();
+        const LibraryColorationSetup setup = [this](NColoration& coloration, bool, int32_t) -> int16_t {
+            m_plugin.PrepareColorationForDocument(coloration, true, true);
+            return 0;
+        };
+        const NString baseName(GetPluginString(sADMDialog.GetPluginRef(m_dialog), 16070, 64),
+                               NString::kEncodingUTF8);
+        return BuildColorationsFromLibrary(marked.get(), table(), set, setup, baseName,
+                                           ColorationsProcessSettings::Module().GetColorDeltaFormula());
+    };
+    return commands;
 }
 
 void ColorationsDialog::TakeActiveLibrary(const void* parameter)

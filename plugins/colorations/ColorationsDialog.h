@@ -192,6 +192,9 @@ private:
     void CreateLibraryPanel();
     // The panel's active view (17221) as the window's library link.
     void TakeActiveLibrary(const void* parameter);
+    // The list's library commands over the link: the two synchronisations with their
+    // review dialogs (16004, 16005) and the colorations built from the library's records.
+    ColorationsViewContainerPane::LibraryCommands LibraryCommands();
     // The information dialog (16060) over the current coloration's record (none without
     // a current coloration); its answer.
     int32_t RunInformationDialog();

@@ -13,14 +13,18 @@
 #include "framework/panes/PreviewPane.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "framework/separation/CContainerMarked.h"
+#include "libs/color/NColoration.h"
+#include "libs/color/NColorations.h"
 #include "plugins/colorations/ColorationsButtons.h"
 #include "plugins/colorations/ColorationsDialog.h"
 #include "plugins/colorations/ColorationsGroups.h"
 #include "plugins/colorations/ColorationsPreview.h"
 #include "plugins/colorations/ColorationsViewContainerPane.h"
 #include "plugins/colorations/browser/ColorLibrarySuperViewGroup.h"
+#include "plugins/colorations/core/ColorationUndo.h"
 #include "plugins/colorations/core/ColorationsWindowLayout.h"
 #include "plugins/colorations/dialogs/ColorationPreviewGroup.h"
+#include "plugins/colorations/dialogs/ColorationsSyncDialogs.h"
 #include "plugins/colorations/dialogs/MulticolorationPagSetupDialog.h"
 #include "plugins/colorations/panes/ColorationsSyncBtnPane.h"
 #include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
@@ -187,10 +191,11 @@ TEST_F(DesignWindow, TheSheetSetUpRestsTheMainPreviewsStageWhileItIsOpen)
 }
 
 // The library link: a copy of the bundled library opened through the panel's own message
-// reaches the list and its synchronise button as an open library; once the panel closes
-// it, the list holds none and the button stays disabled, also when the current coloration
-// is announced again (the panel's message is gone by then).
-TEST_F(DesignWindow, TheLibraryLinkFollowsTheOpenLibraryAndOutlivesNoMessage)
+// reaches the list and its synchronise button as an open library, and the library commands
+// run over it; once the panel closes it, the list holds none and the button stays
+// disabled, also when the current coloration is announced again (the panel's message is
+// gone by then).
+TEST_F(DesignWindow, TheLibraryCommandsRunOverTheOpenLibraryAndTheLinkOutlivesNoMessage)
 {
     const std::string copy = colorationstest::ConfigHome() + "/design-window/Muestras.vdb";
     fs::copy_file(TVRK_SOURCE_DIR "/examples/colorations/Muestras.vdb", copy,
@@ -206,6 +211,56 @@ TEST_F(DesignWindow, TheLibraryLinkFollowsTheOpenLibraryAndOutlivesNoMessage)
         panel->ListenToMessage(17201, const_cast<char*>(copy.c_str()));
         EXPECT_TRUE(list.LibraryOpen());
         EXPECT_TRUE(sync->IsButtonEnabled());
+
+        // Each synchronisation opens its review: Cancel restores the current coloration and
+        // drops the step, Ok keeps the matched channels and the step.
+        list.GetModel()->Unmark(CContainerMarked::kAllEntries, CContainerMarked::kSelected);
+        list.GetModel()->Mark(0, CContainerMarked::kSelected);
+        list.NotifyRowSelected(0);
+        NColoration* current = m_plugin->Run().current.GetColorationAt(0);
+        ASSERT_NE(current, nullptr);
+        struct Case
+        {
+            int32_t code, dialog, button;
+            bool kept;
+        };
+        const Case cases[] = {{0, kSyncByNameDialogID, ColorationsSyncDialog::kCancel, false},
+                              {1, kSyncByColorDialogID, ColorationsSyncDialog::kCancel, false},
+                              {1, kSyncByColorDialogID, ColorationsSyncDialog::kOk, true}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.code) +
+                         (c.button == ColorationsSyncDialog::kOk ? " Ok" : " Cancel"));
+            NColoration before(0, nullptr);
+            before.CopyFrom(*current);
+            const size_t steps = ColorationUndoRegistry::GetCurrent()->GetUndo(*current).UndoCount();
+            int reviews = 0;
+            panetest::MessageBoxAnswers boxes;
+            panetest::WhenModal([&](wxDialog* review) {
+                reviews += panetest::DialogObject<ColorationsSyncDialog>(review) != nullptr &&
+                                   sADMDialog.GetID(review) == c.dialog
+                               ? 1
+                               : 0;
+                panetest::Click(review, c.button);
+                if (review->IsModal())
+                    sADMDialog.EndModal(review, c.button, 1);
+            });
+            int32_t code = c.code;
+            list.ListenToMessage(ColorationsViewContainerPane::kLibraryCommand, &code);
+            EXPECT_EQ(reviews, 1) << (boxes.messages.empty() ? "" : boxes.messages.front());
+            EXPECT_EQ(ColorationUndoRegistry::GetCurrent()->GetUndo(*current).UndoCount(),
+                      steps + (c.kept ? 1 : 0));
+            if (!c.kept) {
+                EXPECT_EQ(current->GetChecksum(), before.GetChecksum());
+            }
+        }
+        // Colorations from the library: appended after the document's two.
+        int32_t fromLibrary = 3;
+        list.ListenToMessage(ColorationsViewContainerPane::kLibraryCommand, &fromLibrary);
+        EXPECT_GT(m_plugin->Run().current.GetColorationCount(), 2u);
+        while (m_plugin->Run().current.GetColorationCount() > 2)
+            m_plugin->Run().current.RemoveColorationAt(int32_t(m_plugin->Run().current.GetColorationCount()) -
+                                                       1);
+        list.NotifyRowSelected(0);
 
         panel->ListenToMessage(17205, nullptr);
         EXPECT_FALSE(list.LibraryOpen());
