@@ -246,7 +246,12 @@ void ColorationsDialog::CreateList()
     CMemoryController* controller = RunController(m_plugin);
     m_marked = std::make_unique<NColorationsMarked>(&run.current);
     m_fill = std::make_unique<ColorationsRowFill>(&run.current);
-    m_viewGroup = new ColorationsViewGroup(this, m_plugin, controller, m_marked.get(), m_fill.get(), names,
+    // The run's filler of the rows fills the names, the chips and the row previews' sources;
+    // without the run's preview objects the rows show their names only.
+    CLayoutFillData* rows = m_fill.get();
+    if (run.preview && run.preview->setFiller)
+        rows = run.preview->setFiller.get();
+    m_viewGroup = new ColorationsViewGroup(this, m_plugin, controller, m_marked.get(), rows, names,
                                            m_pictureOffset, GetPanelScaleX(), GetPanelScaleY());
     const VRect secondary{m_secondary.top, m_secondary.left, m_secondary.bottom, m_secondary.right};
     const int32_t mode = ColorationsPrefs::ReadInt(MainDialogKey(ColorationsKeys::kRepeatPreview), 0);
