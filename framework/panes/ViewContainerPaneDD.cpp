@@ -60,6 +60,18 @@ uint16_t Darken(uint16_t c)
     return static_cast<uint16_t>(c - (c * 15) / 100);
 }
 
+// A model over a list gives the filler that list. A model over a set of another kind (a
+// coloration set, one coloration's channels) has none: the filler keeps the source it was
+// made with. The view's own start-up sets its model again at the first draw, which would
+// otherwise leave such a list filling no cell at all.
+void HandListToFiller(CContainerMarked* model, CLayoutFillData* filler)
+{
+    if (!model || !filler)
+        return;
+    if (CList* list = model->GetContainer())
+        filler->SetSource(list);
+}
+
 } // namespace
 
 ViewContainerPaneDD::ViewContainerPaneDD(wxControl* item, CMemoryController* controller,
@@ -682,8 +694,7 @@ void ViewContainerPaneDD::SetSources(CContainerMarked* model, CLayout* layout, C
     m_filler = filler;
     // The anchor is a cell of the list that was shown.
     m_anchor = -1;
-    if (m_model && m_filler)
-        m_filler->SetSource(m_model->GetContainer());
+    HandListToFiller(m_model, m_filler);
     if (m_layout)
         m_layout->SetScale(GetPanelScaleX());
     m_scrollH = m_scrollV = 0;
@@ -698,8 +709,7 @@ void ViewContainerPaneDD::SetModel(CContainerMarked* model)
 {
     m_model = model;
     m_anchor = -1;
-    if (m_model && m_filler)
-        m_filler->SetSource(m_model->GetContainer());
+    HandListToFiller(m_model, m_filler);
     m_scrollH = m_scrollV = 0;
     ClampScroll();
     UpdateScrollBars();

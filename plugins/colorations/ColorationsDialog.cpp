@@ -33,7 +33,9 @@
 #include "plugins/colorations/ColorationsServices.h"
 #include "plugins/colorations/ColorationsSheetOpener.h"
 #include "plugins/colorations/ColorationsViewContainerPane.h"
+#include "plugins/colorations/browser/CColorLibraryViewData.h"
 #include "plugins/colorations/browser/ColorLibrarySuperViewGroup.h"
+#include "plugins/colorations/browser/ColorLibraryViewGroup.h"
 #include "plugins/colorations/browser/SharedLibraryList.h"
 #include "plugins/colorations/core/ColorationUndo.h"
 #include "plugins/colorations/core/ColorationsLog.h"
@@ -44,7 +46,10 @@
 #include "plugins/colorations/dialogs/ColorationInfoDialog.h"
 #include "plugins/colorations/dialogs/ColorationPreviewGroup.h"
 #include "plugins/colorations/dialogs/ColorationViewContainerPane.h"
+#include "plugins/colorations/dialogs/ColorationsSyncDialogs.h"
 #include "plugins/colorations/instruments/EditLayoutColorSpectrometerPro.h"
+#include "plugins/colorations/library/CVDBMarked.h"
+#include "plugins/colorations/library/LibraryColorations.h"
 #include "plugins/colorations/panes/ColorPaneDD.h"
 #include "plugins/colorations/panes/ColorationsPreviewOptionsPane.h"
 #include "plugins/colorations/panes/ColorationsShowLibPane.h"
@@ -242,7 +247,12 @@ void ColorationsDialog::CreateList()
     CMemoryController* controller = RunController(m_plugin);
     m_marked = std::make_unique<NColorationsMarked>(&run.current);
     m_fill = std::make_unique<ColorationsRowFill>(&run.current);
-    m_viewGroup = new ColorationsViewGroup(this, m_plugin, controller, m_marked.get(), m_fill.get(), names,
+    // The run's filler of the rows fills the names, the chips and the row previews' sources;
+    // without the run's preview objects the rows show their names only.
+    CLayoutFillData* rows = m_fill.get();
+    if (run.preview && run.preview->setFiller)
+        rows = run.preview->setFiller.get();
+    m_viewGroup = new ColorationsViewGroup(this, m_plugin, controller, m_marked.get(), rows, names,
                                            m_pictureOffset, GetPanelScaleX(), GetPanelScaleY());
     const VRect secondary{m_secondary.top, m_secondary.left, m_secondary.bottom, m_secondary.right};
     const int32_t mode = ColorationsPrefs::ReadInt(MainDialogKey(ColorationsKeys::kRepeatPreview), 0);
@@ -259,6 +269,7 @@ void ColorationsDialog::CreateList()
     if (!m_list)
         return;
     m_list->SetInformationDialog([this](ColorationsViewContainerPane&) { return RunInformationDialog(); });
+    m_list->SetLibraryCommands(LibraryCommands());
     BindSheetDialog(m_plugin, *m_list, m_dialog);
     Hears(this, m_list);
     Hears(m_list, this);
@@ -357,8 +368,62 @@ void ColorationsDialog::CreateLibraryPanel()
     Hears(m_library, Channels());
     Hears(this, m_library);
     Hears(m_list, m_library);
-    if (m_viewGroup)
-        Hears(m_viewGroup->SyncButton(), m_library);
+}
+
+ColorationsViewContainerPane::LibraryCommands ColorationsDialog::LibraryCommands()
+{
+    ColorationsViewContainerPane::LibraryCommands commands;
+    const auto table = [this] {
+        return m_libraryLink.database ? VDBGetOrCreateColorLibTable(m_libraryLink.database) : VDBTableRef();
+    };
+    const auto formula = [] { return int32_t(ColorationsProcessSettings::Module().GetColorDeltaFormula()); };
+    commands.synchronise = [table, formula](int32_t code, NColoration& copy, uint32_t& notFound) -> int32_t {
+        return code == 0 ? SyncColorationWithLibraryByName(table(), copy, notFound)
+                         : SyncColorationWithLibraryByColor(table(), copy, notFound, formula());
+    };
+    commands.review = [this, formula](int32_t code, NColoration& backup, NColoration& copy,
+                                      NColoration& current, uint32_t notFound) -> int32_t {
+        std::unique_ptr<ColorationsSyncDialog> dialog;
+        if (code == 0)
+            dialog = std::make_unique<ColorationsSyncByNameDialog>(
+                &backup, &copy, &current, m_list, ColorationsViewContainerPane::kEdited, notFound);
+        else
+            dialog = std::make_unique<ColorationsSyncByColorDialog>(
+                &backup, &copy, &current, m_list, ColorationsViewContainerPane::kEdited, formula());
+        return dialog->Modal(sADMDialog.GetPluginRef(m_dialog), nullptr,
+                             code == 0 ? kSyncByNameDialogID : kSyncByColorDialogID, 0, 0, m_dialog);
+    };
+    commands.fromLibrary = [this, table](NColorations& set) -> int32_t {
+        // The records marked in the view that shows the open library, else all of them.
+        VDBArraySetRef marked;
+        for (int32_t row = 0; m_library && row < ColorLibrarySuperViewGroup::kMaxGrid && !marked; ++row)
+            for (int32_t column = 0; column < ColorLibrarySuperViewGroup::kMaxGrid && !marked; ++column)
+                if (ColorLibraryViewGroup* view = m_library->GetView(row, column))
+                    if (const CColorLibraryViewData* record = view->GetViewData())
+                        if (record->database == m_libraryLink.database && record->markedSets)
+                            marked = record->markedSets->GetMarkedSet();
+        const LibraryColorationSetup setup = [this](NColoration& coloration, bool, int32_t) -> int16_t {
+            m_plugin.PrepareColorationForDocument(coloration, true, true);
+            return 0;
+        };
+        const NString baseName(GetPluginString(sADMDialog.GetPluginRef(m_dialog), 16070, 64),
+                               NString::kEncodingUTF8);
+        return BuildColorationsFromLibrary(marked.get(), table(), set, setup, baseName,
+                                           ColorationsProcessSettings::Module().GetColorDeltaFormula());
+    };
+    return commands;
+}
+
+void ColorationsDialog::TakeActiveLibrary(const void* parameter)
+{
+    // The panel names its active view; the link is that view's open library, if any.
+    const auto* with = static_cast<const ColorLibraryViewGroup::ViewMessage*>(parameter);
+    const CColorLibraryViewData* record = with && with->view ? with->view->GetViewData() : nullptr;
+    m_libraryLink.database = record && record->open ? record->database : VDBDatabaseRef();
+    if (m_list)
+        m_list->SetLibraryLink(m_libraryLink);
+    if (ColorationsSyncBtnPane* sync = m_viewGroup ? m_viewGroup->SyncButton() : nullptr)
+        sync->SetLibraryOpen(m_libraryLink.database != nullptr);
 }
 
 void ColorationsDialog::StartLibraryPanel()
@@ -487,6 +552,19 @@ void ColorationsDialog::CreateReadOut()
     Hears(this, channels);
     if (m_previewGroup)
         Hears(m_list, m_previewGroup);
+    // The run's stages draw the current coloration: they follow the list and the group,
+    // and the proofing stage the window's proofing switch too. Without these links the
+    // preview shows the document's composite whatever coloration is chosen.
+    if (ColorationsPreview* chains = m_plugin.Run().preview.get()) {
+        CPILayerFilter* const stages[] = {chains->preProfileIndex >= 0 ? chains->preProfile.get() : nullptr,
+                                          chains->coloration.get(), chains->rowColoration.get(),
+                                          chains->proofing.get()};
+        for (CPILayerFilter* stage : stages) {
+            Hears(stage, m_previewGroup);
+            Hears(stage, m_list);
+        }
+        Hears(chains->proofing.get(), this);
+    }
 }
 
 void ColorationsDialog::CreateSwatch()
@@ -716,6 +794,9 @@ void ColorationsDialog::ListenToMessage(int32_t message, void* parameter)
         return;
     case kFitLibrary:
         FitLibraryPanel(m_primary, m_secondary);
+        return;
+    case ColorLibrarySuperViewGroup::kActiveViewMessage:
+        TakeActiveLibrary(parameter);
         return;
     case kToggleLibrary:
         ToggleLibraryPanel(m_primary, m_secondary, Width(m_libraryRect) <= 0 || Height(m_libraryRect) <= 0);

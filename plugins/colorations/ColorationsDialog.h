@@ -22,6 +22,7 @@
 #include "libs/utilities/CBroadcaster.h"
 #include "libs/utilities/CCommander.h"
 #include "libs/utilities/CListener.h"
+#include "plugins/colorations/ColorationsViewContainerPane.h"
 #include "plugins/colorations/core/ColorationsWindowLayout.h"
 
 #include <array>
@@ -189,6 +190,11 @@ private:
     void CreateReadOut();
     void CreateSwatch();
     void CreateLibraryPanel();
+    // The panel's active view (17221) as the window's library link.
+    void TakeActiveLibrary(const void* parameter);
+    // The list's library commands over the link: the two synchronisations with their
+    // review dialogs (16004, 16005) and the colorations built from the library's records.
+    ColorationsViewContainerPane::LibraryCommands LibraryCommands();
     // The information dialog (16060) over the current coloration's record (none without
     // a current coloration); its answer.
     int32_t RunInformationDialog();
@@ -240,6 +246,9 @@ private:
     SlashVPane* m_splitter = nullptr;
     bool m_libraryVisible = false;
     std::array<std::string, 4> m_libraryCaptions;
+    // The open library of the panel's active view, handed to the list and its synchronise
+    // button (they keep copies, never a pointer into the panel's message).
+    ColorationsLibraryLink m_libraryLink;
     ColorationsTextColorValuePane* m_colorValue = nullptr;
     PushButtonPane* m_okPane = nullptr;
     PushButtonPane* m_cancelPane = nullptr;

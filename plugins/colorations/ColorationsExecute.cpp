@@ -273,6 +273,9 @@ int32_t ColorationsPlugin::Execute()
             SetCurrentPSProperties(m_services ? m_services->Properties() : nullptr);
         }
         run.progress.reset();
+        // The row previews' views live in the coloration chain: they go while it is there.
+        if (run.rowFilterItem)
+            run.rowFilterItem->SetFilterChain(nullptr);
         // The preview lets go of the colorations before they go.
         run.preview.reset();
         run.channelColoration.reset();

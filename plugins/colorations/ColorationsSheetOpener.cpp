@@ -26,6 +26,7 @@
 
 #include <wx/dialog.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 
@@ -82,6 +83,27 @@ void PrepareSheetDialog(MulticolorationPagSetupDialog& dialog, ColorationsPlugin
     }
 
     SheetDialogHooks& hooks = dialog.hooks;
+    // The main preview's coloration and proofing stages rest while the dialog is open (its
+    // samples draw through the run's coloration chain); those that were on come on again
+    // however the dialog ends.
+    if (run.preview && run.preview->previewChain)
+        hooks.openerLayers =
+            [chain = run.preview->previewChain.get(),
+             indices = std::array<int32_t, 2>{run.preview->colorationIndex, run.preview->proofingIndex},
+             wasOn = std::array<bool, 2>{}](bool hide) mutable {
+                for (size_t i = 0; i < indices.size(); ++i) {
+                    if (indices[i] < 0)
+                        continue;
+                    if (hide) {
+                        wasOn[i] = chain->IsStageActiveAt(indices[i]);
+                        if (wasOn[i])
+                            chain->SetStageActiveAt(false, indices[i]);
+                    } else if (wasOn[i]) {
+                        chain->SetStageActiveAt(true, indices[i]);
+                        wasOn[i] = false;
+                    }
+                }
+            };
     MulticolorationPagSetupDialog* self = &dialog;
     const std::string title = run.documentTitle;
     hooks.targetTitle = [title] { return title; };

@@ -511,10 +511,6 @@ void ColorationsViewContainerPane::ListenToMessage(int32_t message, void* parame
         ItemEdited(*static_cast<ViewCellRecord*>(parameter));
         Redraw();
         return;
-    case kLibraryOpened:
-        // The library panel's link: a library is open while it holds one.
-        m_libraryOpen = parameter && static_cast<const ColorationsLibraryLink*>(parameter)->openLibrary;
-        return;
     case kListCommand:
         if (parameter)
             RunCommand(*static_cast<const int32_t*>(parameter));
@@ -1208,7 +1204,7 @@ int32_t ColorationsViewContainerPane::LoadColorations()
 void ColorationsViewContainerPane::RunLibraryCommand(int32_t code)
 {
     NColorations* set = Colorations();
-    if (!m_libraryOpen || !set || !m_model)
+    if (!LibraryOpen() || !set || !m_model)
         return;
     SPPlugin* ref = sADMItem.GetPluginRef(m_item);
     wxDialog* window = sADMItem.GetDialog(m_item);

@@ -24,6 +24,7 @@
 #include "plugins/colorations/core/ColorationsRowFill.h"
 #include "plugins/colorations/core/MissingFileAnswers.h"
 #include "plugins/colorations/dialogs/ColorationEditLock.h"
+#include "plugins/colorations/library/VDBLibrary.h"
 
 #include <array>
 #include <cstdint>
@@ -37,6 +38,13 @@ class ColorationsPlugin;
 class NColoration;
 class NColorations;
 class NColorationsMarked;
+
+// The open colour library as the main window hands it to the list: a counted reference to
+// its database, none while the library panel's active view holds no library.
+struct ColorationsLibraryLink
+{
+    VDBDatabaseRef database;
+};
 
 class ColorationsViewContainerPane : public ViewContainerPaneDD, public CCommander
 {
@@ -56,7 +64,6 @@ public:
         kDeleted = 17121,
         kAdded = 17122,
         kEdited = 17123,
-        kLibraryOpened = 17221,
         kLockChanged = 17315,
         kUndone = 17319,
         kOptionsAccepted = 17448,
@@ -226,7 +233,10 @@ public:
     NColoration* ColorationAt(int32_t row) const;
     bool IsColorationOfSet(const void* pointer) const;
     NColoration* Current() const { return m_current; }
-    bool LibraryOpen() const { return m_libraryOpen; }
+    bool LibraryOpen() const { return m_link.database != nullptr; }
+    // The window's link to the open library: the list keeps its own copy.
+    void SetLibraryLink(const ColorationsLibraryLink& link) { m_link = link; }
+    const ColorationsLibraryLink& LibraryLink() const { return m_link; }
     const Names& GetNames() const { return m_names; }
 
     // The coloration options dialog of a double-click (its result: 1 accepted). Until
@@ -274,7 +284,7 @@ private:
     Names m_names;
     int32_t m_storageFolders;
     NColoration* m_current = nullptr;
-    bool m_libraryOpen = false;
+    ColorationsLibraryLink m_link;
     OptionsDialog m_optionsDialog;
     RandomSource m_random;
     DeleteQuestion m_deleteQuestion;

@@ -320,6 +320,9 @@ void SaltrixRun::BuildChain()
     repeater = std::make_unique<CPILayerRepeater>(ports, controller);
     repeater->SetRepeatInfo(repeatInfo);
     repeater->SetRepeatDisplay(repeatDisplay);
+    // The preview's view reaches a million pixels each way: the repeater draws the window
+    // the preview asks for, not the whole of it.
+    repeater->SetStageFlag(true);
     for (CPILayerFilter* stage :
          {static_cast<CPILayerFilter*>(reader.get()), static_cast<CPILayerFilter*>(trappingStage.get()),
           static_cast<CPILayerFilter*>(colorationStage.get()),

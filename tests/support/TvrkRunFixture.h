@@ -8,8 +8,11 @@
 // off in these runs: the leak check at exit can itself crash while the toolkit's and the
 // image library's threads end, which would fail a run that did its work.
 
+#include "tests/support/ScreenImage.h"
+
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tvrk::test {
@@ -119,6 +123,25 @@ protected:
         for (const std::string& word : words)
             command += (command.empty() ? "" : " ") + ShellQuoted(word);
         return RunCommand(command);
+    }
+
+    // tvrk with its window, left open while the screen is read: the screen once it shows
+    // what the test waits for (or once the time is up), after which the program is ended.
+    // Whether it showed it. (A test using this links tvrk_test_support_screen.)
+    bool ScreenOfWindow(const std::string& args, const std::function<bool(const ScreenImage&)>& shows,
+                        ScreenImage& screen, std::chrono::seconds limit = std::chrono::seconds(90))
+    {
+        std::filesystem::remove(dir / "pid");
+        std::thread run([&] {
+            RunCommand("sh -c " +
+                       ShellQuoted("echo $$ >pid; exec build/bin/tvrk --plugins build/plugins " + args));
+        });
+        const bool shown = WaitForScreen(screen, shows, limit);
+        const std::string pid = SlurpFile(dir / "pid");
+        if (!pid.empty())
+            ::kill(pid_t(std::stoi(pid)), SIGTERM);
+        run.join();
+        return shown;
     }
 
     std::filesystem::path dir;

@@ -289,6 +289,25 @@ int WindowShot::Gray(int x, int y) const
     return (p[0] + p[1] + p[2]) / 3;
 }
 
+uint32_t WindowShot::Pixel(int x, int y) const
+{
+    uint32_t value = 0;
+    std::memcpy(
+        &value,
+        cairo_image_surface_get_data(m_surface) + y * cairo_image_surface_get_stride(m_surface) + x * 4, 4);
+    return value & 0xFFFFFFu;
+}
+
+int WindowShot::Width() const
+{
+    return m_surface ? cairo_image_surface_get_width(m_surface) : 0;
+}
+
+int WindowShot::Height() const
+{
+    return m_surface ? cairo_image_surface_get_height(m_surface) : 0;
+}
+
 Recorder::Recorder() : CListener(GetGlobalDataController()) {}
 
 void Recorder::ListenToMessage(int32_t message, void* parameter)

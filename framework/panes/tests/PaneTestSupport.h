@@ -165,6 +165,11 @@ public:
     bool Valid() const { return m_surface != nullptr; }
     // The mean of the three channels at a client point.
     int Gray(int x, int y) const;
+    // The colour at a client point as 0xRRGGBB (Red, Green and Blue read it); the shot's
+    // size.
+    uint32_t Pixel(int x, int y) const;
+    int Width() const;
+    int Height() const;
 
 private:
     struct _cairo_surface* m_surface = nullptr;

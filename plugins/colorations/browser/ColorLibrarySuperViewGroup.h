@@ -43,6 +43,10 @@ class ColorLibrarySuperViewGroup : public GroupPane
 {
 public:
     static constexpr int32_t kMaxLibraries = 20, kMaxGrid = 8, kMinimumRowHeight = 150;
+    // Sent with the active view (a ColorLibraryViewGroup::ViewMessage, alive only during the
+    // broadcast) whenever a view is shown, chosen, opened or closed: its library, if any, is
+    // the open one.
+    static constexpr int32_t kActiveViewMessage = 17221;
     // Error codes of the list operations.
     static constexpr int16_t kMissingName = -1, kCopyFailed = -20, kListUnreadable = -36, kUnexpected = -38,
                              kSamePath = -48, kAlreadyOpen = -49, kCloseUnexpected = -108, kBadRecord = -109,

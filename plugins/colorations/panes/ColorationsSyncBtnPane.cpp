@@ -22,7 +22,7 @@ int32_t ColorationsSyncBtnPane::Init()
 
 void ColorationsSyncBtnPane::UpdateState()
 {
-    m_enabled = m_link != nullptr && m_link->openLibrary != nullptr;
+    m_enabled = m_libraryOpen;
     m_initialEnabled = m_enabled ? 1 : 0;
     sADMItem.Enable(m_item, m_enabled ? 1 : 0);
     if (!m_enabled)
@@ -41,12 +41,15 @@ void ColorationsSyncBtnPane::ListenToMessage(int32_t message, void* parameter)
     if (message == kCurrentColorationMessage) {
         m_coloration = static_cast<NColoration*>(parameter);
         UpdateState();
-    } else if (message == kLibraryLinkMessage) {
-        m_link = static_cast<const ColorationsLibraryLink*>(parameter);
-        UpdateState();
     } else {
         PictureMenuButtonPane::ListenToMessage(message, parameter);
     }
+}
+
+void ColorationsSyncBtnPane::SetLibraryOpen(bool open)
+{
+    m_libraryOpen = open;
+    UpdateState();
 }
 
 void ColorationsSyncBtnPane::Broadcast(int32_t index)

@@ -1,10 +1,9 @@
 #pragma once
 // The coloration list's synchronise button: a picture menu button with "by name" (entry
 // 0, string 16065) and "by colour" (entry 1, string 16066) that sends 17112 with the
-// entry index. It hears the current coloration (17116, the coloration or null) and the
-// list's link to the open colour library (17221, a ColorationsLibraryLink or null):
-// enabled only while the link holds an open library, its two entries only while a
-// coloration is current.
+// entry index. It hears the current coloration (17116, the coloration or null) and is told
+// by the main window whether a colour library is open: enabled only while one is, its two
+// entries only while a coloration is current.
 
 #include "framework/panes/PictureMenuButtonPane.h"
 
@@ -14,16 +13,8 @@ class NColoration;
 
 inline constexpr int32_t kSyncWithLibraryMessage = 17112;
 inline constexpr int32_t kCurrentColorationMessage = 17116;
-inline constexpr int32_t kLibraryLinkMessage = 17221;
 inline constexpr int16_t kSyncByNameEntryText = 16065;
 inline constexpr int16_t kSyncByColorEntryText = 16066;
-
-// What the list knows of the library panel's library: the open library, or null while
-// none is open (the library panel fills it in).
-struct ColorationsLibraryLink
-{
-    const void* openLibrary = nullptr;
-};
 
 class ColorationsSyncBtnPane : public PictureMenuButtonPane
 {
@@ -36,6 +27,7 @@ public:
     void ListenToMessage(int32_t message, void* parameter) override;
     void Broadcast(int32_t index) override;
 
+    void SetLibraryOpen(bool open);
     bool IsButtonEnabled() const { return m_enabled; }
     NColoration* GetCurrentColoration() const { return m_coloration; }
 
@@ -43,6 +35,6 @@ private:
     void UpdateState();
 
     NColoration* m_coloration = nullptr;
-    const ColorationsLibraryLink* m_link = nullptr;
+    bool m_libraryOpen = false;
     bool m_enabled = false;
 };

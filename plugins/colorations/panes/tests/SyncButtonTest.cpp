@@ -60,9 +60,9 @@ TEST_F(SyncButton, EnabledByTheLibraryEntriesByTheColoration)
     EXPECT_EQ(GetPopupEntryCount(pane->GetItem()), 2);
 
     NColoration coloration(0, nullptr);
-    int library = 0;
-    ColorationsLibraryLink open{&library};
-    ColorationsLibraryLink closed{};
+    // A coloration as the list sends it; -1 and -2: the window telling that a library is
+    // open or closed.
+    constexpr int32_t kOpen = -1, kClosed = -2;
     struct Step
     {
         const char* what;
@@ -73,14 +73,17 @@ TEST_F(SyncButton, EnabledByTheLibraryEntriesByTheColoration)
     };
     const Step steps[] = {
         {"a coloration, no library", kCurrentColorationMessage, &coloration, false, {}},
-        {"a library opens", kLibraryLinkMessage, &open, true, {true, true}},
+        {"a library opens", kOpen, nullptr, true, {true, true}},
         {"no coloration", kCurrentColorationMessage, nullptr, true, {false, false}},
         {"a coloration again", kCurrentColorationMessage, &coloration, true, {true, true}},
-        {"the library closes", kLibraryLinkMessage, &closed, false, {}},
-        {"no link at all", kLibraryLinkMessage, nullptr, false, {}},
+        {"the library closes", kClosed, nullptr, false, {}},
+        {"a coloration after the close", kCurrentColorationMessage, &coloration, false, {}},
     };
     for (const Step& s : steps) {
-        owner.BroadcastMessage(s.message, s.parameter);
+        if (s.message == kOpen || s.message == kClosed)
+            pane->SetLibraryOpen(s.message == kOpen);
+        else
+            owner.BroadcastMessage(s.message, s.parameter);
         EXPECT_EQ(Enabled(), s.enabled) << s.what;
         EXPECT_EQ(pane->IsButtonEnabled(), s.enabled) << s.what;
         if (s.enabled) {

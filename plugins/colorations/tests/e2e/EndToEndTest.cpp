@@ -23,6 +23,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -743,6 +744,38 @@ TEST_F(ColorationsEndToEnd, ThePrintoutButtonMakesTheLibrarysPage)
     EXPECT_EQ(out, "srgb(80,100,50) srgb(20,20,22)");
     // Cancel wrote no printout setting.
     EXPECT_EQ(tvrk::test::SlurpFile(prefs).find("<scale>"), std::string::npos);
+}
+
+// The main window as a designer meets it, opened by tvrk on the bundled design: the preview
+// shows the design through the current coloration (Verano) over the document's light
+// ground: Oro's gold band across the top, Marino's blue down the left, Grana's crimson
+// square in the middle.
+TEST_F(ColorationsEndToEnd, TheWindowsPreviewShowsTheDesignInTheCurrentColorationsInks)
+{
+    using tvrk::test::ScreenImage;
+    const auto R = [](uint32_t p) { return ScreenImage::Red(p); };
+    const auto G = [](uint32_t p) { return ScreenImage::Green(p); };
+    const auto B = [](uint32_t p) { return ScreenImage::Blue(p); };
+    const std::function<bool(uint32_t)> gold = [&](uint32_t p) {
+        return R(p) > 150 && G(p) > 110 && B(p) < 60 && R(p) > B(p) + 100;
+    };
+    const std::function<bool(uint32_t)> navy = [&](uint32_t p) {
+        return B(p) > R(p) + 25 && B(p) > G(p) + 15;
+    };
+    const std::function<bool(uint32_t)> crimson = [&](uint32_t p) {
+        return R(p) > G(p) + 60 && R(p) > B(p) + 50;
+    };
+    // The preview: right of the left column, left of the channel column and the library.
+    const auto inPreview = [](const ScreenImage& s, const std::function<bool(uint32_t)>& test) {
+        return s.Count(160, 0, s.width - 300, s.height - 150, test);
+    };
+    ScreenImage screen;
+    const bool drawn = ScreenOfWindow(
+        "run examples/colorations/design.psd --unique 'Tvrk Cv Rodovarerov' --dialog 1",
+        [&](const ScreenImage& s) { return inPreview(s, gold) > 300; }, screen);
+    ASSERT_TRUE(drawn) << "the preview never showed Oro's gold; " << err;
+    EXPECT_GT(inPreview(screen, navy), 50);
+    EXPECT_GT(inPreview(screen, crimson), 100);
 }
 
 } // namespace

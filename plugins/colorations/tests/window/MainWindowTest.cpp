@@ -1710,12 +1710,10 @@ TEST_F(ColorationsWindow, TheLibraryCommandsNeedAnOpenLibraryAndACancelledReview
         library(0);
         library(3);
         EXPECT_EQ(synchronised + built, 0);
-        ColorationsLibraryLink closed;
-        list.ListenToMessage(ColorationsViewContainerPane::kLibraryOpened, &closed);
+        list.SetLibraryLink(ColorationsLibraryLink{});
         library(3);
         EXPECT_EQ(built, 0) << "a link without a library is no open library";
-        ColorationsLibraryLink open{&closed};
-        list.ListenToMessage(ColorationsViewContainerPane::kLibraryOpened, &open);
+        list.SetLibraryLink(ColorationsLibraryLink{VDBNewDatabaseObject()});
         struct Case
         {
             const char* what;
