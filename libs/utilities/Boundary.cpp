@@ -1,5 +1,6 @@
 #include "libs/utilities/Boundary.h"
 
+#include "libs/utilities/NErrorHandler.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NLog.h"
 
@@ -19,6 +20,37 @@ std::function<void(const std::string&)>& Listener()
 {
     static std::function<void(const std::string&)> listener;
     return listener;
+}
+
+// One sink for both channels: a failure told at a boundary reaches the handler a
+// caller installed as well as the log. The default handler is not told: it writes
+// what it hears to this same log, which would tell the failure twice.
+void TellHandler(std::exception_ptr failure) noexcept
+{
+    try {
+        if (NErrorHandler::Get() == NErrorHandler::GetDefault())
+            return;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const NException& e) {
+            NErrorHandler::Handle(e);
+        } catch (const std::exception& e) {
+            NErrorHandler::Handle(e);
+        } catch (...) {
+            NErrorHandler::Handle();
+        }
+    } catch (...) { // a handler that cannot be told leaves the code as it is
+    }
+}
+
+// The reason to the log and its listener, the exception to the handler.
+void TellFailure(std::exception_ptr failure, const char* where) noexcept
+{
+    try {
+        LogBoundaryReason(ReasonOf(failure, where));
+    } catch (...) { // the reason could not be composed: the code still stands
+    }
+    TellHandler(failure);
 }
 
 } // namespace
@@ -51,11 +83,14 @@ int32_t StatusOfFailure(std::exception_ptr failure, const char* where, int32_t o
         status = kMemoryFullStatus;
     } catch (...) {
     }
-    try {
-        LogBoundaryReason(ReasonOf(failure, where));
-    } catch (...) {
-    }
+    TellFailure(failure, where);
     return status;
+}
+
+void TellCurrentFailure(const char* where) noexcept
+{
+    if (std::exception_ptr failure = std::current_exception())
+        TellFailure(failure, where);
 }
 
 void LogBoundaryReason(const std::string& text) noexcept
