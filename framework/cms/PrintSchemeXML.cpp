@@ -1,5 +1,6 @@
 #include "framework/cms/PrintSchemeXML.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NDataContainerArray.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
@@ -241,6 +242,7 @@ bool LoadDocument(const NString& path, NXML& document)
     try {
         return document.LoadFile(path.GetUtf8(), true);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -250,6 +252,7 @@ int16_t SaveDocument(const NXML& document, const NString& path)
     try {
         return document.SaveFile(path.GetUtf8()) ? 0 : kPrintSchemeFileError;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kPrintSchemeFileError;
     }
 }
@@ -281,6 +284,7 @@ template <typename Read> int16_t ReadHostFile(const NString& path, Read read)
         }
         return status;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kPrintSchemeRefused;
     }
 }
@@ -323,6 +327,7 @@ int16_t ReadPrintScheme(CRipSettings& settings, const NXML& document, const NStr
         ReadOptions(settings, document);
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kPrintSchemeRefused;
     }
 }
@@ -380,6 +385,7 @@ int16_t WritePrintScheme(const CRipSettings& settings, NXML& document)
             return kPrintSchemeRefused;
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kPrintSchemeRefused;
     }
 }
@@ -439,6 +445,7 @@ int16_t CRipSettings::SaveToFile(const NString& path) const
             return kPrintSchemeRefused;
         return SaveDocument(merged, path);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kPrintSchemeRefused;
     }
 }
@@ -469,6 +476,7 @@ int16_t SaveHostSettings(const RipSettingsList& list, const NString& path)
         const int16_t saved = SaveUnderHostSettings(elements, path);
         return saved != 0 ? saved : status;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kPrintSchemeRefused;
     }
 }
@@ -490,6 +498,7 @@ int16_t SaveHostSchemes(const InkSchemeList& list, const NString& path)
             elements.Append(new NXML(scheme->GetXML()));
         return SaveUnderHostSettings(elements, path);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kPrintSchemeRefused;
     }
 }

@@ -4,6 +4,8 @@
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NLog.h"
 
+#include <Poco/Exception.h>
+
 #include <mutex>
 #include <new>
 
@@ -64,9 +66,11 @@ std::string ReasonOf(std::exception_ptr failure, const char* where)
         reason = e.GetDisplayText();
     } catch (const std::bad_alloc&) {
         reason = "out of memory";
+    } catch (const Poco::Exception& e) {
+        reason = e.displayText(); // what() is the class's name alone; the text names the file
     } catch (const std::exception& e) {
         reason = e.what();
-    } catch (...) {
+    } catch (...) { // nothing more is known of it
         reason = "unknown exception";
     }
     return std::string(where != nullptr ? where : "?") + ": " + reason;
@@ -81,7 +85,7 @@ int32_t StatusOfFailure(std::exception_ptr failure, const char* where, int32_t o
         status = e.GetCode() != 0 ? e.GetCode() : otherwise;
     } catch (const std::bad_alloc&) {
         status = kMemoryFullStatus;
-    } catch (...) {
+    } catch (...) { // any other failure keeps the caller's code; TellFailure below tells it
     }
     TellFailure(failure, where);
     return status;
@@ -102,7 +106,7 @@ void LogBoundaryReason(const std::string& text) noexcept
         const std::lock_guard<std::mutex> lock(ListenerLock());
         if (Listener())
             Listener()(text);
-    } catch (...) {
+    } catch (...) { // the logging itself failed: telling it again would recurse
     }
 }
 

@@ -62,7 +62,7 @@ void NErrorHandler::Handle(const NException& e)
     Poco::FastMutex::ScopedLock lock(state.mutex);
     try {
         state.pInstalled->OnException(e);
-    } catch (...) {
+    } catch (...) { // a failing handler must not fail its caller, and telling it would come back here
     }
 }
 
@@ -72,7 +72,7 @@ void NErrorHandler::Handle(const std::exception& e)
     Poco::FastMutex::ScopedLock lock(state.mutex);
     try {
         state.pInstalled->OnException(e);
-    } catch (...) {
+    } catch (...) { // a failing handler must not fail its caller, and telling it would come back here
     }
 }
 
@@ -82,7 +82,7 @@ void NErrorHandler::Handle()
     Poco::FastMutex::ScopedLock lock(state.mutex);
     try {
         state.pInstalled->OnException();
-    } catch (...) {
+    } catch (...) { // a failing handler must not fail its caller, and telling it would come back here
     }
 }
 

@@ -30,6 +30,7 @@
 #include "libs/utilities/NMutex.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NXML.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/base/HexDigit.h"
 #include "platform/cmm/jovCMM.h"
 #include "support/color/ColorText.h"
@@ -1411,7 +1412,7 @@ std::string SetText(NColorations& set, int index, int options)
 {
     NXML document;
     if (const int status = set.WriteXMLDocument(document, index, 0); status != 0)
-        throw status;
+        tvrk::ThrowStatus(status, "the colorations cannot be written as XML");
     return "\xEF\xBB\xBF" + WriteXML(document, static_cast<uint32_t>(options));
 }
 
@@ -1438,11 +1439,11 @@ NXML ProfilesDocument(NColorations& set)
 {
     NXML xml;
     if (xml.CreateDocument("Profiles") != 0)
-        throw kFailure;
+        tvrk::ThrowStatus(kFailure, "no document for the profiles");
     NDataContainerArray collected;
     set.CollectProfiles(collected, 0);
     if (!collected.IsEmpty() && !xml.AppendChildren("Profiles", collected))
-        throw kFailure;
+        tvrk::ThrowStatus(kFailure, "the profile records cannot be gathered into one document");
     return xml;
 }
 
