@@ -295,6 +295,8 @@ function(tvrk_plugin_module target)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   endif()
   add_library(${target} MODULE ${A_SOURCES})
+  # Tests that play whatever build/plugins holds (the README commands) depend on them all.
+  set_property(GLOBAL APPEND PROPERTY TVRK_PLUGIN_MODULES ${target})
   set_target_properties(${target} PROPERTIES
     PREFIX "" SUFFIX "${ext_${A_KIND}}"
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON

@@ -59,8 +59,7 @@ void QPreviewThread::run()
                 re.jovRE_CloseJob(&handle);
             }
         }
-    } catch (...) {
-        // No preview this time; the finish below still tells the owner.
+    } catch (...) { // No preview this time; the finish below still tells the owner.
     }
     emit previewFinished(this);
 }

@@ -63,8 +63,7 @@ void QRipMonitorWorker::Abort()
         return;
     try {
         RipEngine().jovRE_Abort(m_jobHandle);
-    } catch (...) {
-        // The abort is a request; a failing engine leaves the run to end by itself.
+    } catch (...) { // The abort is a request; a failing engine leaves the run to end by itself.
     }
 }
 
@@ -158,7 +157,7 @@ void QRipMonitorWorker::run()
                     QFile::remove(m_jobFileName); // a failed deletion is not reported
             }
         }
-    } catch (...) {
+    } catch (...) { // the program has no boundary log: the job ends with -1, which its queue row shows
         result = -1;
         {
             QMutexLocker lock(&m_handleMutex);
@@ -167,7 +166,8 @@ void QRipMonitorWorker::run()
         if (handle) {
             try {
                 RipEngine().jovRE_CloseJob(&handle);
-            } catch (...) {
+            } catch (
+                ...) { // the run's own failure is told above; a job that will not close as well adds nothing
             }
         }
     }

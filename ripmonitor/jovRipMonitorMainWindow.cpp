@@ -378,8 +378,7 @@ void jovRipMonitorMainWindow::OnAddJob(QString jobFilename, QString settingsFile
         item.Flags = jobFlags;
         item.Name = QFileInfo(item.JobFileName).fileName();
         m_queue->AddItem(&item);
-    } catch (...) {
-        // A job that cannot be added is not shown; the caller has nothing to tell the user.
+    } catch (...) { // A job that cannot be added is not shown; the caller has nothing to tell the user.
     }
 }
 

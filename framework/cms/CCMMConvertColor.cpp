@@ -7,6 +7,7 @@
 #include "framework/cms/ColorArithmetic.h"
 #include "framework/cms/ColorType.h"
 #include "libs/geometric/TImageRect.h"
+#include "libs/utilities/Boundary.h"
 
 #include <algorithm>
 
@@ -102,6 +103,7 @@ bool CCMMConvertColor::ConvertWithWorld(float color[4], const ColorConversionArg
         int16_t type = args.m_sourceType;
         return world->ConvertFloatColor(color, type) == 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -156,6 +158,7 @@ bool CCMMConvertColor::ConvertPixels(TImageRect* pixels, const ColorConversionAr
         thread_local CCMMWorld::Scratch scratch;
         return world->ConvertPixels(*pixels, scratch) == 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }

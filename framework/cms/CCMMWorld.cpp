@@ -6,6 +6,7 @@
 #include "framework/cms/ColorType.h"
 #include "libs/geometric/PixelRects.h"
 #include "libs/geometric/TImageRect.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NChecksum.h"
 
 #include <algorithm>
@@ -324,6 +325,7 @@ int16_t CCMMWorld::ConvertFloatColor(float color[4], int16_t& type)
         std::memcpy(color, c, channels * sizeof(float));
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return 6;
     }
 }
@@ -346,6 +348,7 @@ int16_t CCMMWorld::Convert8BitColor(uint8_t color[4], int16_t& type)
         std::memcpy(color, c, channels);
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return 6;
     }
 }
@@ -357,6 +360,7 @@ int16_t CCMMWorld::ConvertPixels(const void* input, int64_t count, int32_t depth
             return 3;
         return RunPixels(input, count, depth, output, m_scratch);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return 6;
     }
 }
@@ -428,6 +432,7 @@ int16_t CCMMWorld::RunPixels(const void* input, int64_t count, int32_t depth, co
         *output = scratch.output[last].data();
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return 6;
     }
 }
@@ -482,6 +487,7 @@ bool CCMMWorld::Prepare(int32_t depth)
     try {
         return m_ready || Build(depth);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -535,6 +541,7 @@ int16_t CCMMWorld::RunRect(TImageRect& pixels, Scratch& scratch) const
                    ? 6
                    : 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return 6;
     }
 }

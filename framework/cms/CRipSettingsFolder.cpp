@@ -1,6 +1,7 @@
 #include "framework/cms/CRipSettingsFolder.h"
 
 #include "framework/cms/CStRipSettingsList.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NDirectoryIterator.h"
 #include "libs/utilities/NFile.h"
 
@@ -75,7 +76,8 @@ int CRipSettingsFolder::TakeFile(NFile* entry, void* context)
         if (status == 0)
             self->m_schemes.push_back(std::move(scheme));
     } catch (...) {
-        // A file that cannot be read as a scheme is left out; the walk goes on.
+        // A file that cannot be read as a scheme is left out, told; the walk goes on.
+        tvrk::TellCurrentFailure(("print scheme \"" + entry->GetPath().GetUtf8() + "\"").c_str());
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "framework/cms/PrintSchemeXML.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NDataContainerArray.h"
+#include "libs/utilities/NException.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
 #include "platform/base/Utf.h"
@@ -18,9 +20,11 @@ namespace {
 constexpr const char* kOptionNames[CRipSettings::kOptionCount] = {
     "RunEngine", "CopySource", "CopyProfile", "CreateXJB", "LogColoFiles", "ExportPreview"};
 
-// A refusal of the content, carried out of the reading steps.
-struct Refused
+// A refusal of the content with its reason, carried out of the reading steps to the
+// catch that tells it and answers kPrintSchemeRefused.
+struct Refused : NException
 {
+    explicit Refused(const std::string& why) : NException("the print scheme is refused: " + why) {}
 };
 
 NString Utf8(const std::string& text)
@@ -73,10 +77,10 @@ void ParseColor(const std::string& text, uint8_t (&color)[4])
         const std::string item =
             Poco::trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos)
-            throw Refused{};
+            throw Refused("the ink colour \"" + text + "\" is not a list of numbers");
         unsigned value = 0;
         if (!Poco::NumberParser::tryParseUnsigned(item, value))
-            throw Refused{};
+            throw Refused("the ink colour \"" + text + "\" holds a number out of range");
         if (index < 4)
             color[index] = static_cast<uint8_t>(value & 0xFF);
         ++index;
@@ -109,7 +113,7 @@ std::string EngineFile(const std::string& stored, const NString* schemeFile)
     path = std::filesystem::absolute(path).lexically_normal();
     std::error_code error;
     if (!std::filesystem::exists(path, error))
-        throw Refused{};
+        throw Refused("the engine file \"" + path.string() + "\" does not exist");
     return path.string();
 }
 
@@ -136,14 +140,14 @@ void ReadChromux(CRipSettings& settings, const NXML& chromux, const NString* sch
             else if (space == "CMYK")
                 settings.SetInputColorspace(CRipSettings::kInkCMYK);
             else
-                throw Refused{};
+                throw Refused("the input colour space \"" + text + "\" is neither RGB nor CMYK");
         }
         if (Attribute(chromux, "Configuration", text))
             settings.SetBaseConfig(EngineFile(text, schemeFile).c_str());
         if (Attribute(chromux, "Variables", text))
             settings.SetExtraParams(EngineFile(text, schemeFile).c_str());
     } else {
-        throw Refused{};
+        throw Refused("the engine version " + std::to_string(version) + " is not 1 or 2");
     }
 }
 
@@ -151,10 +155,10 @@ void ReadInks(CRipSettings& settings, const NXML& inkSet)
 {
     std::string text;
     if (!Attribute(inkSet, "NumChannels", text))
-        throw Refused{};
+        throw Refused("the ink set gives no channel count");
     const int channels = ToInt(text);
     if (channels == 0)
-        throw Refused{};
+        throw Refused("the ink set's channel count \"" + text + "\" gives no channels");
     NDataContainerArray children;
     if (!inkSet.GetChildren(inkSet.GetRootName(), &children) || children.IsEmpty())
         return;
@@ -163,9 +167,9 @@ void ReadInks(CRipSettings& settings, const NXML& inkSet)
     for (const NDataContainer* entry : children) {
         const auto* ink = dynamic_cast<const NXML*>(entry);
         if (ink == nullptr)
-            throw Refused{};
+            throw Refused("an ink of the set is not an element");
         if (table.count >= InkTable::kMaxInks)
-            throw Refused{};
+            throw Refused("the ink set has more than " + std::to_string(InkTable::kMaxInks) + " inks");
         const int i = table.count;
         table.ids[i] = static_cast<uint8_t>(ExactAttribute(*ink, "Id", text) ? ToInt(text) & 0xFF : 255);
         if (ExactAttribute(*ink, "ShortName", text))
@@ -179,7 +183,8 @@ void ReadInks(CRipSettings& settings, const NXML& inkSet)
         ++table.count;
     }
     if (table.count != channels)
-        throw Refused{};
+        throw Refused("the ink set holds " + std::to_string(table.count) + " inks for " +
+                      std::to_string(channels) + " channels");
     settings.SetInkSet(table);
 }
 
@@ -226,14 +231,14 @@ void ReadOptions(CRipSettings& settings, const NXML& document)
     }
     if (Child(document, base + "OutputFormat", element) &&
         !settings.SetOutputFormat(element.GetRootValue().c_str()))
-        throw Refused{};
+        throw Refused("the output format \"" + element.GetRootValue() + "\" is refused");
     if (!Child(document, base + "OutputCompressionType", element))
         settings.SetOutputCompression("");
     else if (!settings.SetOutputCompression(element.GetRootValue().c_str()))
-        throw Refused{};
+        throw Refused("the output compression \"" + element.GetRootValue() + "\" is refused");
     if (Child(document, base + "OutputMultichannelSpace", element) &&
         !settings.SetMultichannelSpace(element.GetRootValue().c_str()))
-        throw Refused{};
+        throw Refused("the multichannel space \"" + element.GetRootValue() + "\" is refused");
 }
 
 bool LoadDocument(const NString& path, NXML& document)
@@ -241,6 +246,7 @@ bool LoadDocument(const NString& path, NXML& document)
     try {
         return document.LoadFile(path.GetUtf8(), true);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -250,6 +256,7 @@ int16_t SaveDocument(const NXML& document, const NString& path)
     try {
         return document.SaveFile(path.GetUtf8()) ? 0 : kPrintSchemeFileError;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kPrintSchemeFileError;
     }
 }
@@ -281,6 +288,7 @@ template <typename Read> int16_t ReadHostFile(const NString& path, Read read)
         }
         return status;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kPrintSchemeRefused;
     }
 }
@@ -323,6 +331,7 @@ int16_t ReadPrintScheme(CRipSettings& settings, const NXML& document, const NStr
         ReadOptions(settings, document);
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kPrintSchemeRefused;
     }
 }
@@ -380,6 +389,7 @@ int16_t WritePrintScheme(const CRipSettings& settings, NXML& document)
             return kPrintSchemeRefused;
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kPrintSchemeRefused;
     }
 }
@@ -439,6 +449,7 @@ int16_t CRipSettings::SaveToFile(const NString& path) const
             return kPrintSchemeRefused;
         return SaveDocument(merged, path);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kPrintSchemeRefused;
     }
 }
@@ -469,6 +480,7 @@ int16_t SaveHostSettings(const RipSettingsList& list, const NString& path)
         const int16_t saved = SaveUnderHostSettings(elements, path);
         return saved != 0 ? saved : status;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kPrintSchemeRefused;
     }
 }
@@ -490,6 +502,7 @@ int16_t SaveHostSchemes(const InkSchemeList& list, const NString& path)
             elements.Append(new NXML(scheme->GetXML()));
         return SaveUnderHostSettings(elements, path);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kPrintSchemeRefused;
     }
 }

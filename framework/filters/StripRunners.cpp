@@ -70,7 +70,7 @@ struct Batch
         const InTask mark(tasks);
         try {
             results[static_cast<size_t>(i)] = (*piece)(i);
-        } catch (...) {
+        } catch (...) { // kept, and rethrown to the caller once the batch is done
             errors[static_cast<size_t>(i)] = std::current_exception();
         }
     }
@@ -106,7 +106,7 @@ public:
         try {
             for (size_t threads = m_idle; threads < m_jobs.size(); ++threads)
                 m_threads.emplace_back([this] { Work(); });
-        } catch (...) {
+        } catch (...) { // no thread to run on: the caller takes the pieces back and runs them itself
             started = false;
             if (!batch.tasks)
                 TakeBack(batch);

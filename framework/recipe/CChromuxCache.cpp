@@ -1,5 +1,6 @@
 #include "framework/recipe/CChromuxCache.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NFileStream.h"
@@ -70,6 +71,7 @@ bool CChromuxCache::Save(const std::string& path) const
         tvrk::base::AtomicFile::Write(path, m_data.get(), static_cast<size_t>(m_size));
         return true;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }

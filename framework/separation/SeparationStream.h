@@ -9,6 +9,7 @@
 // kSepStreamRefused. Writers write into a buffer their caller sized with
 // GetStreamSize.
 
+#include "libs/utilities/Boundary.h"
 #include "platform/base/ByteReader.h"
 #include "platform/psapi/PSCodes.h"
 
@@ -47,6 +48,7 @@ template <class Read> int16_t SepCatchStreamErrors(Read read)
     } catch (const std::bad_alloc&) {
         return kSepStreamNoMemory;
     } catch (...) {
+        tvrk::TellCurrentFailure("separation stream");
         return kSepStreamRefused;
     }
 }

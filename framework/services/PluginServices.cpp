@@ -27,7 +27,7 @@ const PSChannelPortsSuite3* ChannelPortsOrNone()
 {
     try {
         return ShellChannelPortsSuite();
-    } catch (...) {
+    } catch (...) { // a probe: a host without the suite answers no suite
         return nullptr;
     }
 }

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NChecksum.h"
 #include "libs/utilities/NErrorHandler.h"
 #include "libs/utilities/NException.h"
@@ -316,6 +317,7 @@ int NColor::SetProfileByPath(const NString& path)
         colorcmm::OwnedProfile opened(OpenByPath(path));
         return SetProfile(opened.Get());
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -326,6 +328,7 @@ int NColor::SetProfileByName(const NString& name)
         colorcmm::OwnedProfile opened(OpenByName(name));
         return SetProfile(opened.Get());
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -706,6 +709,8 @@ ProfileHandle LoadProfileByPathOrName(const NString& path, const NString& name, 
         }
         return found;
     } catch (...) {
+        if (!quiet)
+            tvrk::TellCurrentFailure(__func__);
         return nullptr;
     }
 }

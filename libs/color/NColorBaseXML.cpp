@@ -7,6 +7,7 @@
 #include <Poco/DOM/Element.h>
 #include <Poco/String.h>
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NChecksum.h"
 #include "libs/utilities/NDataContainerArray.h"
 
@@ -34,6 +35,7 @@ bool NColorBaseXML::ParseText(const void* text, uint32_t length, NXML& out)
         std::istringstream stream(std::string(static_cast<const char*>(text), length));
         return out.LoadStream(stream);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -109,6 +111,7 @@ void NColorBaseXML::FillXML(NXML& out) const
                 out.SetAttribute(tag, name, fallback.GetStdString(NString::kEncodingUTF8));
         }
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -117,6 +120,7 @@ int NColorBaseXML::SetXML(const NXML& xml)
     try {
         m_record.Assign(xml);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
     return 0;
 }
@@ -129,6 +133,7 @@ bool NColorBaseXML::IsEmpty() const
             return true;
         return Poco::icompare(root, GetTagName()) != 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return true;
     }
 }
@@ -142,6 +147,7 @@ bool NColorBaseXML::GetString(const std::string& key, NString& out) const
         out = NString(value, NString::kEncodingUTF8);
         return true;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -152,6 +158,7 @@ bool NColorBaseXML::HasOwnKey(const std::string& key) const
         std::string value;
         return m_record.GetRootAttribute(key, &value);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -208,6 +215,7 @@ bool NColorBaseXML::SetString(const std::string& key, const NString& value)
             return false;
         return m_record.SetAttribute(tag, key, value.GetStdString(NString::kEncodingUTF8));
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -257,6 +265,7 @@ bool NColorBaseXML::RemoveKey(const std::string& key)
         }
         return true;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return true;
     }
 }
@@ -327,7 +336,7 @@ void DropDocument(NXML& store)
     try {
         std::istringstream none;
         store.LoadStream(none);
-    } catch (...) {
+    } catch (...) { // loading nothing always fails: that is how the document is dropped
     }
 }
 
@@ -357,6 +366,7 @@ void NColorBaseXML::WriteDefaults(std::span<const std::pair<const char*, const c
             DropDocument(m_defaults);
         m_defaultList = std::move(list);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -388,6 +398,7 @@ void NColorBaseXML::AppendChildXML(NXML& out,
         each([&children](const NXML& child) { children.Append(new NXML(child)); });
         out.AppendChildren(out.GetRootName(), children);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -436,6 +447,7 @@ void NColorBaseXML::CopyXML(const NColorBaseXML& other)
             m_defaultList = other.m_defaultList;
         }
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -466,6 +478,7 @@ bool NColorBaseXML::GetChildXML(const std::string& name, NXML& out) const
         key = ChildKey(m_defaults, tag, name);
         return !key.empty() && m_defaults.GetNode(key, &out, -1);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -481,6 +494,7 @@ bool NColorBaseXML::SetChildXML(const std::string& name, const NXML& child)
             return false;
         return m_record.PutNode(tag + "." + name, child);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }

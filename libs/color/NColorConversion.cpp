@@ -6,6 +6,7 @@
 
 #include "libs/color/ColorDifference.h"
 #include "libs/color/NColor.h"
+#include "libs/utilities/Boundary.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ int NColor::ConvertToSpace(int32_t space, TransformHandle* slot)
         SetValues(m_count, out);
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -150,6 +152,7 @@ int NColor::ConvertThroughProfiles(const ProfileHandle* profiles, const int* int
         if (!borrowed && transform != nullptr)
             HandOver(transform, slot);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         result = -1;
     }
     for (ProfileHandle& p : chain)

@@ -1,5 +1,6 @@
 #include "libs/color/NColorCurve.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NLog.h"
 
@@ -110,6 +111,7 @@ bool NColorCurve::LoadCurve(ProfileSearchProc resolver, void* userData)
         }
         return true;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -125,6 +127,7 @@ int NColorCurve::SetXMLWithResolver(const NXML& xml, ProfileSearchProc resolver,
             if (xml.GetNode("Curve", &element, -1))
                 m_curve.LoadFromXML(element);
         } catch (...) {
+            tvrk::TellCurrentFailure(__func__);
         }
     }
     return 0;
@@ -148,6 +151,7 @@ int32_t NColorCurve::GetLUT(int32_t* values, int32_t count, int32_t flags) const
                 values[i] = 65535 - values[i];
         return written ? 0 : -2;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -108;
     }
 }

@@ -11,6 +11,7 @@
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
 #include "libs/color/NGradient.h"
+#include "libs/utilities/Boundary.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ int NGradient::ColorSubstitution(ColorSubstitutionProc callback, uint64_t userVa
     } catch (int code) {
         return code;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -165,6 +167,7 @@ int NColoration::ColorSubstitution(ColorSubstitutionProc callback, uint64_t user
     } catch (int code) {
         return code;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }

@@ -5,7 +5,9 @@
 #include <Poco/String.h>
 
 #include "libs/color/NColor.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NXML.h"
+#include "libs/utilities/StatusCheck.h"
 
 namespace {
 
@@ -107,6 +109,7 @@ NXML NColor::ToXML() const
                 out.SetAttribute(kTag, "Alias", fileName.GetUtf8());
         }
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
     return out;
 }
@@ -125,7 +128,7 @@ int NColor::SetXML(const NXML& source, ProfileHandle profile, ProfileSearchProc 
         std::string word;
         if (element.GetRootAttribute("Space", &word)) {
             if (!ParseSpaceWord(Poco::toUpper(word), space, precision))
-                throw 0;
+                tvrk::ThrowStatus(-1, "the colour space \"" + word + "\" is not known");
         }
         if (space == kSpaceMultichannel) {
             work.Init(kSpaceMultichannel, 0, nullptr);
@@ -145,8 +148,11 @@ int NColor::SetXML(const NXML& source, ProfileHandle profile, ProfileSearchProc 
                     looked.Reset(LoadProfileByPathOrName(NString(alias, NString::kEncodingUTF8),
                                                          NString(name, NString::kEncodingUTF8), callback,
                                                          userData, precision, false));
-                    if (!looked)
-                        throw 0;
+                    if (!looked) {
+                        // The lookup has told the missing profile already.
+                        *this = InitDefault(kSpaceRGB);
+                        return -1;
+                    }
                     chosen = looked.Get();
                 }
             }
@@ -162,7 +168,8 @@ int NColor::SetXML(const NXML& source, ProfileHandle profile, ProfileSearchProc 
             // Counted first: a colour holds at most 16 components.
             const size_t items = std::count(text.GetStdString().begin(), text.GetStdString().end(), ',') + 1;
             if (text.IsEmpty() || items > kMaxComponents)
-                throw 0;
+                tvrk::ThrowStatus(-1, "the colour has " + std::to_string(text.IsEmpty() ? 0 : items) +
+                                          " components, not 1 to " + std::to_string(kMaxComponents));
             if (precision == 8) {
                 uint8_t values[kMaxComponents] = {};
                 const uint32_t n = text.ToByteList(values, kMaxComponents);
@@ -183,6 +190,7 @@ int NColor::SetXML(const NXML& source, ProfileHandle profile, ProfileSearchProc 
         *this = work;
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         *this = InitDefault(kSpaceRGB);
         return -1;
     }

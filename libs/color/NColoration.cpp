@@ -5,6 +5,7 @@
 #include "libs/color/NColor.h"
 #include "libs/color/NColorations.h"
 #include "libs/color/NInkScheme.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NChecksum.h"
 #include "libs/utilities/NDataContainerArray.h"
 
@@ -79,6 +80,7 @@ NColoration::NColoration(const NXML& element, ProfileSearchProc resolver, void* 
     try {
         SetXML(element, resolver, userData, space);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -91,6 +93,7 @@ NColoration::NColoration(const char* text, uint32_t length, ProfileSearchProc re
         if (ParseText(text, length, element))
             SetXML(element, resolver, userData, space);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -103,6 +106,7 @@ NColoration::NColoration(int32_t profileSpace, const NString& profileName, int32
         else
             m_profile.Load(profileName, NPath());
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -275,6 +279,7 @@ int NColoration::SetXML(const NXML& element, ProfileSearchProc resolver, void* u
         m_cache.Clear();
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -320,6 +325,7 @@ int NColoration::WriteXML(NXML& out) const
     } catch (int code) {
         return code;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -515,6 +521,7 @@ void NColoration::ClearItems()
         try {
             callback(kHostCodeRelease, nullptr, user);
         } catch (...) {
+            tvrk::TellCurrentFailure(__func__);
         }
     }
 }
@@ -562,6 +569,7 @@ int NColoration::ConvertToProfile(NProfile& profile, bool assign, int32_t target
     } catch (int code) {
         return code;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -702,6 +710,7 @@ int NColoration::ResolveWithHost(HostCallback callback, void* userData)
     } catch (int code) {
         return code;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }

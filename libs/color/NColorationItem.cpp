@@ -8,6 +8,7 @@
 #include "libs/color/NInkScheme.h"
 #include "libs/color/NInkSchemeFolder.h"
 #include "libs/color/NProfile.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NChecksum.h"
 
 #include <Poco/String.h>
@@ -59,6 +60,7 @@ NColorationItem::NColorationItem(const NXML& element, ProfileHandle profile, Pro
     try {
         SetXML(element, profile, resolver, userData, space);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -71,6 +73,7 @@ NColorationItem::NColorationItem(const char* text, uint32_t length, ProfileHandl
         if (ParseText(text, length, element))
             SetXML(element, profile, resolver, userData, space);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -206,6 +209,7 @@ int NColorationItem::SetXML(const NXML& element, ProfileHandle profile, ProfileS
         m_cache.Clear();
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -250,6 +254,7 @@ int NColorationItem::WriteXML(NXML& out)
     } catch (int code) {
         return code;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -355,6 +360,7 @@ int NColorationItem::ConvertToProfile(NProfile& profile, bool assign, int32_t ta
     } catch (int code) {
         return code;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }

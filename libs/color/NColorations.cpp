@@ -3,6 +3,7 @@
 #include "libs/color/ColorErrors.h"
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColoration.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NDataContainerArray.h"
 
 #include <Poco/String.h>
@@ -126,6 +127,7 @@ int NColorations::LoadFile(const NPath& path, int index, ProfileSearchProc resol
         if (!document.LoadFile(path.GetStdString(NString::kEncodingUTF8), true))
             return kErrUnparsableFile;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kErrUnparsableFile;
     }
     return Load(document, index, resolver, userData, space);
@@ -199,6 +201,7 @@ int NColorations::Load(const NXML& document, int index, ProfileSearchProc resolv
         m_record.RemoveChildren(root, {"Coloration", "WorkingProfiles", "Profiles"});
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -246,6 +249,7 @@ int NColorations::WriteXMLDocument(NXML& out, int index, int flags)
     } catch (int code) {
         return code;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -270,6 +274,7 @@ int NColorations::SaveFile(const NPath& path, int index, int flags)
     try {
         return document.SaveFile(path.GetStdString(NString::kEncodingUTF8)) ? 0 : -1;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }

@@ -3,6 +3,7 @@
 // keys looked up without regard to (ASCII) case, each key once. The values are
 // TInfoEle (information records) or NString (processing options); equality
 // ignores the order and compares the values exactly.
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NBaseObject.h"
 #include "libs/utilities/NString.h"
 #include "libs/utilities/NStringTokenizer.h"
@@ -58,6 +59,7 @@ public:
             }
             return true;
         } catch (...) {
+            tvrk::TellCurrentFailure(__func__);
             return false;
         }
     }
@@ -87,6 +89,7 @@ public:
             }
             return true;
         } catch (...) {
+            tvrk::TellCurrentFailure(__func__);
             return false;
         }
     }

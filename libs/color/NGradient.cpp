@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "libs/color/ColorErrors.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NChecksum.h"
 
 N_IMPLEMENT_DYNCREATE(NGradient, NColorBaseXML)
@@ -293,6 +294,7 @@ int NGradient::SetProfile(ProfileHandle profile)
             stop.SetProfile(profile);
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -303,6 +305,7 @@ int NGradient::SetProfileFromFile(const NString& path)
         colorcmm::OwnedProfile opened(OpenFile(path));
         return SetProfile(opened.Get());
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -313,6 +316,7 @@ int NGradient::SetProfileFromName(const NString& description)
         colorcmm::OwnedProfile opened(OpenName(description));
         return SetProfile(opened.Get());
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -483,6 +487,7 @@ int NGradient::ConvertThroughHandles(const ProfileHandle* handles, const int* in
             }
         }
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         result = -1;
     }
     if (transform != nullptr) {

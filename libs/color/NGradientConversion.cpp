@@ -7,6 +7,7 @@
 
 #include "libs/color/ColorErrors.h"
 #include "libs/color/NGradient.h"
+#include "libs/utilities/Boundary.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ template <typename Body> int Guarded(int fallback, Body body)
     } catch (int code) {
         return code;
     } catch (...) {
+        tvrk::TellCurrentFailure("gradient conversion");
         return fallback;
     }
 }
@@ -305,6 +307,7 @@ void NGradient::GetWhitePointLCH(double& lightness, double& chroma, double& hue)
         chroma = lch[1];
         hue = lch[2];
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         lightness = chroma = hue = 0;
     }
 }

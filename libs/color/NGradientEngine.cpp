@@ -8,6 +8,7 @@
 #include "libs/color/ColorErrors.h"
 #include "libs/color/NGradient.h"
 #include "libs/color/NInkScheme.h"
+#include "libs/utilities/Boundary.h"
 
 namespace {
 
@@ -167,6 +168,7 @@ int NGradient::ConvertWithColorEngine(const NInkScheme* scheme)
     } catch (int code) {
         return code;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -999;
     }
 }

@@ -8,6 +8,7 @@
 #include "libs/color/ColorErrors.h"
 #include "libs/color/HostCallback.h"
 #include "libs/color/NGradient.h"
+#include "libs/utilities/Boundary.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ int NGradient::ConvertThroughHost(const NString& name, int32_t requestedFormat, 
     } catch (int code) {
         return code;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }

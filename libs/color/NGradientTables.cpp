@@ -15,6 +15,7 @@
 #include "libs/color/ColorErrors.h"
 #include "libs/color/GradientKernels.h"
 #include "libs/color/NGradient.h"
+#include "libs/utilities/Boundary.h"
 
 namespace {
 
@@ -413,6 +414,7 @@ int NGradient::FadeTowardsDefault(double strength)
         }
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }

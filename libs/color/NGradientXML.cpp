@@ -6,6 +6,7 @@
 #include <Poco/String.h>
 
 #include "libs/color/NGradient.h"
+#include "libs/utilities/Boundary.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ bool IsNumberList(const std::string& text)
         float probe[NColor::kMaxComponents];
         NString(text).ToFloatList(probe, NColor::kMaxComponents);
         return true;
-    } catch (...) {
+    } catch (...) { // a probe: text that is no number list is the answer
         return false;
     }
 }
@@ -182,6 +183,7 @@ int NGradient::SetXML(const NXML& element, ProfileHandle defaultProfile, Profile
         read.m_hsb2lch = m_hsb2lch;
         CopyFrom(read);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
     return 0;
 }
@@ -248,8 +250,8 @@ void NGradient::ReadStops(const NXML& element, int32_t space)
                 colour.SetValues(n, floats);
                 level = maxIndex != 0 ? offset * 65535 / maxIndex : offset * 257;
             }
-        } catch (...) {
-            return; // a number out of range for the depth ends the list too
+        } catch (...) { // a number out of range for the depth ends the list: the stops read so far stand
+            return;
         }
         const int32_t rounded = RoundLevel(level);
         if (rounded >= 0)
@@ -349,5 +351,6 @@ void NGradient::WriteXML(NXML& out) const
             out.SetAttribute(tag, "UseProfile", m_useProfile ? "Y" : "N");
         }
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }

@@ -1,4 +1,5 @@
 #include "libs/color/NInformation.h"
+#include "libs/utilities/Boundary.h"
 
 N_IMPLEMENT_DYNCREATE(NInformation, NColorBaseXML)
 
@@ -122,12 +123,13 @@ int NInformation::SetXML(const NXML& xml)
         std::string text;
         try {
             text = m_record.GetRootValue();
-        } catch (...) {
+        } catch (...) { // a record without a document holds no entries
             return 0;
         }
         ParseEntries(text, m_dictionary);
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -147,6 +149,7 @@ NXML NInformation::GetXML() const
         }
         out.SetValue(out.GetRootName(), text);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NInkHead.h"
+#include "libs/utilities/Boundary.h"
 
 #include <Poco/String.h>
 
@@ -166,6 +167,7 @@ int32_t NInkChannelFilter::Prepare(const NColorationItem& item, const int32_t* i
         }
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -999;
     }
 }

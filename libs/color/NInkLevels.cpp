@@ -4,6 +4,7 @@
 #include "libs/color/NColor.h"
 #include "libs/color/NGradient.h"
 #include "libs/color/NInkScheme.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NDataContainerArray.h"
 
 #include <algorithm>
@@ -111,6 +112,7 @@ int NInkLevels::SetXML(const NXML& xml)
                      [this](const NXML& child) { m_entries.push_back(std::make_unique<NInkHead>(child)); });
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }

@@ -3,6 +3,7 @@
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NGradient.h"
 #include "libs/color/NInkLevels.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NChecksum.h"
 #include "libs/utilities/NDataContainerArray.h"
 
@@ -84,6 +85,7 @@ NInkScheme::NInkScheme(const NXML& xml, const NString* location, unsigned /*opti
     try {
         LoadXML(xml, location);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -453,6 +455,7 @@ int NInkScheme::LoadXML(const NXML& xml, const NString* location)
         m_record.RemoveChildren(root, {"InkSet", "OutputProfile", "Chromux", "JobSettings"});
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -493,6 +496,7 @@ void NInkScheme::WriteXML(NXML& out) const
         if (!m_jobSettings.IsEmpty())
             out.PutNode(root + ".JobSettings", m_jobSettings.GetXML());
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 

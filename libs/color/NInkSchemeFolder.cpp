@@ -1,5 +1,6 @@
 #include "libs/color/NInkSchemeFolder.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NDirectoryIterator.h"
 #include "libs/utilities/NFile.h"
 
@@ -60,7 +61,8 @@ int NInkSchemeFolder::TakeFile(NFile* entry, void* context)
         if (scheme->HasRecord())
             self->m_schemes.push_back(std::move(scheme));
     } catch (...) {
-        // A file that cannot be read as a scheme is skipped; the walk goes on.
+        // A file that cannot be read as a scheme is skipped, told; the walk goes on.
+        tvrk::TellCurrentFailure(("ink scheme \"" + entry->GetPath().GetUtf8() + "\"").c_str());
     }
     return 0;
 }

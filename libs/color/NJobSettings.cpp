@@ -1,5 +1,6 @@
 #include "libs/color/NJobSettings.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NDataContainerArray.h"
 
 N_IMPLEMENT_DYNCREATE(NJobSettings, NColorBaseXML)
@@ -52,6 +53,7 @@ bool NJobSettings::IsEmpty() const
     try {
         return m_options.IsEmpty() && m_paths.IsEmpty();
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -91,6 +93,7 @@ int NJobSettings::SetXML(const NXML& xml)
         m_record.RemoveChildren(root, {"ProcessingOptions", "WorkingPaths"});
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }

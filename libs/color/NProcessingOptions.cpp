@@ -1,5 +1,6 @@
 #include "libs/color/NProcessingOptions.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NChecksum.h"
 #include "libs/utilities/NDataContainerArray.h"
 
@@ -122,6 +123,7 @@ int NProcessingOptions::SetXML(const NXML& xml)
         m_record.RemoveChildren(root, names);
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -142,6 +144,7 @@ NXML NProcessingOptions::GetXML() const
                 out.AddText(value.GetStdString(NString::kEncodingUTF8), child);
         }
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
     return out;
 }

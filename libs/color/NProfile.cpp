@@ -5,6 +5,7 @@
 #include <Poco/String.h>
 
 #include "libs/color/NColor.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NChecksum.h"
 
 N_IMPLEMENT_DYNCREATE(NProfile, NColorBaseXML)
@@ -378,6 +379,7 @@ void NProfile::SetFromFile(const NPath& file)
                 : colorcmm::LoadProfileFromFile(file.GetStdString(NString::kEncodingSystem).c_str()));
         SetFromHandle(opened.Get());
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -392,6 +394,7 @@ void NProfile::SetFromName(const NString& name)
                 : colorcmm::LoadProfileFromName(mapped.GetStdString(NString::kEncodingSystem).c_str(), 0));
         SetFromHandle(opened.Get());
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -421,6 +424,7 @@ void NProfile::SetFromHandle(ProfileHandle handle)
             document.SetAttribute(m_tag, "Space", word);
         SetXMLWithHandle(document, handle);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -433,6 +437,7 @@ int NProfile::SetXMLWithHandle(const NXML& xml, ProfileHandle handle)
             RefreshSpace();
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -466,6 +471,7 @@ int NProfile::LoadByName(const NString& name, const NPath& alias, ProfileSearchP
         SetString("Alias", alias);
         return ResolveAfresh(callback, userData, options);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -494,6 +500,7 @@ int NProfile::LoadXML(const NXML& xml, ProfileSearchProc callback, void* userDat
         m_record.Assign(xml);
         return ResolveAfresh(callback, userData, options);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -571,6 +578,7 @@ bool NProfile::Resolve(ProfileSearchProc callback, void* userData, int options)
         RemoveKey("Name");
         return true;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }

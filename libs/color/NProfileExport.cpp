@@ -10,6 +10,7 @@
 #include <Poco/String.h>
 
 #include "libs/color/NProfile.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NDataContainerArray.h"
 #include "libs/utilities/NFile.h"
 #include "platform/base/AtomicFile.h"
@@ -88,6 +89,7 @@ void NProfile::WriteXML(NXML& out, int flags)
         text.EncodeBase64(data, size);
         out.SetValueCDATA(m_tag, text.GetStdString());
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -124,6 +126,7 @@ void NProfile::AppendToProfileList(NDataContainerArray& list, int flags)
         auto entry = std::make_unique<NXML>(CreateXML(flags));
         list.Append(entry.release());
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -176,6 +179,7 @@ int NProfile::ExportTo(const NString& folder, const NString* fileName)
         }
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -999;
     }
 }
@@ -197,6 +201,7 @@ int NProfile::InstallInSystemFolder(const NString& relativePath, unsigned short 
     try {
         NFile(parent).CreateDirectories();
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
     const NString fileName = target.GetFileName();

@@ -1,5 +1,6 @@
 #include "libs/color/NWorkingPaths.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NDataContainerArray.h"
 
 N_IMPLEMENT_DYNCREATE(NWorkingPaths, NColorBaseXML)
@@ -58,6 +59,7 @@ int NWorkingPaths::SetXML(const NXML& xml)
                      [this](const NXML& child) { m_entries.push_back(std::make_unique<NWPath>(child)); });
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }

@@ -2,6 +2,7 @@
 #include "libs/geometric/CFGrid.h"
 #include "libs/geometric/CSegment.h"
 #include "libs/geometric/GridOutline.h"
+#include "libs/utilities/Boundary.h"
 
 #include <cmath>
 #include <new>
@@ -189,6 +190,7 @@ int16_t CFGrid::BuildFromBorders(const CList& topList, const CList& rightList, c
         }
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -108;
     }
 }
@@ -238,6 +240,7 @@ int16_t CFGrid::BuildRuledFromBorders(const CList& topList, const CList& rightLi
         }
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -108;
     }
 }
@@ -297,6 +300,7 @@ int16_t CFGrid::BuildUnfolded(CFGrid& destination) const
         }
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -108;
     }
 }
@@ -353,6 +357,7 @@ bool CFGrid::RotatedOutlineContains(PointF point, PointF centre, double angle) c
         }
         return PointInPolygon(static_cast<int>(xs.size()), xs.data(), ys.data(), point.h, point.v);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }

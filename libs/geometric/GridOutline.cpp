@@ -1,4 +1,5 @@
 #include "libs/geometric/GridOutline.h"
+#include "libs/utilities/Boundary.h"
 
 #include <vector>
 
@@ -84,6 +85,7 @@ bool GridOutlineContains(const TGrid<grid::FloatTraits>& grid, double x, double 
             add(r, 0);
         return IsPointInPolygon(outline.data(), static_cast<int>(outline.size() / 2), x, y);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }

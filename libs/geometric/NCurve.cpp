@@ -2,6 +2,7 @@
 
 #include "libs/geometric/NCurveACV.h"
 #include "libs/geometric/NCurveLUT.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NDataContainer.h"
 #include "libs/utilities/NDataContainerArray.h"
 #include "libs/utilities/NFile.h"
@@ -164,7 +165,7 @@ int NCurve::LoadFromXML(const NDataContainer& container)
         std::string root;
         try {
             root = container.GetRootName();
-        } catch (...) {
+        } catch (...) { // a container without a document has no root name: read as holding no curves
         }
         if (!root.empty() && container.GetChildren(root + ".Curves", &children) && !children.IsEmpty()) {
             writer << static_cast<int16_t>(4) << static_cast<int16_t>(children.GetCount());
@@ -191,7 +192,7 @@ int NCurve::LoadFromXML(const NDataContainer& container)
             .Printf("Curve parse error %d.", abort.code);
         return abort.code;
     } catch (...) {
-        NLogMessage(__FILE__, __LINE__, "NCurve::LoadFromXML", "FATAL").Printf("Curve parse unknow error.");
+        tvrk::TellCurrentFailure("NCurve::LoadFromXML");
         return -1;
     }
 }
@@ -204,8 +205,7 @@ int NCurve::ParseCurveText(const NDataContainer& container, int16_t& count, int1
         std::string text;
         try {
             text = container.GetRootValue();
-        } catch (...) {
-            // No document: no text.
+        } catch (...) { // No document: no text.
         }
         size_t start = 0;
         while (start <= text.size() && count < kMaxTextPoints) {
@@ -223,6 +223,7 @@ int NCurve::ParseCurveText(const NDataContainer& container, int16_t& count, int1
         }
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }

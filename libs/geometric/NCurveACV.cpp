@@ -1,5 +1,6 @@
 #include "libs/geometric/NCurveACV.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NFileStream.h"
 #include "platform/base/CurvesImage.h"
@@ -57,6 +58,7 @@ int NCurveACV::LoadFromStream(std::istream& stream)
         }
         return result;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -84,6 +86,7 @@ int NCurveACV::LoadFromFile(const std::string& path)
         std::istringstream in(bytes);
         return LoadFromStream(in);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -96,6 +99,7 @@ int NCurveACV::SaveToFile(const std::string& path)
         WriteFileReplacing(path, out.str());
         return result;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -113,6 +117,7 @@ int NCurveACV::WriteStream(std::ostream& stream) const
         writer.flush();
         return writer.good() ? 0 : -1;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -134,6 +139,7 @@ int NCurveACV::SetPoints(int index, const NCurvePoints& list)
         m_curves[static_cast<size_t>(index)] = list;
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -144,6 +150,7 @@ int NCurveACV::PushBack(const NCurvePoints& list)
         m_curves.push_back(list);
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -159,6 +166,7 @@ bool NCurveACV::Raster(int32_t* table, int index, int32_t scale) const
             curve.push_back({int16_t(CurvePointHigh(point)), int16_t(CurvePointLow(point))});
         return tvrk::base::CurvesImageTable(curve, scale, table);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }

@@ -3,6 +3,7 @@
 #include "libs/geometric/TSerializer.h"
 #include "libs/geometric/ToneCurveInterpolation.h"
 #include "libs/geometric/ToneCurveTables.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NFileStream.h"
 #include "platform/base/ByteReader.h"
 
@@ -323,6 +324,7 @@ int NCurveLUT::LoadFromFile(const std::string& path)
                              NItemLUT::IsInputLess);
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -391,6 +393,7 @@ bool NCurveLUT::Raster(int32_t* table, int index,
         std::copy(local.begin(), local.end(), table);
         return true;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "libs/geometric/TSerializer.h"
 
+#include "libs/utilities/Boundary.h"
 #include "platform/base/ByteReader.h"
 #include "platform/base/ByteWriter.h"
 
@@ -319,6 +320,7 @@ void CloseRecordFile(TSerializer* serializer)
         try {
             stream->Close();
         } catch (...) {
+            tvrk::TellCurrentFailure(__func__);
         }
         delete stream;
     }
@@ -378,6 +380,7 @@ int32_t FindRecordInFile(const std::string& path, uint32_t id, void** buffer, ui
             return -1;
         return FindRecord(&stream, id, buffer, size, hook);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }

@@ -1,5 +1,6 @@
 #include "libs/geometric/WholeFile.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NFileStream.h"
 
@@ -51,6 +52,7 @@ int32_t WriteFileAtPath(const void* buffer, int32_t n, const char* path, uint32_
     try {
         WriteFileReplacing(file.GetPath().GetUtf8(), content);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
     return 0;

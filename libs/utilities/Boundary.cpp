@@ -1,7 +1,10 @@
 #include "libs/utilities/Boundary.h"
 
+#include "libs/utilities/NErrorHandler.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NLog.h"
+
+#include <Poco/Exception.h>
 
 #include <mutex>
 #include <new>
@@ -21,6 +24,37 @@ std::function<void(const std::string&)>& Listener()
     return listener;
 }
 
+// One sink for both channels: a failure told at a boundary reaches the handler a
+// caller installed as well as the log. The default handler is not told: it writes
+// what it hears to this same log, which would tell the failure twice.
+void TellHandler(std::exception_ptr failure) noexcept
+{
+    try {
+        if (NErrorHandler::Get() == NErrorHandler::GetDefault())
+            return;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const NException& e) {
+            NErrorHandler::Handle(e);
+        } catch (const std::exception& e) {
+            NErrorHandler::Handle(e);
+        } catch (...) {
+            NErrorHandler::Handle();
+        }
+    } catch (...) { // a handler that cannot be told leaves the code as it is
+    }
+}
+
+// The reason to the log and its listener, the exception to the handler.
+void TellFailure(std::exception_ptr failure, const char* where) noexcept
+{
+    try {
+        LogBoundaryReason(ReasonOf(failure, where));
+    } catch (...) { // the reason could not be composed: the code still stands
+    }
+    TellHandler(failure);
+}
+
 } // namespace
 
 std::string ReasonOf(std::exception_ptr failure, const char* where)
@@ -32,9 +66,11 @@ std::string ReasonOf(std::exception_ptr failure, const char* where)
         reason = e.GetDisplayText();
     } catch (const std::bad_alloc&) {
         reason = "out of memory";
+    } catch (const Poco::Exception& e) {
+        reason = e.displayText(); // what() is the class's name alone; the text names the file
     } catch (const std::exception& e) {
         reason = e.what();
-    } catch (...) {
+    } catch (...) { // nothing more is known of it
         reason = "unknown exception";
     }
     return std::string(where != nullptr ? where : "?") + ": " + reason;
@@ -49,13 +85,16 @@ int32_t StatusOfFailure(std::exception_ptr failure, const char* where, int32_t o
         status = e.GetCode() != 0 ? e.GetCode() : otherwise;
     } catch (const std::bad_alloc&) {
         status = kMemoryFullStatus;
-    } catch (...) {
+    } catch (...) { // any other failure keeps the caller's code; TellFailure below tells it
     }
-    try {
-        LogBoundaryReason(ReasonOf(failure, where));
-    } catch (...) {
-    }
+    TellFailure(failure, where);
     return status;
+}
+
+void TellCurrentFailure(const char* where) noexcept
+{
+    if (std::exception_ptr failure = std::current_exception())
+        TellFailure(failure, where);
 }
 
 void LogBoundaryReason(const std::string& text) noexcept
@@ -67,7 +106,7 @@ void LogBoundaryReason(const std::string& text) noexcept
         const std::lock_guard<std::mutex> lock(ListenerLock());
         if (Listener())
             Listener()(text);
-    } catch (...) {
+    } catch (...) { // the logging itself failed: telling it again would recurse
     }
 }
 

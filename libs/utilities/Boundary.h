@@ -16,7 +16,8 @@ inline constexpr int32_t kMemoryFullStatus = -108;
 
 // The code for a failure caught at `where`: std::bad_alloc gives the memory
 // code, an NException its own code (`otherwise` when it carries none), anything
-// else `otherwise`. The reason is logged as an error naming `where`.
+// else `otherwise`. The reason is logged as an error naming `where`, and the
+// installed error handler hears the failure (see TellCurrentFailure).
 int32_t StatusOfFailure(std::exception_ptr failure, const char* where, int32_t otherwise);
 
 // The text logged for a failure: "<where>: <reason>".
@@ -25,6 +26,12 @@ std::string ReasonOf(std::exception_ptr failure, const char* where);
 // Logs a reason as a boundary does, for a fault a caller recovers from and
 // still must tell (a listener hears it too). Never throws.
 void LogBoundaryReason(const std::string& text) noexcept;
+
+// Tells the failure being handled, inside a catch block, once: its reason
+// "<where>: <reason>" to the boundary log and its listener, and the exception to
+// the installed error handler (NErrorHandler), for a catch-all that keeps a code
+// of its own. Never throws.
+void TellCurrentFailure(const char* where) noexcept;
 
 // Runs `body` at a boundary. A body returning nothing gives 0; one returning a
 // number gives that number, a bool its value. A throw gives the code above,

@@ -1,5 +1,6 @@
 #include "libs/utilities/CArbitraryMap.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/BytesEqual.h"
 #include "libs/utilities/CSerializer.h"
 #include "libs/utilities/NFile.h"
@@ -334,6 +335,7 @@ int16_t CArbitraryMap::WriteFile(const NPath& path, int16_t index, bool wholeTab
     try {
         WriteFileReplacing(path.GetUtf8(), bytes);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
     return 0;

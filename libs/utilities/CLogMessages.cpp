@@ -119,7 +119,7 @@ int16_t CLogMessages::OpenFile(bool newFile)
         try {
             if (file.Exists())
                 file.Remove(false);
-        } catch (...) {
+        } catch (...) { // the log's own file: telling its failure would write into the log being opened
         }
         file.CreateFile();
         return static_cast<int16_t>(m_stream->Open(file, NFileStream::kOut));

@@ -1,5 +1,6 @@
 #include "libs/utilities/NClassInfo.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NBaseObject.h"
 
 bool NClassInfo::IsDerivedFrom(const NClassInfo* pTarget) const
@@ -22,6 +23,7 @@ NBaseObject* NClassInfo::CreateObject(const NClassInfo* pInfo)
     try {
         return pInfo->createObject();
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return nullptr;
     }
 }

@@ -1,4 +1,5 @@
 #include "libs/utilities/NDataContainer.h"
+#include "libs/utilities/Boundary.h"
 
 #include <sstream>
 
@@ -49,6 +50,7 @@ std::string NDataContainer::ToString(uint32_t options) const
             return std::string();
         return stream.str();
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return std::string();
     }
 }
@@ -59,6 +61,7 @@ bool NDataContainer::FromString(const std::string& text)
         std::istringstream stream(text);
         return LoadStream(stream);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }

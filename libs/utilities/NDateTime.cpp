@@ -1,4 +1,5 @@
 #include "libs/utilities/NDateTime.h"
+#include "libs/utilities/Boundary.h"
 
 #include <Poco/DateTime.h>
 #include <Poco/LocalDateTime.h>
@@ -35,6 +36,7 @@ NDateTime::NDateTime(int32_t y, int32_t mo, int32_t d, int32_t h, int32_t mi, in
         timestamp = TimestampOf(Poco::DateTime(y, mo, d, h, mi, s, ms, us));
         ComputeFields();
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         SetCurrentLocal();
     }
 }
@@ -45,6 +47,7 @@ NDateTime::NDateTime(double julianDay)
         timestamp = TimestampOf(Poco::DateTime(julianDay));
         ComputeFields();
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         SetCurrentLocal();
     }
 }

@@ -1,4 +1,5 @@
 #include "libs/utilities/NDirectoryIterator.h"
+#include "libs/utilities/Boundary.h"
 
 #include <Poco/DirectoryIterator.h>
 #include <Poco/Path.h>
@@ -73,6 +74,7 @@ int NDirectoryIterator::Iterate(const NFile& folder, bool recurse, void* context
     try {
         return WalkFolder(walk, path, recurse, depth);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }

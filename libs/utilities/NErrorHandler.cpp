@@ -1,5 +1,6 @@
 #include "libs/utilities/NErrorHandler.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
 
 #include <Poco/Bugcheck.h>
@@ -33,18 +34,25 @@ HandlerState& State()
 
 NErrorHandler::~NErrorHandler() = default;
 
+// The default handler writes each failure to the boundary log as well as to
+// std::cerr, so that a failure handed here and one caught at a boundary end in
+// the same log.
 void NErrorHandler::OnException()
 {
+    tvrk::LogBoundaryReason("unknown exception");
     std::cerr << "unknown exception" << std::endl;
 }
 
 void NErrorHandler::OnException(const NException& e)
 {
-    std::cerr << e.what() << ": " << e.GetMessage() << std::endl;
+    const std::string text = std::string(e.what()) + ": " + e.GetMessage();
+    tvrk::LogBoundaryReason(text);
+    std::cerr << text << std::endl;
 }
 
 void NErrorHandler::OnException(const std::exception& e)
 {
+    tvrk::LogBoundaryReason(e.what());
     std::cerr << e.what() << std::endl;
 }
 
@@ -54,7 +62,7 @@ void NErrorHandler::Handle(const NException& e)
     Poco::FastMutex::ScopedLock lock(state.mutex);
     try {
         state.pInstalled->OnException(e);
-    } catch (...) {
+    } catch (...) { // a failing handler must not fail its caller, and telling it would come back here
     }
 }
 
@@ -64,7 +72,7 @@ void NErrorHandler::Handle(const std::exception& e)
     Poco::FastMutex::ScopedLock lock(state.mutex);
     try {
         state.pInstalled->OnException(e);
-    } catch (...) {
+    } catch (...) { // a failing handler must not fail its caller, and telling it would come back here
     }
 }
 
@@ -74,7 +82,7 @@ void NErrorHandler::Handle()
     Poco::FastMutex::ScopedLock lock(state.mutex);
     try {
         state.pInstalled->OnException();
-    } catch (...) {
+    } catch (...) { // a failing handler must not fail its caller, and telling it would come back here
     }
 }
 

@@ -1,5 +1,6 @@
 #include "libs/utilities/NFile.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
 #include "platform/base/AtomicFile.h"
 
@@ -60,7 +61,7 @@ Result Quietly(const std::string& path, Result fallback, Query&& query)
         return fallback;
     try {
         return query(Poco::File(path));
-    } catch (...) {
+    } catch (...) { // a query whose failure is its answer (no such file, no access)
         return fallback;
     }
 }
@@ -251,6 +252,7 @@ void NFile::List(std::vector<std::string>& names) const
     try {
         Poco::File(path).list(names);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -308,7 +310,7 @@ void NFile::CreateDirectories()
 {
     try {
         Poco::File(Utf8Path()).createDirectories();
-    } catch (...) {
+    } catch (...) { // rethrown below as the project's exception
         RethrowAsJov();
     }
 }
@@ -317,7 +319,7 @@ void NFile::CopyTo(const NString& destination) const
 {
     try {
         Poco::File(Utf8Path()).copyTo(destination.GetUtf8());
-    } catch (...) {
+    } catch (...) { // rethrown below as the project's exception
         RethrowAsJov();
     }
 }
@@ -327,7 +329,7 @@ void NFile::MoveTo(const NString& destination)
     try {
         Poco::File file(Utf8Path());
         file.moveTo(destination.GetUtf8());
-    } catch (...) {
+    } catch (...) { // rethrown below as the project's exception
         RethrowAsJov();
     }
 }
@@ -337,7 +339,7 @@ void NFile::RenameTo(const NString& destination)
     try {
         Poco::File file(Utf8Path());
         file.renameTo(destination.GetUtf8());
-    } catch (...) {
+    } catch (...) { // rethrown below as the project's exception
         RethrowAsJov();
     }
 }
@@ -349,7 +351,7 @@ void NFile::Remove(bool recursive)
         return;
     try {
         Poco::File(path).remove(recursive);
-    } catch (...) {
+    } catch (...) { // rethrown below as the project's exception
         RethrowAsJov();
     }
 }

@@ -1,5 +1,6 @@
 #include "libs/utilities/NFileStream.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NErrorHandler.h"
 #include "libs/utilities/NException.h"
 
@@ -43,6 +44,7 @@ template <typename Operation> int32_t Guarded(NFileStreamBuf* buffer, Operation&
     } catch (const NException& e) {
         NErrorHandler::Handle(e);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
     return 0;
 }
@@ -73,6 +75,7 @@ int32_t NFileStream::Open(const NFile& file, int32_t mode)
         NErrorHandler::Handle(e);
         return -1;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
     m_buffer = std::move(buffer);
@@ -86,6 +89,7 @@ void NFileStream::Close()
     try {
         m_buffer->close();
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
     m_buffer.reset();
 }

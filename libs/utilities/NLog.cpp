@@ -306,7 +306,7 @@ NLogMessage::~NLogMessage()
 {
     try {
         NLog::Write(m_level, Compose());
-    } catch (...) {
+    } catch (...) { // the logging itself failed: telling it would recurse, and a destructor must not throw
     }
 }
 

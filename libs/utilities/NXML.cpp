@@ -1,5 +1,6 @@
 #include "libs/utilities/NXML.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NDataContainerArray.h"
 #include "libs/utilities/NErrorHandler.h"
 #include "libs/utilities/NException.h"
@@ -104,7 +105,7 @@ bool IsLoadableName(const std::string& name)
         AutoPtr<Document> document = parser.parseMemory(text.data(), text.size());
         const Element* root = document->documentElement();
         return root != nullptr && root->nodeName() == name;
-    } catch (...) {
+    } catch (...) { // a probe: a name the parser refuses is the answer
         return false;
     }
 }
@@ -644,6 +645,8 @@ bool NXML::LoadFile(const std::string& path, bool quiet)
             NErrorHandler::Handle(e);
         return false;
     } catch (...) {
+        if (!quiet)
+            tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -692,6 +695,7 @@ int NXML::CreateDocument(const std::string& rootName, unsigned long names)
         m_document = document;
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -755,6 +759,7 @@ bool NXML::GetNode(const std::string& key, NDataContainer* output, int32_t index
         }
         return true;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -793,6 +798,7 @@ bool NXML::GetChildrenWithAttributes(const std::string& key, NDataContainerArray
         }
         return true;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -821,6 +827,7 @@ bool NXML::AppendChildren(const std::string& key, const NDataContainerArray& arr
             element->appendChild(copy);
         }
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
     return true;
 }
@@ -935,6 +942,7 @@ bool NXML::GetAttributes(const std::string& key, NAttributeList* attributes) con
     try {
         return CollectAttributes(FindNode(key), attributes);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -971,6 +979,7 @@ bool NXML::RemoveAllAttributes(const std::string& key)
         }
         return true;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -1002,6 +1011,7 @@ bool NXML::RemoveChildren(const std::string& key, std::list<std::string> names)
         }
         return true;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -1024,6 +1034,7 @@ bool NXML::RemoveNode(const std::string& key, int32_t index)
         victim->parentNode()->removeChild(victim);
         return true;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -1063,6 +1074,7 @@ void NXML::CopyFrom(const NDataContainer& other)
     try {
         ReplaceDocumentWithCopyOf(root, source);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -1081,6 +1093,7 @@ bool NXML::IsEmpty() const
             return true;
         return !root->hasChildNodes() && !root->hasAttributes();
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return true;
     }
 }
@@ -1132,6 +1145,7 @@ NAttributeList* NXML::GetRootAttributes() const
     try {
         CollectAttributes(Root(), &m_rootAttributes);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
     return &m_rootAttributes;
 }

@@ -1,5 +1,6 @@
 #include "libs/utilities/NXMLFile.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NXML.h"
 
@@ -37,6 +38,7 @@ NXMLFile::~NXMLFile()
         MakeParentFolder(m_path);
         Save(m_path);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -50,6 +52,7 @@ int32_t NXMLFile::Open(const std::string& path)
             return -43;
         return Load(m_path) ? 0 : -999;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -36;
     }
 }
@@ -63,6 +66,7 @@ int32_t NXMLFile::SaveAs(const std::string& path)
         MakeParentFolder(target);
         return Save(target) ? 0 : -998;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -36;
     }
 }
@@ -72,6 +76,7 @@ bool NXMLFile::Load(const NString& path)
     try {
         return m_document->LoadFile(path.GetUtf8(), false);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -81,6 +86,7 @@ bool NXMLFile::Save(const NString& path)
     try {
         return m_document->SaveFile(path.GetUtf8());
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -100,6 +106,7 @@ bool NXMLFile::ReadText(const std::string& name, NString* text)
         *text = NString(NXML::ValueOf(element), kUTF8);
         return true;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -116,6 +123,7 @@ bool NXMLFile::WriteText(const std::string& name, const std::string& utf8)
         EnsurePath(key, *m_document);
         return m_document->SetValue(key, utf8);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -330,6 +338,7 @@ bool NXMLFile::Remove(const std::string& name)
     try {
         return m_document->RemoveNode(Key(name), -1);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -343,6 +352,7 @@ bool NXMLFile::SetPrefix(const std::string& prefix)
         m_prefix = text;
         return true;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -369,5 +379,6 @@ void NXMLFile::EnsurePath(const std::string& key, NXML& document)
         if (Poco::XML::Element* parent = document.FindNode(parentKey))
             document.AddElement(key.substr(dot + 1), nullptr, parent);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }

@@ -10,6 +10,8 @@
 #include "framework/host/helpers/RepeatInfo.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/host/module/SampleUtilities.h"
+#include "libs/utilities/Boundary.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/psapi/PSCodes.h"
 #include "plugins/repeatfamily/RepeatParameterObject.h"
 
@@ -65,11 +67,7 @@ void RecordDocument(int32_t id, bool flag)
     g.documents.emplace_back(id, flag);
 }
 
-void Check(SPErr err)
-{
-    if (err != 0)
-        throw int32_t(err);
-}
+using tvrk::CheckStatus;
 
 // A descriptor the host handed out, freed on every way out.
 class Held
@@ -313,17 +311,17 @@ int32_t FenlowPlugin::InHistoryState(int32_t (FenlowPlugin::*operation)())
     try {
         const PSActionReferenceSuite3& references = RequireReferenceSuite();
         PIActionReference reference = nullptr;
-        Check(references.Make(&reference));
+        CheckStatus(references.Make(&reference));
         struct FreeReference
         {
             const PSActionReferenceSuite3& suite;
             PIActionReference r;
             ~FreeReference() { suite.Free(r); }
         } freeReference{references, reference};
-        Check(references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")));
+        CheckStatus(references.PutEnumerated(reference, FourCC("Dcmn"), FourCC("Ordn"), FourCC("Trgt")));
         const ASZStringSuite1& strings = RequireZStringSuite();
         ASZString name = nullptr;
-        Check(strings.MakeFromCString(kStepName, std::strlen(kStepName), &name));
+        CheckStatus(strings.MakeFromCString(kStepName, std::strlen(kStepName), &name));
         struct ReleaseName
         {
             const ASZStringSuite1& suite;
@@ -343,21 +341,21 @@ int32_t FenlowPlugin::InHistoryState(int32_t (FenlowPlugin::*operation)())
             } catch (int32_t code) {
                 c->result = code;
             } catch (...) {
-                c->result = fenlow::kFailure;
+                c->result = tvrk::StatusOfFailure(std::current_exception(), "fenlow step", fenlow::kFailure);
             }
             return 0;
         };
-        Check(SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1));
+        CheckStatus(SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1));
         struct Watch
         {
             ~Watch() { SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 0); }
         } watch;
-        Check(RequireActionControlSuite().SuspendHistory(reference, run, &call, name));
+        CheckStatus(RequireActionControlSuite().SuspendHistory(reference, run, &call, name));
         return call.result;
     } catch (int32_t code) {
         return code;
     } catch (...) {
-        return fenlow::kFailure;
+        return tvrk::StatusOfFailure(std::current_exception(), __func__, fenlow::kFailure);
     }
 }
 
@@ -371,23 +369,23 @@ bool FenlowPlugin::ResourcesHelperAnswers() const
 int32_t FenlowPlugin::ReadState()
 {
     g.documentFlag = false;
-    Check(PSReadDocumentInfo(m_document));
-    Check(PSGetLayerListEx(m_document.layerCount, m_layers));
-    Check(PSGetChannelList(m_document.channelCount, m_channels));
+    CheckStatus(PSReadDocumentInfo(m_document));
+    CheckStatus(PSGetLayerListEx(m_document.layerCount, m_layers));
+    CheckStatus(PSGetChannelList(m_document.channelCount, m_channels));
     // As the monitor always has: the locks are not put back. Unlocking selects a working
     // layer; the user's selection is put back, so that reading the state never changes
     // what the next move applies to.
     std::vector<int32_t> targets(size_t(std::max(m_document.layerCount, 0)) + 2);
     int32_t count = int32_t(targets.size());
     const bool collected = PSCollectTargetLayerIDs(targets.data(), count) == 0 && count > 0;
-    Check(PSUnlockLayers(m_layers));
+    CheckStatus(PSUnlockLayers(m_layers));
     if (collected)
-        Check(PSReselectTargetLayers(targets.data(), count));
+        CheckStatus(PSReselectTargetLayers(targets.data(), count));
     if (!ResourcesHelperAnswers()) {
         ShowMessage(2);
         return 0;
     }
-    Check(TvrkRdWrRsrcCaller::ReadRapL(m_record));
+    CheckStatus(TvrkRdWrRsrcCaller::ReadRapL(m_record));
     g.documentFlag = fenlow::IsSetUp(m_record);
     RecordDocument(m_document.documentID, g.documentFlag);
     return 0;
@@ -403,7 +401,7 @@ int32_t FenlowPlugin::ApplyMove()
         ShowMessage(1);
         return 0;
     }
-    Check(TvrkRdWrRsrcCaller::ReadRapL(m_record));
+    CheckStatus(TvrkRdWrRsrcCaller::ReadRapL(m_record));
     {
         Held alpha;
         if (GetTargetProperty(FourCC("Chnl"), FourCC("AChn"), alpha.Out()) == 0 && alpha.Get()) {
@@ -412,7 +410,7 @@ int32_t FenlowPlugin::ApplyMove()
         }
     }
     const int32_t added = fenlow::AddMove(m_record, g.savedTargets, g.pending);
-    Check(TvrkRdWrRsrcCaller::WriteRapL(m_record));
+    CheckStatus(TvrkRdWrRsrcCaller::WriteRapL(m_record));
     return added;
 }
 
@@ -426,17 +424,17 @@ int32_t FenlowPlugin::Rescale()
         ShowMessage(3);
         return 0;
     }
-    Check(TvrkRdWrRsrcCaller::ReadRapL(m_record));
+    CheckStatus(TvrkRdWrRsrcCaller::ReadRapL(m_record));
     if (!fenlow::IsSetUp(m_record))
         return fenlow::kStop;
-    Check(PSReadDocumentInfo(m_document));
+    CheckStatus(PSReadDocumentInfo(m_document));
     const int32_t width = int32_t(std::clamp(m_document.width, 0.0, 2147483647.0));
     const int32_t height = int32_t(std::clamp(m_document.height, 0.0, 2147483647.0));
     // The description as stored: its tile is the size the offsets were taken at.
-    Check(TvrkRdWrRsrcCaller::ReadRepeatInfo(&m_repeat, width, height, INT32_MAX, false, nullptr));
+    CheckStatus(TvrkRdWrRsrcCaller::ReadRepeatInfo(&m_repeat, width, height, INT32_MAX, false, nullptr));
     if (const int32_t stop = fenlow::RescaleOffsets(m_record, m_document.width, m_document.height, m_repeat))
         return stop;
-    Check(TvrkRdWrRsrcCaller::WriteRapL(m_record));
+    CheckStatus(TvrkRdWrRsrcCaller::WriteRapL(m_record));
     ScaleRepeatInfo(&m_repeat, width, height);
     return TvrkRdWrRsrcCaller::WriteRepeatInfo(&m_repeat);
 }
@@ -453,10 +451,10 @@ void FenlowPlugin::ReadTargetLayers()
         g.refused = true;
     g.targets.clear();
     int32_t id = 0;
-    Check(TargetInteger(FourCC("Lyr "), FourCC("LyrI"), id));
+    CheckStatus(TargetInteger(FourCC("Lyr "), FourCC("LyrI"), id));
     g.targets.push_back(id);
     Held d;
-    Check(GetTargetProperty(FourCC("Lyr "), FourCC("LnkL"), d.Out()));
+    CheckStatus(GetTargetProperty(FourCC("Lyr "), FourCC("LnkL"), d.Out()));
     if (!d.Get())
         return;
     PIActionList list = nullptr;
@@ -470,21 +468,21 @@ void FenlowPlugin::ReadTargetLayers()
         ~FreeList() { suite.Free(l); }
     } freeList{lists, list};
     uint32_t count = 0;
-    Check(lists.GetCount(list, &count));
+    CheckStatus(lists.GetCount(list, &count));
     for (uint32_t i = 0; i < count && g.targets.size() < fenlow::kMaxTargets; ++i) {
         DescriptorTypeID type = 0;
-        Check(lists.GetType(list, i, &type));
+        CheckStatus(lists.GetType(list, i, &type));
         int32_t linked = 0;
         if (type == psapi::kTypeReference) {
             PIActionReference r = nullptr;
-            Check(lists.GetReference(list, i, &r));
+            CheckStatus(lists.GetReference(list, i, &r));
             uint32_t identifier = 0;
             const SPErr err = RequireReferenceSuite().GetIdentifier(r, &identifier);
             RequireReferenceSuite().Free(r);
-            Check(err);
+            CheckStatus(err);
             linked = int32_t(identifier);
         } else {
-            Check(lists.GetInteger(list, i, &linked));
+            CheckStatus(lists.GetInteger(list, i, &linked));
         }
         g.targets.push_back(linked);
     }
@@ -546,8 +544,7 @@ void FenlowPlugin::Notify(DescriptorEventID event, PIActionDescriptor descriptor
 {
     try {
         Handle(event, descriptor);
-    } catch (...) {
-        // A host error ends the handling of this event, silently.
+    } catch (...) { // every host event comes here: one without a target document is routine, not a fault
     }
     g.lastEvent = event;
 }
@@ -662,7 +659,7 @@ void FenlowPlugin::Handle(DescriptorEventID e, PIActionDescriptor d)
             for (const Axis& a : {Axis{FourCC("Hrzn"), 1, 3, 5}, Axis{FourCC("Vrtc"), 0, 2, 4}}) {
                 DescriptorUnitID unit = 0;
                 double value = 0;
-                Check(suite.GetUnitFloat(offset.Get(), a.key, &unit, &value));
+                CheckStatus(suite.GetUnitFloat(offset.Get(), a.key, &unit, &value));
                 if (unit == FourCC("#Pxl"))
                     pending[a.pixels] = value;
                 else if (unit == FourCC("#Rlt"))

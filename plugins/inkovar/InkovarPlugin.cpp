@@ -14,7 +14,9 @@
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/PaneText.h"
 #include "framework/services/PluginServices.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "platform/psapi/PSCodes.h"
@@ -48,11 +50,8 @@ constexpr uint32_t kResultUnknown = FourCC("Unkn");
 // The largest document side the pixel transfers accept.
 constexpr int32_t kMaxDocumentSide = 300000;
 
-void Check(int32_t status)
-{
-    if (status != 0)
-        throw status;
-}
+using tvrk::CheckStatus;
+using tvrk::ThrowStatus;
 
 // The local date and time of the report.
 std::tm Now()
@@ -177,18 +176,18 @@ CNewDataController* InkovarPlugin::Controller()
 void InkovarPlugin::ReadDocument()
 {
     char16_t title[64] = {};
-    Check(PSGetDocumentTitle(title, 64));
+    CheckStatus(PSGetDocumentTitle(title, 64));
     m_documentTitle = WithoutEncodingMark(tvrk::base::Utf::Utf16ToUtf8(title));
     char16_t path[512] = {};
     if (PSGetDocumentFilePath(path, 512) == 0)
         m_documentPath = WithoutEncodingMark(tvrk::base::Utf::Utf16ToUtf8(path));
-    Check(PSGetDocumentID(&m_documentID));
+    CheckStatus(PSGetDocumentID(&m_documentID));
     // Another open document may have the same title: the target's ID tells them apart.
     m_documentIndex = PSFindDocumentByTitleAndID(m_documentTitle.c_str(), m_documentID);
     if (m_documentIndex == -1)
-        throw kResultParameter;
+        ThrowStatus(kResultParameter, "the target document is not among the open documents");
     gCurrentDocumentIndex = m_documentIndex;
-    Check(PSReadDocumentInfo(m_documentInfo));
+    CheckStatus(PSReadDocumentInfo(m_documentInfo));
 }
 
 void InkovarPlugin::BuildChains()
@@ -204,7 +203,7 @@ void InkovarPlugin::BuildChains()
     auto add = [](CPILayerFilterCTNR& chain, CPILayerFilter& stage) {
         const int32_t index = chain.AddStage(&stage);
         if (index < 0)
-            throw int32_t(psapi::kPSMemFullErr);
+            ThrowStatus(psapi::kPSMemFullErr, "no room for another stage of the coverage chain");
         chain.SetStageActiveAt(true, index);
         return index;
     };
@@ -237,7 +236,7 @@ void InkovarPlugin::BuildEntries()
 
     m_layout = BuildInkovarRowLayout(Controller(), &m_thumbnail);
     if (!m_layout || !m_thumbnail)
-        throw int32_t(psapi::kPSMemFullErr);
+        ThrowStatus(psapi::kPSMemFullErr, "the channel rows' layout could not be built");
     m_thumbnail->SetFilterChain(m_thumbnailChain.get());
     m_thumbnail->SetStageIndex(m_splitIndex);
     m_thumbnail->SetSourceTable(&m_referenceTable);
@@ -263,9 +262,9 @@ int32_t InkovarPlugin::RunMain()
         ShowMessageAlertResource(PluginRef(), inkovar_keys::kNot8Bits, nullptr);
         return 0;
     }
-    Check(PSGetLayerListEx(m_documentInfo.layerCount, m_layerList));
-    Check(PSGetChannelList(m_documentInfo.channelCount, m_channelList));
-    Check(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &m_pixelInfo));
+    CheckStatus(PSGetLayerListEx(m_documentInfo.layerCount, m_layerList));
+    CheckStatus(PSGetChannelList(m_documentInfo.channelCount, m_channelList));
+    CheckStatus(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &m_pixelInfo));
     m_pixelInfo.mode = ImageModeOfDocumentMode(mode, 0);
     int32_t exportMode = 0;
     m_exportMode = PrefGetLong(kExportModeKey, &exportMode) ? exportMode : 0;
@@ -338,6 +337,7 @@ int32_t InkovarPlugin::Make()
             m_xmlText = FormatInkovarXmlReport(ReportRows(), m_documentTitle, m_documentInfo.channelCount,
                                                date, time);
         } catch (...) {
+            tvrk::TellCurrentFailure(__func__);
             return kReportFailed;
         }
         return 0;
@@ -350,6 +350,7 @@ int32_t InkovarPlugin::Make()
         return WriteInkovarReport(m_outputPath, mode, ReportRows(), m_documentTitle,
                                   m_documentInfo.channelCount, date, time);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kReportFailed;
     }
 }

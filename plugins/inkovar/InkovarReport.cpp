@@ -1,5 +1,6 @@
 #include "plugins/inkovar/InkovarReport.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NXML.h"
 
@@ -129,12 +130,14 @@ int16_t WriteInkovarReport(const std::string& basePath, InkovarExportMode mode,
         try {
             WriteFileReplacing(path, bytes);
         } catch (const std::exception&) {
+            tvrk::TellCurrentFailure(__func__);
             return -43;
         }
         if (writtenPath)
             *writtenPath = path;
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -36;
     }
 }

@@ -15,6 +15,7 @@
 #include "framework/panes/PaneText.h"
 #include "framework/panes/ProgressDialog.h"
 #include "libs/utilities/CLogMessages.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "platform/psapi/PSCodes.h"
@@ -29,11 +30,8 @@ namespace {
 constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
 constexpr int32_t kMultichannelCode = 7;
 
-void Check(int32_t status)
-{
-    if (status != 0)
-        throw status;
-}
+using tvrk::CheckStatus;
+using tvrk::ThrowStatus;
 
 std::vector<const PSChannelInfo*> ExtraChannels(const std::vector<PSChannelInfo>& channels)
 {
@@ -119,9 +117,9 @@ int32_t RepeatPreviewBuilder::Build(DescriptorEnumID command, int32_t previewID,
     if (!ComputeRepeatPreviewGeometry(m_values.repeat, m_values.display, int32_t(info.width),
                                       int32_t(info.height), info.resolution, m_values.maximumDimension,
                                       m_geometry))
-        throw kParameterError;
+        ThrowStatus(kParameterError, "the repeat and display give no preview of a size that can be made");
     ReadSource();
-    Check(PSApplyLayerVisibility(info.layerCount, m_source.layers, m_source.channels));
+    CheckStatus(PSApplyLayerVisibility(info.layerCount, m_source.layers, m_source.channels));
 
     // Only a preview this module made for the source is used again: another document of
     // the preview's title, the user's own among them, is left alone.
@@ -133,29 +131,29 @@ int32_t RepeatPreviewBuilder::Build(DescriptorEnumID command, int32_t previewID,
     if (m_source.modeCode == kMultichannelCode) {
         // The grey document converted keeps its grey plane as a first channel: a new
         // channel takes over, the grey one goes.
-        Check(PSMakeChannel(&RequireActionControlSuite(), &RequireDescriptorSuite(), nullptr, nullptr, 0, 0,
-                            nullptr, nullptr));
-        Check(PSSelectByIndex(&RequireActionControlSuite(), &RequireDescriptorSuite(),
-                              &RequireReferenceSuite(), FourCC("Chnl"), 1, false));
-        Check(PSDeleteTargetChannel(&RequireActionControlSuite(), &RequireDescriptorSuite(),
-                                    &RequireReferenceSuite()));
+        CheckStatus(PSMakeChannel(&RequireActionControlSuite(), &RequireDescriptorSuite(), nullptr, nullptr,
+                                  0, 0, nullptr, nullptr));
+        CheckStatus(PSSelectByIndex(&RequireActionControlSuite(), &RequireDescriptorSuite(),
+                                    &RequireReferenceSuite(), FourCC("Chnl"), 1, false));
+        CheckStatus(PSDeleteTargetChannel(&RequireActionControlSuite(), &RequireDescriptorSuite(),
+                                          &RequireReferenceSuite()));
     }
-    Check(PSReadDocumentInfo(m_previewInfo));
+    CheckStatus(PSReadDocumentInfo(m_previewInfo));
     if (m_previewInfo.depth != info.depth)
-        Check(PSConvertDepth(&RequireActionControlSuite(), &RequireDescriptorSuite(), info.depth));
+        CheckStatus(PSConvertDepth(&RequireActionControlSuite(), &RequireDescriptorSuite(), info.depth));
     ReadPreview();
     MatchExtraChannels();
     ReadPreview();
 
     HostZString name;
     const std::u16string wide = tvrk::base::Utf::Utf8ToUtf16(RepeatPreviewPlugin::kProductName);
-    Check(RequireZStringSuite().MakeFromUnicode(wide.c_str(), wide.size(), name.Out()));
-    Check(RunInHistoryStateNamed(name.Get(), [this] {
+    CheckStatus(RequireZStringSuite().MakeFromUnicode(wide.c_str(), wide.size(), name.Out()));
+    CheckStatus(RunInHistoryStateNamed(name.Get(), [this] {
         WritePreview();
         return 0;
     }));
     ReadPreview();
-    Check(PSApplyLayerVisibility(m_previewInfo.layerCount, m_previewLayers, m_previewChannels));
+    CheckStatus(PSApplyLayerVisibility(m_previewInfo.layerCount, m_previewLayers, m_previewChannels));
     return m_previewID;
 }
 
@@ -163,22 +161,22 @@ void RepeatPreviewBuilder::ReadSource()
 {
     const int32_t index = PSFindDocumentByID(m_source.info.documentID);
     if (index <= 0)
-        throw kParameterError;
-    Check(PSSelectDocument(index));
+        ThrowStatus(kParameterError, "the source document is no longer open");
+    CheckStatus(PSSelectDocument(index));
     Progress(RepeatPreviewPlugin::kReadingText);
     const PSChannelPortsSuite3* suite = ShellChannelPortsSuite();
     if (!suite)
-        throw kParameterError;
+        ThrowStatus(kParameterError, "the host offers no channel ports suite");
     m_port = std::make_unique<CPILayerPort>(suite, m_source.modeCode, "Cv Plenvue", m_source.info.depth);
-    Check(m_port->SetRect(m_geometry.source));
+    CheckStatus(m_port->SetRect(m_geometry.source));
     const uint64_t* masks = m_source.selection.mask;
     const bool multichannel = m_source.modeCode == kMultichannelCode;
     const uint64_t composite = multichannel ? 0 : masks[kChannelListComposite];
     const uint64_t transparency = multichannel ? 0 : masks[kChannelListTransparency];
     const VRect whole{0, 0, int32_t(m_source.info.height), int32_t(m_source.info.width)};
-    Check(TvrkRdWrChnlPixCaller::TransferPixels(TvrkRdWrChnlPixCaller::kRead, m_port.get(), nullptr, nullptr,
-                                                whole, m_geometry.source, false, composite, 0, transparency,
-                                                0, 0, masks[kChannelListAlpha], 0, true, nullptr));
+    CheckStatus(TvrkRdWrChnlPixCaller::TransferPixels(
+        TvrkRdWrChnlPixCaller::kRead, m_port.get(), nullptr, nullptr, whole, m_geometry.source, false,
+        composite, 0, transparency, 0, 0, masks[kChannelListAlpha], 0, true, nullptr));
     m_transparency = m_port->FindChannelByType(psapi::kChannelTransparency, 0) != nullptr;
 }
 
@@ -186,40 +184,40 @@ void RepeatPreviewBuilder::PrepareNewPreview()
 {
     const double resolution = m_source.info.resolution * m_geometry.scale;
     const DescriptorClassID mode = CreatableModeClass(m_source.modeCode);
-    Check(PSMakeDocument(&RequireActionControlSuite(), &RequireDescriptorSuite(), m_geometry.FinalWidth(),
-                         m_geometry.FinalHeight(), float(resolution), mode,
-                         m_transparency ? FourCC("Trns") : FourCC("Wht "), 8, m_previewName.c_str(),
-                         m_values.profileName.c_str()));
-    Check(PSGetMadeDocumentID(&m_previewID));
+    CheckStatus(PSMakeDocument(&RequireActionControlSuite(), &RequireDescriptorSuite(),
+                               m_geometry.FinalWidth(), m_geometry.FinalHeight(), float(resolution), mode,
+                               m_transparency ? FourCC("Trns") : FourCC("Wht "), 8, m_previewName.c_str(),
+                               m_values.profileName.c_str()));
+    CheckStatus(PSGetMadeDocumentID(&m_previewID));
     m_made = true;
     const int32_t index = PSFindDocumentByID(m_previewID);
     if (index <= 0)
-        throw kParameterError;
+        ThrowStatus(kParameterError, "the preview document just made is not open");
     gCurrentDocumentIndex = index;
-    Check(PSReadDocumentInfo(m_previewInfo));
+    CheckStatus(PSReadDocumentInfo(m_previewInfo));
     ConvertPreviewMode();
 }
 
 void RepeatPreviewBuilder::PrepareFoundPreview(int32_t index)
 {
-    Check(PSSelectDocument(index));
-    Check(PSGetDocumentID(&m_previewID));
-    Check(PSReadDocumentInfo(m_previewInfo));
+    CheckStatus(PSSelectDocument(index));
+    CheckStatus(PSGetDocumentID(&m_previewID));
+    CheckStatus(PSReadDocumentInfo(m_previewInfo));
     ConvertPreviewMode();
-    Check(PSReadDocumentInfo(m_previewInfo));
+    CheckStatus(PSReadDocumentInfo(m_previewInfo));
     std::vector<PSLayerInfo> layers;
     int32_t count = m_previewInfo.layerCount;
-    Check(PSGetLayerList(count, layers));
+    CheckStatus(PSGetLayerList(count, layers));
     const size_t plain = layers.size();
     if (m_transparency) {
         if (plain == 1 && !layers.front().isBackground)
             return;
         if (plain >= 2)
-            Check(PSFlattenImage(&RequireActionControlSuite(), &RequireDescriptorSuite()));
-        Check(PSBackgroundToLayer(&RequireActionControlSuite(), &RequireDescriptorSuite(),
-                                  &RequireReferenceSuite()));
+            CheckStatus(PSFlattenImage(&RequireActionControlSuite(), &RequireDescriptorSuite()));
+        CheckStatus(PSBackgroundToLayer(&RequireActionControlSuite(), &RequireDescriptorSuite(),
+                                        &RequireReferenceSuite()));
     } else if (plain >= 2 || (plain == 1 && !layers.front().isBackground)) {
-        Check(PSFlattenImage(&RequireActionControlSuite(), &RequireDescriptorSuite()));
+        CheckStatus(PSFlattenImage(&RequireActionControlSuite(), &RequireDescriptorSuite()));
     }
 }
 
@@ -233,15 +231,15 @@ void RepeatPreviewBuilder::ConvertPreviewMode()
     }
     const int32_t current = ImageModeOfDocumentMode(uint32_t(m_previewInfo.mode), -1);
     if (current != m_source.modeCode)
-        Check(PSConvertMode(&RequireActionControlSuite(), &RequireDescriptorSuite(), wanted));
+        CheckStatus(PSConvertMode(&RequireActionControlSuite(), &RequireDescriptorSuite(), wanted));
 }
 
 void RepeatPreviewBuilder::ReadPreview()
 {
-    Check(PSReadDocumentInfo(m_previewInfo));
+    CheckStatus(PSReadDocumentInfo(m_previewInfo));
     int32_t count = m_previewInfo.layerCount;
-    Check(PSGetLayerList(count, m_previewLayers));
-    Check(PSGetChannelList(m_previewInfo.channelCount, m_previewChannels));
+    CheckStatus(PSGetLayerList(count, m_previewLayers));
+    CheckStatus(PSGetChannelList(m_previewInfo.channelCount, m_previewChannels));
 }
 
 void RepeatPreviewBuilder::MatchExtraChannels()
@@ -262,54 +260,57 @@ void RepeatPreviewBuilder::MatchExtraChannels()
     };
     for (size_t i = 0; i < wanted.size(); ++i) {
         if (i >= present.size()) {
-            Check(options(*wanted[i], true));
+            CheckStatus(options(*wanted[i], true));
             continue;
         }
         if (SameChannel(*wanted[i], *present[i]))
             continue;
-        Check(PSSelectByIndex(&RequireActionControlSuite(), &RequireDescriptorSuite(),
-                              &RequireReferenceSuite(), FourCC("Chnl"), uint32_t(present[i]->itemIndex),
-                              false));
-        Check(options(*wanted[i], false));
+        CheckStatus(PSSelectByIndex(&RequireActionControlSuite(), &RequireDescriptorSuite(),
+                                    &RequireReferenceSuite(), FourCC("Chnl"), uint32_t(present[i]->itemIndex),
+                                    false));
+        CheckStatus(options(*wanted[i], false));
     }
     // Surplus channels from the last, so the indexes of the others stay.
     for (size_t i = present.size(); i > wanted.size(); --i)
-        Check(PSDeleteChannel(&RequireActionControlSuite(), &RequireDescriptorSuite(),
-                              &RequireReferenceSuite(), uint32_t(present[i - 1]->itemIndex)));
+        CheckStatus(PSDeleteChannel(&RequireActionControlSuite(), &RequireDescriptorSuite(),
+                                    &RequireReferenceSuite(), uint32_t(present[i - 1]->itemIndex)));
 }
 
 void RepeatPreviewBuilder::Transfer(uint64_t composite, uint64_t transparency, uint64_t alpha, bool close)
 {
     RepeatPreviewGeometry& g = m_geometry;
-    Check(TvrkRdWrChnlPixCaller::TransferPixels(m_command, m_port.get(), &g.repeat, &g.display, g.source,
-                                                g.finalRect, close, composite, 0, transparency, 0, 0, alpha,
-                                                0, false, nullptr));
+    CheckStatus(TvrkRdWrChnlPixCaller::TransferPixels(m_command, m_port.get(), &g.repeat, &g.display,
+                                                      g.source, g.finalRect, close, composite, 0,
+                                                      transparency, 0, 0, alpha, 0, false, nullptr));
 }
 
 void RepeatPreviewBuilder::WritePreview()
 {
     const RepeatPreviewGeometry& g = m_geometry;
-    Check(PSDeleteAllGuides());
+    CheckStatus(PSDeleteAllGuides());
     if (int32_t(m_previewInfo.width) != g.FinalWidth() || int32_t(m_previewInfo.height) != g.FinalHeight()) {
-        Check(PSCanvasSize(&RequireActionControlSuite(), &RequireDescriptorSuite(), &RequireReferenceSuite(),
-                           g.FinalWidth(), g.FinalHeight(), FourCC("Left"), FourCC("Top ")));
-        Check(PSSelectAll(&RequireActionControlSuite(), &RequireDescriptorSuite(), &RequireReferenceSuite()));
-        Check(PSCrop(&RequireActionControlSuite(), &RequireDescriptorSuite()));
-        Check(PSDeselect(&RequireActionControlSuite(), &RequireDescriptorSuite(), &RequireReferenceSuite()));
+        CheckStatus(PSCanvasSize(&RequireActionControlSuite(), &RequireDescriptorSuite(),
+                                 &RequireReferenceSuite(), g.FinalWidth(), g.FinalHeight(), FourCC("Left"),
+                                 FourCC("Top ")));
+        CheckStatus(
+            PSSelectAll(&RequireActionControlSuite(), &RequireDescriptorSuite(), &RequireReferenceSuite()));
+        CheckStatus(PSCrop(&RequireActionControlSuite(), &RequireDescriptorSuite()));
+        CheckStatus(
+            PSDeselect(&RequireActionControlSuite(), &RequireDescriptorSuite(), &RequireReferenceSuite()));
     }
     // The resolution alone: resampling now would leave the preview another size than the
     // final rectangle its pixels are written for.
     const double resolution = m_source.info.resolution * g.scale;
     if (std::fabs(m_previewInfo.resolution - resolution) > 1e-6)
-        Check(PSSetResolution(&RequireActionControlSuite(), &RequireDescriptorSuite(), float(resolution),
-                              true, 0));
+        CheckStatus(PSSetResolution(&RequireActionControlSuite(), &RequireDescriptorSuite(),
+                                    float(resolution), true, 0));
     ReadPreview();
 
     Progress(RepeatPreviewPlugin::kWritingText);
     if (m_source.modeCode != kMultichannelCode) {
         if (!m_previewLayers.empty() && !m_previewLayers.front().isBackground)
-            Check(PSSelectLayerByName(&RequireActionControlSuite(), &RequireDescriptorSuite(),
-                                      &RequireReferenceSuite(), m_previewLayers.front().name, false));
+            CheckStatus(PSSelectLayerByName(&RequireActionControlSuite(), &RequireDescriptorSuite(),
+                                            &RequireReferenceSuite(), m_previewLayers.front().name, false));
         Transfer(InheritMask, m_transparency ? InheritMask : 0, 0, false);
     }
     ChannelSelection held{};
@@ -317,9 +318,9 @@ void RepeatPreviewBuilder::WritePreview()
     if (held.mask[kChannelListAlpha] != 0) {
         bool extend = false;
         for (const PSChannelInfo* channel : ExtraChannels(m_previewChannels)) {
-            Check(PSSelectByIndex(&RequireActionControlSuite(), &RequireDescriptorSuite(),
-                                  &RequireReferenceSuite(), FourCC("Chnl"), uint32_t(channel->itemIndex),
-                                  extend));
+            CheckStatus(PSSelectByIndex(&RequireActionControlSuite(), &RequireDescriptorSuite(),
+                                        &RequireReferenceSuite(), FourCC("Chnl"),
+                                        uint32_t(channel->itemIndex), extend));
             extend = true;
         }
         Transfer(0, 0, InheritMask, false);
@@ -327,6 +328,6 @@ void RepeatPreviewBuilder::WritePreview()
     Transfer(0, 0, 0, true);
 
     for (const PreviewGuide& guide : RepeatPreviewGuides(g))
-        Check(PSMakeGuide(&RequireActionControlSuite(), &RequireDescriptorSuite(), guide.position,
-                          guide.horizontal ? FourCC("Hrzn") : FourCC("Vrtc")));
+        CheckStatus(PSMakeGuide(&RequireActionControlSuite(), &RequireDescriptorSuite(), guide.position,
+                                guide.horizontal ? FourCC("Hrzn") : FourCC("Vrtc")));
 }

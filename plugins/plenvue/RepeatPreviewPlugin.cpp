@@ -21,6 +21,8 @@
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/PaneText.h"
 #include "framework/services/PluginServices.h"
+#include "libs/utilities/Boundary.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "plugins/plenvue/RepeatPreviewBuilder.h"
@@ -41,11 +43,8 @@ constexpr int32_t kDialogNotMade = -148;
 constexpr const char* kPrefCurveApply = "Curve.Apply";
 constexpr const char* kPrefCurvePath = "Curve.Path";
 
-void Check(int32_t status)
-{
-    if (status != 0)
-        throw status;
-}
+using tvrk::CheckStatus;
+using tvrk::ThrowStatus;
 
 // The framework's colour-mode code of a document mode, -1 for the modes refused.
 int32_t ModeCode(uint32_t mode)
@@ -181,17 +180,17 @@ void RepeatPreviewPlugin::ReadSource()
     m_targetLayers.clear();
     m_repeatFound = false;
     char16_t title[256] = {};
-    Check(PSGetDocumentTitle(title, 64));
+    CheckStatus(PSGetDocumentTitle(title, 64));
     m_source.title = WithoutEncodingMark(tvrk::base::Utf::Utf16ToUtf8(title));
     int32_t id = 0;
-    Check(PSGetDocumentID(&id));
+    CheckStatus(PSGetDocumentID(&id));
     // Another open document may have the same title: the target's id tells them apart.
     const int32_t index = PSFindDocumentByTitleAndID(m_source.title.c_str(), id);
     if (index == -1)
-        throw kParameterError;
+        ThrowStatus(kParameterError, "the target document is not among the open documents");
     m_source.index = index;
     gCurrentDocumentIndex = index;
-    Check(PSReadDocumentInfo(m_source.info));
+    CheckStatus(PSReadDocumentInfo(m_source.info));
 }
 
 void RepeatPreviewPlugin::ReadDocumentProfile()
@@ -201,7 +200,7 @@ void RepeatPreviewPlugin::ReadDocumentProfile()
     if (code != 3 && code != 4 && code != 9)
         return;
     std::vector<uint8_t> bytes;
-    Check(TvrkRdWrRsrcCaller::ReadDocumentProfile(bytes));
+    CheckStatus(TvrkRdWrRsrcCaller::ReadDocumentProfile(bytes));
     TProfileEntry entry;
     if (!bytes.empty() && GetProfileInfoFromBuffer(bytes.data(), uint32_t(bytes.size()), entry, nullptr))
         m_values.profileName = entry.m_name.substr(0, tvrk::base::Utf::Utf8Cut(entry.m_name, 256));
@@ -223,7 +222,7 @@ void RepeatPreviewPlugin::SelectSource()
 {
     const int32_t index = PSFindDocumentByID(m_source.info.documentID);
     if (index <= 0 || PSSelectDocument(index) != 0)
-        throw int32_t(-1);
+        ThrowStatus(-1, "the source document cannot be selected again");
     m_source.index = index;
 }
 
@@ -245,15 +244,15 @@ void RepeatPreviewPlugin::BuildPreview(bool progress)
         PSHeld<PSHandle, PSHandleSuite2> alias(HandleSuite());
         PSPathToAlias(wide.c_str(), alias.Out());
         if (!alias)
-            throw int32_t(psapi::kErrPARM);
+            ThrowStatus(psapi::kErrPARM, "the curves file \"" + m_values.curvePath + "\" has no alias");
         bool extend = false;
         for (const PSChannelInfo& channel : builder.PreviewChannels()) {
-            Check(PSSelectByIndex(&RequireActionControlSuite(), &RequireDescriptorSuite(),
-                                  &RequireReferenceSuite(), FourCC("Chnl"), uint32_t(channel.itemIndex),
-                                  extend));
+            CheckStatus(PSSelectByIndex(&RequireActionControlSuite(), &RequireDescriptorSuite(),
+                                        &RequireReferenceSuite(), FourCC("Chnl"), uint32_t(channel.itemIndex),
+                                        extend));
             extend = true;
         }
-        Check(PSApplyCurvesFile(&RequireActionControlSuite(), &RequireDescriptorSuite(), alias.Get()));
+        CheckStatus(PSApplyCurvesFile(&RequireActionControlSuite(), &RequireDescriptorSuite(), alias.Get()));
     }
     PSApplyChannelVisibility(&RequireActionControlSuite(), &RequireDescriptorSuite(),
                              &RequireReferenceSuite(), &RequireListSuite(), false, builder.PreviewChannels());
@@ -270,14 +269,15 @@ void RepeatPreviewPlugin::CloseDocumentByID(int32_t id) noexcept
             PSCloseDocument(&RequireActionControlSuite(), &RequireDescriptorSuite());
         gCurrentDocumentIndex = 0;
     } catch (...) {
-        // The build's own failure is what the caller learns.
+        // The build's own failure is what the caller learns; this one is told beside it.
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
 void RepeatPreviewPlugin::WriteSourceRecords()
 {
-    Check(TvrkRdWrRsrcCaller::WriteRepeatInfo(&m_values.repeat));
-    Check(TvrkRdWrRsrcCaller::WriteRepeatDisplay(&m_values.display));
+    CheckStatus(TvrkRdWrRsrcCaller::WriteRepeatInfo(&m_values.repeat));
+    CheckStatus(TvrkRdWrRsrcCaller::WriteRepeatDisplay(&m_values.display));
 }
 
 void RepeatPreviewPlugin::RestoreSource() noexcept
@@ -292,7 +292,8 @@ void RepeatPreviewPlugin::RestoreSource() noexcept
         PSApplyChannelVisibility(&RequireActionControlSuite(), &RequireDescriptorSuite(),
                                  &RequireReferenceSuite(), &RequireListSuite(), false, m_source.channels);
     } catch (...) {
-        // The command's own failure is what the caller learns.
+        // Runs on success too: a source left locked or hidden must be told.
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -313,26 +314,27 @@ int32_t RepeatPreviewPlugin::RunMain()
         ShowMessageAlertResource(PluginRef(), kNot8BitsText, nullptr);
         return 0;
     }
-    Check(PSGetLayerListEx(m_source.info.layerCount, m_source.layers));
-    Check(PSGetChannelList(m_source.info.channelCount, m_source.channels));
+    CheckStatus(PSGetLayerListEx(m_source.info.layerCount, m_source.layers));
+    CheckStatus(PSGetChannelList(m_source.info.channelCount, m_source.channels));
     m_source.layersRead = true;
     const tvrk::base::ScopeGuard restore([this] { RestoreSource(); });
     for (const PSLayerInfo& layer : m_source.layers)
         if (layer.targeted && layer.kind >= 0)
             m_targetLayers.push_back(layer.layerID);
-    Check(PSUnlockLayers(m_source.layers));
+    CheckStatus(PSUnlockLayers(m_source.layers));
     m_source.selection = EmptyChannelSelection();
-    Check(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &m_source.selection));
+    CheckStatus(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &m_source.selection));
     m_source.modeCode = ModeCode(uint32_t(m_source.info.mode));
     if (m_source.modeCode < 0)
-        throw kParameterError;
+        ThrowStatus(kParameterError, "the document's colour mode is not one the repeat view takes");
     std::string rgb, cmyk, lab;
     ReadWorkingProfiles(rgb, cmyk, lab);
 
     const PSDocumentInfo& info = m_source.info;
-    Check(TvrkRdWrRsrcCaller::ReadRepeatInfo(&m_values.repeat, int32_t(info.width), int32_t(info.height),
-                                             kMaximumDimension, true, &m_repeatFound));
-    Check(
+    CheckStatus(TvrkRdWrRsrcCaller::ReadRepeatInfo(&m_values.repeat, int32_t(info.width),
+                                                   int32_t(info.height), kMaximumDimension, true,
+                                                   &m_repeatFound));
+    CheckStatus(
         TvrkRdWrRsrcCaller::ReadRepeatDisplay(&m_values.display, info.resolution, uint32_t(info.mode), true));
     if (!m_repeatFound)
         DetectRepeat(m_values.repeat);
@@ -360,7 +362,7 @@ int32_t RepeatPreviewPlugin::RunMain()
         m_values.changed = false;
         SelectSource();
         if (!m_targetLayers.empty())
-            Check(PSReselectTargetLayers(m_targetLayers.data(), int32_t(m_targetLayers.size())));
+            CheckStatus(PSReselectTargetLayers(m_targetLayers.data(), int32_t(m_targetLayers.size())));
         WriteSourceRecords();
         PrefSetBool(kPrefCurveApply, m_values.curve);
         PrefSetString(kPrefCurvePath, m_values.curvePath);

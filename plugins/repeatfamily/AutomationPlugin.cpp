@@ -89,7 +89,7 @@ SPErr AutomationPlugin::RunCommand(PSActionsPlugInMessage* message)
     } catch (int32_t code) {
         result = code;
     } catch (...) {
-        result = kFailureBar;
+        result = tvrk::StatusOfFailure(std::current_exception(), __func__, kFailureBar);
     }
     if (result != 0)
         return result;

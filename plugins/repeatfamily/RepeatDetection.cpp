@@ -6,6 +6,7 @@
 #include "framework/host/stages/CPILayerViewCTNR.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/rapport/RepeatRecords.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/repeatdetect/jovRepeatDetect.h"
 
@@ -142,6 +143,7 @@ int16_t DetectRepeatInDocument(VRapport& result, double& confidence, int32_t wid
                                                     &result, width, height, maximum, &confidence);
         return static_cast<int16_t>(status >= INT16_MIN && status <= INT16_MAX ? status : -1);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kNoMemory;
     }
 }

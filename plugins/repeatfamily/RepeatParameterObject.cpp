@@ -1,6 +1,7 @@
 #include "plugins/repeatfamily/RepeatParameterObject.h"
 
 #include "framework/host/helpers/AutoRapport.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NString.h"
 #include "libs/utilities/NXML.h"
 #include "platform/base/Utf.h"
@@ -345,6 +346,7 @@ bool ReadRepeatParameterObject(const std::string& text, RepeatObjectKind kind, O
         if (!document.LoadStream(stream))
             return false;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
     const Poco::XML::Element* root = document.FindNode("object");

@@ -21,6 +21,8 @@
 #include "framework/panes/PaneText.h"
 #include "framework/panes/ProgressDialog.h"
 #include "framework/services/PluginServices.h"
+#include "libs/utilities/Boundary.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "plugins/screnova/ScrenovaDialog.h"
@@ -50,11 +52,8 @@ constexpr const char* kPrefShape = "Bitmap.Shape";
 constexpr const char* kPrefCurveApply = "Curve.Apply";
 constexpr const char* kPrefCurvePath = "Curve.Path";
 
-void Check(int32_t status)
-{
-    if (status != 0)
-        throw status;
-}
+using tvrk::CheckStatus;
+using tvrk::ThrowStatus;
 
 bool IsBitmapMethod(uint32_t method)
 {
@@ -243,14 +242,14 @@ int32_t ScrenovaPlugin::WriteDescriptor(PSActionsPlugInMessage* message)
 void ScrenovaPlugin::ReadDocument()
 {
     char16_t title[256] = {};
-    Check(PSGetDocumentTitle(title, 64));
+    CheckStatus(PSGetDocumentTitle(title, 64));
     m_documentTitle = WithoutEncodingMark(tvrk::base::Utf::Utf16ToUtf8(title));
-    Check(PSGetDocumentID(&m_documentID));
+    CheckStatus(PSGetDocumentID(&m_documentID));
     const int32_t index = PSFindDocumentByTitleAndID(m_documentTitle.c_str(), m_documentID);
     if (index == -1)
-        throw kResultParameter;
+        ThrowStatus(kResultParameter, "the target document is not among the open documents");
     gCurrentDocumentIndex = index;
-    Check(PSReadDocumentInfo(m_documentInfo));
+    CheckStatus(PSReadDocumentInfo(m_documentInfo));
 }
 
 int32_t ScrenovaPlugin::RunMain()
@@ -273,7 +272,7 @@ int32_t ScrenovaPlugin::RunMain()
         ShowMessageAlertResource(PluginRef(), screnova_keys::kNot8Bits, nullptr);
         return 0;
     }
-    Check(PSGetChannelList(m_documentInfo.channelCount, m_channelList));
+    CheckStatus(PSGetChannelList(m_documentInfo.channelCount, m_channelList));
     std::vector<std::string> titles;
     for (const OpenDocument& document : OpenDocuments())
         titles.push_back(document.title);
@@ -382,9 +381,9 @@ void ScrenovaPlugin::SelectDocumentByID(int32_t id)
 {
     const int32_t index = PSFindDocumentByID(id);
     if (index < 1)
-        throw int32_t(psapi::kPSIndexRangeErr);
-    Check(PSSelectByIndex(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(), FourCC("Dcmn"),
-                          uint32_t(index), false));
+        ThrowStatus(psapi::kPSIndexRangeErr, "document " + std::to_string(id) + " is no longer open");
+    CheckStatus(PSSelectByIndex(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(), FourCC("Dcmn"),
+                                uint32_t(index), false));
     gCurrentDocumentIndex = index;
 }
 
@@ -397,6 +396,8 @@ void ScrenovaPlugin::CloseIntermediates() noexcept
             SelectDocumentByID(id);
             PSCloseDocument(ActionControlSuite(), DescriptorSuite());
         } catch (...) {
+            // Each intermediate goes on its own: one that will not close is told, the rest still close.
+            tvrk::TellCurrentFailure(__func__);
         }
     }
     m_intermediates.clear();
@@ -404,7 +405,7 @@ void ScrenovaPlugin::CloseIntermediates() noexcept
 
 void ScrenovaPlugin::PlayCurves(PSHandle alias)
 {
-    Check(PSApplyCurvesFile(ActionControlSuite(), DescriptorSuite(), alias));
+    CheckStatus(PSApplyCurvesFile(ActionControlSuite(), DescriptorSuite(), alias));
 }
 
 void ScrenovaPlugin::PlayBitmapConversion()
@@ -420,13 +421,13 @@ void ScrenovaPlugin::PlayBitmapConversion()
                 .UnitFloat(FourCC("Angl"), FourCC("#Ang"), p.angle)
                 .Enumerated(FourCC("Shp "), FourCC("Shp "), p.shape);
         event.Object(FourCC("T   "), FourCC("BtmM"), bitmap);
-        Check(event.Play(FourCC("CnvM"), psapi::kDialogSilent));
+        CheckStatus(event.Play(FourCC("CnvM"), psapi::kDialogSilent));
     }
     PSEventBuilder back(ActionControlSuite(), DescriptorSuite());
     PSEventBuilder grey = back.Nested();
     grey.Integer(FourCC("Rt  "), 1);
     back.Object(FourCC("T   "), FourCC("Grys"), grey);
-    Check(back.Play(FourCC("CnvM"), psapi::kDialogSilent));
+    CheckStatus(back.Play(FourCC("CnvM"), psapi::kDialogSilent));
 }
 
 int32_t ScrenovaPlugin::PlayMerge(const std::vector<std::string>& names)
@@ -437,9 +438,9 @@ int32_t ScrenovaPlugin::PlayMerge(const std::vector<std::string>& names)
         references.push_back(PSRefName(FourCC("Dcmn"), name.c_str()));
     event.ReferenceList(FourCC("null"), references)
         .Enumerated(FourCC("Md  "), FourCC("ClrS"), FourCC("Mlth"));
-    Check(event.Play(FourCC("MrgC"), psapi::kDialogSilent));
+    CheckStatus(event.Play(FourCC("MrgC"), psapi::kDialogSilent));
     int32_t merged = 0;
-    Check(PSGetMadeDocumentID(&merged));
+    CheckStatus(PSGetMadeDocumentID(&merged));
     return merged;
 }
 
@@ -447,18 +448,18 @@ void ScrenovaPlugin::RestoreChannels()
 {
     for (size_t i = 0; i < m_channelList.size(); ++i) {
         const PSChannelInfo& channel = m_channelList[i];
-        Check(PSSelectByIndex(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(), FourCC("Chnl"),
-                              uint32_t(i + 1), false));
+        CheckStatus(PSSelectByIndex(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(), FourCC("Chnl"),
+                                    uint32_t(i + 1), false));
         std::vector<PSColorComponent> components;
         const DescriptorClassID colorClass = PSChannelColorComponents(channel, components);
         const int32_t opacity = channel.opacity;
         const DescriptorEnumID indication = DescriptorEnumID(channel.colorIndicates);
-        Check(PSSetChannelOptions(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(), channel.name,
-                                  &opacity, colorClass, int32_t(components.size()), components.data(),
-                                  &indication));
+        CheckStatus(PSSetChannelOptions(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(),
+                                        channel.name, &opacity, colorClass, int32_t(components.size()),
+                                        components.data(), &indication));
         if (indication == FourCC("SlcA")) {
             PSEventBuilder invert(ActionControlSuite(), DescriptorSuite());
-            Check(invert.Play(FourCC("Invr"), psapi::kDialogSilent));
+            CheckStatus(invert.Play(FourCC("Invr"), psapi::kDialogSilent));
         }
     }
 }
@@ -472,10 +473,10 @@ int32_t ScrenovaPlugin::Process()
         before.insert(document.id);
 
     // 1. The duplicate, which the host makes the active document.
-    Check(PSDuplicateDocument(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(),
-                              m_workingName.c_str()));
+    CheckStatus(PSDuplicateDocument(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(),
+                                    m_workingName.c_str()));
     int32_t duplicate = 0;
-    Check(PSGetMadeDocumentID(&duplicate));
+    CheckStatus(PSGetMadeDocumentID(&duplicate));
     m_intermediates.push_back(duplicate);
     before.insert(duplicate);
 
@@ -483,28 +484,28 @@ int32_t ScrenovaPlugin::Process()
     // goes along for the ride and is deleted from the result.
     bool extra = false;
     if (m_channelList.size() == 1) {
-        Check(
+        CheckStatus(
             PSMakeChannel(ActionControlSuite(), DescriptorSuite(), "Extra", nullptr, 0, 0, nullptr, nullptr));
         extra = true;
-        Check(PSGetChannelList(2, m_channelList));
+        CheckStatus(PSGetChannelList(2, m_channelList));
     }
 
     // 3. The channels numbered, so that the split parts are named by position.
     for (size_t i = 0; i < m_channelList.size(); ++i) {
-        Check(PSSelectByIndex(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(), FourCC("Chnl"),
-                              uint32_t(i + 1), false));
+        CheckStatus(PSSelectByIndex(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(), FourCC("Chnl"),
+                                    uint32_t(i + 1), false));
         const std::string number = std::to_string(i + 1);
         const bool spot = uint32_t(m_channelList[i].colorIndicates) == FourCC("Spot");
-        Check(spot ? PSRenameTargetSpotChannel(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(),
-                                               number.c_str())
-                   : PSRenameTargetChannel(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(),
-                                           number.c_str()));
+        CheckStatus(spot ? PSRenameTargetSpotChannel(ActionControlSuite(), DescriptorSuite(),
+                                                     ReferenceSuite(), number.c_str())
+                         : PSRenameTargetChannel(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(),
+                                                 number.c_str()));
     }
 
     // 4. The split: the duplicate is consumed, each part is followed by its 'DocI'.
     {
         PSEventBuilder split(ActionControlSuite(), DescriptorSuite());
-        Check(split.Play(FourCC("SplC"), psapi::kDialogSilent));
+        CheckStatus(split.Play(FourCC("SplC"), psapi::kDialogSilent));
     }
     std::vector<std::string> names;
     std::vector<int32_t> parts(m_channelList.size(), 0);
@@ -520,7 +521,7 @@ int32_t ScrenovaPlugin::Process()
             }
     }
     if (std::find(parts.begin(), parts.end(), 0) != parts.end())
-        throw int32_t(psapi::kPSIndexRangeErr);
+        ThrowStatus(psapi::kPSIndexRangeErr, "the split left no document for every channel");
 
     // 5. Each part through the curves and the bitmap conversion and back.
     PSHeld<PSHandle, PSHandleSuite2> alias(HandleSuite());
@@ -528,7 +529,7 @@ int32_t ScrenovaPlugin::Process()
         const std::u16string wide = tvrk::base::Utf::Utf8ToUtf16(WithoutEncodingMark(m_parameters.curvePath));
         PSPathToAlias(wide.c_str(), alias.Out());
         if (!alias)
-            throw int32_t(psapi::kErrPARM);
+            ThrowStatus(psapi::kErrPARM, "the curves file \"" + m_parameters.curvePath + "\" has no alias");
     }
     for (size_t i = 0; i < parts.size(); ++i) {
         SelectDocumentByID(parts[i]);
@@ -549,9 +550,9 @@ int32_t ScrenovaPlugin::Process()
     // 7. and 8. The channels' own names, colours, opacities and kinds.
     RestoreChannels();
     if (extra) {
-        Check(PSDeleteChannel(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(), 2));
-        Check(PSSelectByIndex(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(), FourCC("Chnl"), 1,
-                              false));
+        CheckStatus(PSDeleteChannel(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(), 2));
+        CheckStatus(PSSelectByIndex(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(), FourCC("Chnl"),
+                                    1, false));
     }
     m_intermediates.clear();
     gCurrentDocumentIndex = PSFindDocumentByID(merged);

@@ -1,5 +1,6 @@
 #include "support/color/InkSchemeList.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NString.h"
 #include "support/color/ColorText.h"
@@ -123,7 +124,8 @@ int InkSchemeList::LoadFolder(const std::string& folder, int options)
             if (scheme->HasRecord())
                 m_schemes.push_back(std::move(scheme));
         } catch (...) {
-            // A file that yields no scheme is passed over.
+            // A file that yields no scheme is passed over, told.
+            tvrk::TellCurrentFailure(("ink scheme \"" + file + "\"").c_str());
         }
     });
 }

@@ -23,12 +23,14 @@
 #include "libs/color/NInkScheme.h"
 #include "libs/color/NProfile.h"
 #include "libs/color/NTexture.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NDataContainerArray.h"
 #include "libs/utilities/NErrorHandler.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NMutex.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NXML.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/base/HexDigit.h"
 #include "platform/cmm/jovCMM.h"
 #include "support/color/ColorText.h"
@@ -85,39 +87,46 @@ template <typename T> void DeleteHandle(T** handle)
     try {
         delete *handle;
     } catch (...) {
+        tvrk::TellCurrentFailure("DeleteHandle");
     }
     *handle = nullptr;
 }
 
 // Status wrappers: most exports map anything caught to -1, the filter functions
-// pass an integer raised inside through and give -999 for anything else.
-template <typename F> int OrFailure(F&& body)
+// pass an integer raised inside through and give -999 for anything else. Each
+// failure is told once, with its reason and the export's name, to the log and to
+// the handler a caller installed (jovColor_SetErrorHandler); the codes stay.
+template <typename F> int OrFailure(const char* where, F&& body)
 {
     try {
         return body();
     } catch (...) {
+        tvrk::TellCurrentFailure(where);
         return kFailure;
     }
 }
 
-template <typename F> int OrUnexpected(F&& body)
+template <typename F> int OrUnexpected(const char* where, F&& body)
 {
     try {
         return body();
-    } catch (int code) {
+    } catch (int code) { // a filter's own status, raised on purpose: the result, not a fault
         return code;
     } catch (const NException& e) {
+        tvrk::TellCurrentFailure(where);
         return e.GetCode() != 0 ? e.GetCode() : kUnexpected;
     } catch (...) {
+        tvrk::TellCurrentFailure(where);
         return kUnexpected;
     }
 }
 
-template <typename T, typename F> T* OrNull(F&& body)
+template <typename T, typename F> T* OrNull(const char* where, F&& body)
 {
     try {
         return body();
     } catch (...) {
+        tvrk::TellCurrentFailure(where);
         return nullptr;
     }
 }
@@ -222,6 +231,7 @@ unsigned ChecksumOf(NColorBaseXML* record)
             return 0;
         return record->ChecksumOfContent();
     } catch (...) {
+        tvrk::TellCurrentFailure("ChecksumOf");
         return 0;
     }
 }
@@ -262,7 +272,7 @@ void jovColor_SetErrorHandler(NErrorHandler* handler)
         return;
     try {
         NErrorHandler::Set(handler);
-    } catch (...) {
+    } catch (...) { // Set refuses only null, checked above
     }
 }
 
@@ -277,14 +287,15 @@ int jovColor_LoadInkSchemeFolder(const char* folder, int reserved)
         path = NString(folder).GetUtf8();
         tvrk::color::InkSchemeList::Get().Clear();
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kNoFolder;
     }
-    return OrFailure([&] { return tvrk::color::InkSchemeList::Get().LoadFolder(path, reserved); });
+    return OrFailure(__func__, [&] { return tvrk::color::InkSchemeList::Get().LoadFolder(path, reserved); });
 }
 
 NInkScheme* jovColor_LoadInkSchemeFromStream(const void* text, unsigned length, int reserved)
 {
-    return OrNull<NInkScheme>([&]() -> NInkScheme* {
+    return OrNull<NInkScheme>(__func__, [&]() -> NInkScheme* {
         NXML xml;
         if (!ParseLengthText(static_cast<const char*>(text), length, xml))
             return nullptr;
@@ -297,7 +308,7 @@ NInkScheme* jovColor_GetInkSchemeByName(const char* name)
     if (name == nullptr)
         return nullptr;
     return OrNull<NInkScheme>(
-        [&] { return tvrk::color::InkSchemeList::Get().CopyByName(NString(name).GetUtf8()); });
+        __func__, [&] { return tvrk::color::InkSchemeList::Get().CopyByName(NString(name).GetUtf8()); });
 }
 
 int jovColor_GetInkSchemeInformation(NInkScheme* scheme, int selector, InkSchemeInfo* info, int size)
@@ -306,7 +317,7 @@ int jovColor_GetInkSchemeInformation(NInkScheme* scheme, int selector, InkScheme
         return kFailure;
     if (scheme == nullptr || info == nullptr)
         return kNull;
-    return OrFailure([&] { return tvrk::color::FillInkSchemeInfo(*scheme, *info); });
+    return OrFailure(__func__, [&] { return tvrk::color::FillInkSchemeInfo(*scheme, *info); });
 }
 
 void jovColor_DeleteInkScheme(NInkScheme** scheme)
@@ -318,12 +329,13 @@ void jovColor_DeleteInkScheme(NInkScheme** scheme)
 
 NColoration* jovColor_CreateColoration(const char* name, int recordOption)
 {
-    return OrNull<NColoration>([&] {
+    return OrNull<NColoration>(__func__, [&] {
         auto* coloration = new NColoration(recordOption, nullptr);
         try {
             if (name != nullptr)
                 coloration->SetString("Name", NString(name));
         } catch (...) {
+            tvrk::TellCurrentFailure("jovColor_CreateColoration");
         }
         return coloration;
     });
@@ -355,7 +367,7 @@ NColoration* LoadColoration(const void* record, int recordGiven, const void* ext
                             ProfileResolveCallback callback, uint64_t userValue, int recordOption,
                             int32_t extensionOption)
 {
-    return OrNull<NColoration>([&]() -> NColoration* {
+    return OrNull<NColoration>(__func__, [&]() -> NColoration* {
         auto coloration = std::make_unique<NColoration>(recordOption, nullptr);
         size_t consumed = 0;
         if (record != nullptr && recordGiven != 0 &&
@@ -407,7 +419,7 @@ int jovColor_GetColorationInformation(NColoration* coloration, int selector, voi
 {
     if (coloration == nullptr)
         return kNull;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         if (destination == nullptr)
             return selector == 4 ? kFailure : kNull;
         switch (selector) {
@@ -453,7 +465,7 @@ int jovColor_GetColorationXMLObject(NColoration* coloration, void*, const char* 
         return kFailure;
     if (size == nullptr)
         return kNull;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         NXML xml;
         if (ColorationElement(*coloration, NString(key).GetUtf8(), xml) != 0)
             return kFailure;
@@ -466,7 +478,7 @@ int jovColor_SetColorationXMLObject(NColoration* coloration, const char* key, co
 {
     if (coloration == nullptr || key == nullptr)
         return kFailure;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         NXML xml;
         if (!ParseLengthText(text, length, xml))
             return kFailure;
@@ -478,7 +490,7 @@ int jovColor_GetColorationIData(NColoration* coloration, const char* name, char*
 {
     if (coloration == nullptr || name == nullptr || size == nullptr)
         return kNull;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         const std::string key = NString(name).GetUtf8();
         NString value;
         const NIData& data = coloration->GetIData();
@@ -495,7 +507,7 @@ int jovColor_SetColorationIData(NColoration* coloration, const char* name, const
         return kNull;
     if (length > kMaxTextBytes)
         return kFailure;
-    return OrFailure([&] {
+    return OrFailure(__func__, [&] {
         const NString text(tvrk::color::DecodeLengthText(value, length), NString::kEncodingUTF8);
         constexpr int32_t kTextKind = 19;
         return coloration->GetIData().SetInfo(NString(name), text, kTextKind) ? 0 : kFailure;
@@ -506,12 +518,13 @@ NColorationItem* jovColor_GetColorationItemAddr(NColoration* coloration, unsigne
 {
     if (coloration == nullptr || index >= coloration->GetItemCount())
         return nullptr;
-    return OrNull<NColorationItem>([&] { return coloration->GetItemAt(static_cast<int32_t>(index)); });
+    return OrNull<NColorationItem>(__func__,
+                                   [&] { return coloration->GetItemAt(static_cast<int32_t>(index)); });
 }
 
 NColorationItem* jovColor_GetColorationItem(NColoration* coloration, unsigned index)
 {
-    return OrNull<NColorationItem>([&]() -> NColorationItem* {
+    return OrNull<NColorationItem>(__func__, [&]() -> NColorationItem* {
         const NColorationItem* item = jovColor_GetColorationItemAddr(coloration, index);
         return item != nullptr ? new NColorationItem(*item) : nullptr;
     });
@@ -521,7 +534,7 @@ int jovColor_AppendColorationItem(NColoration* coloration, NColorationItem** ite
 {
     if (coloration == nullptr || item == nullptr || *item == nullptr)
         return kNull;
-    return OrFailure([&] {
+    return OrFailure(__func__, [&] {
         coloration->AddItem(*item, true);
         return 0;
     });
@@ -535,6 +548,7 @@ int jovColor_SetMonitorProfile(NColoration* coloration, jovColorProfile profile)
         for (auto it = coloration->ItemsBegin(); it != coloration->ItemsEnd(); ++it)
             (*it)->SetItemProfile(profile);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
     return 0;
 }
@@ -543,7 +557,7 @@ int jovColor_ColorationColorProfile(NColoration* coloration, jovColorProfile pro
 {
     if (coloration == nullptr)
         return kFailure;
-    return OrFailure([&] {
+    return OrFailure(__func__, [&] {
         NProfile record(recordOption, "ProfileInfo", coloration);
         record.SetFromHandle(profile);
         coloration->GetProfile().Assign(record);
@@ -558,7 +572,7 @@ int jovColor_ColorationColorSubstitution(NColoration* coloration, ColorSubstitut
         return kFailure;
     // The callback types of the two layers are one signature.
     static_assert(std::is_same_v<ColorSubstitutionCallback, ColorSubstitutionProc>);
-    return OrFailure([&] { return coloration->ColorSubstitution(callback, userValue); });
+    return OrFailure(__func__, [&] { return coloration->ColorSubstitution(callback, userValue); });
 }
 
 void jovColor_DeleteColoration(NColoration** coloration)
@@ -575,21 +589,21 @@ void jovColor_DeleteColorationItem(NColorationItem** item)
 
 NColorationFilter* jovColor_CreateFilter(void)
 {
-    return OrNull<NColorationFilter>([] { return new NColorationFilter(); });
+    return OrNull<NColorationFilter>(__func__, [] { return new NColorationFilter(); });
 }
 
 NColorationFilter* jovColor_CloneFilter(NColorationFilter* filter)
 {
     if (filter == nullptr)
         return nullptr;
-    return OrNull<NColorationFilter>([&] { return new NColorationFilter(*filter, false); });
+    return OrNull<NColorationFilter>(__func__, [&] { return new NColorationFilter(*filter, false); });
 }
 
 NColorationFilter* jovColor_CloneFilterAsChild(NColorationFilter* filter)
 {
     if (filter == nullptr)
         return nullptr;
-    return OrNull<NColorationFilter>([&] { return new NColorationFilter(*filter, true); });
+    return OrNull<NColorationFilter>(__func__, [&] { return new NColorationFilter(*filter, true); });
 }
 
 int jovColor_PrepareFilter(NColorationFilter* filter, NColoration* coloration, NInkScheme* inkScheme,
@@ -597,7 +611,7 @@ int jovColor_PrepareFilter(NColorationFilter* filter, NColoration* coloration, N
 {
     if (filter == nullptr || coloration == nullptr)
         return kNull;
-    return OrUnexpected([&] {
+    return OrUnexpected(__func__, [&] {
         // Ink output runs every phase the caller asks for; the colour outputs only
         // the colour transforms.
         int mode = 0;
@@ -642,7 +656,7 @@ int jovColor_DoFilter(NColorationFilter* filter, jovColor_ImageRect* source, jov
         return kNull;
     if (source->data == nullptr || destination->data == nullptr)
         return kNull;
-    return OrUnexpected([&] {
+    return OrUnexpected(__func__, [&] {
         NImageDesc in = DescOf(*source);
         NImageDesc out = DescOf(*destination);
         return static_cast<int>(filter->Apply(in, out));
@@ -700,6 +714,7 @@ jovColorProfile jovColor_ResolveProfile(const char* path, const char* name, Prof
         const std::string shown = !given.empty() ? NString(path).GetUtf8() : wanted;
         NErrorHandler::Handle(JovRuntimeException("Profile '" + shown + "' not found"));
     } catch (...) {
+        tvrk::TellCurrentFailure("jovColor_ResolveProfile");
     }
     return nullptr;
 }
@@ -868,13 +883,14 @@ extern "C" {
 
 NColorationItem* jovColor_CreateColorationItem(const char* channelName, int channelNo, int recordOption)
 {
-    return OrNull<NColorationItem>([&] {
+    return OrNull<NColorationItem>(__func__, [&] {
         auto* item = new NColorationItem(recordOption, nullptr);
         try {
             if (channelName != nullptr)
                 item->SetString("ChannelName", NString(channelName));
             item->SetInt("ChannelNo", channelNo);
         } catch (...) {
+            tvrk::TellCurrentFailure("jovColor_CreateColorationItem");
         }
         return item;
     });
@@ -887,7 +903,7 @@ int jovColor_GetColorationItemInformation(NColorationItem* item, int selector, v
         return kNull;
     if (destination == nullptr)
         return kNull;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         NGradient& gradient = item->GetGradient();
         switch (selector) {
         case 1:
@@ -930,7 +946,7 @@ int jovColor_GetColorationItemXMLObject(NColorationItem* item, NColoration* pare
         return kFailure;
     if (size == nullptr)
         return kNull;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         NXML xml;
         if (ItemElement(*item, parent, NString(key).GetUtf8(), xml) != 0)
             return kFailure;
@@ -943,7 +959,7 @@ int jovColor_SetColorationItemXMLObject(NColorationItem* item, const char* key, 
 {
     if (item == nullptr || key == nullptr)
         return kFailure;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         NXML xml;
         if (!ParseLengthText(text, length, xml))
             return kFailure;
@@ -956,7 +972,7 @@ int jovColor_GetColorationItemIData(NColorationItem* item, const char* name, cha
 {
     if (item == nullptr || name == nullptr || size == nullptr)
         return kNull;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         NString value;
         if (!item->GetColorLibData().GetInfo(NString(name), value, nullptr))
             return kFailure;
@@ -971,7 +987,7 @@ int jovColor_SetColorationItemIData(NColorationItem* item, const char* name, con
         return kNull;
     if (length > kMaxTextBytes)
         return kFailure;
-    return OrFailure([&] {
+    return OrFailure(__func__, [&] {
         const NString text(tvrk::color::DecodeLengthText(value, length), NString::kEncodingUTF8);
         return item->GetColorLibData().SetInfo(NString(name), text, kTextKind) ? 0 : kFailure;
     });
@@ -1018,7 +1034,7 @@ int jovColor_GetAttribute(void* record, const char* key, char* destination, unsi
         return kNull;
     if (key == nullptr || size == nullptr)
         return kFailure;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         NString value;
         if (!RecordOf(record)->GetString(NString(key).GetUtf8(), value))
             return kFailure;
@@ -1038,7 +1054,7 @@ int jovColor_SetAttribute(void* record, const char* key, const char* value, unsi
         return kNull;
     if (key == nullptr || value == nullptr || length > kMaxTextBytes)
         return kFailure;
-    return OrFailure([&] {
+    return OrFailure(__func__, [&] {
         const NString text(tvrk::color::DecodeLengthText(value, length), NString::kEncodingUTF8);
         return RecordOf(record)->SetString(NString(key).GetUtf8(), text) ? 0 : kFailure;
     });
@@ -1051,7 +1067,7 @@ int jovColor_GetColorationXMLObjectAttr(NColoration* coloration, void*, const ch
         return kFailure;
     if (size == nullptr)
         return kNull;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         // The coloration's own answers are taken before the element is written: writing
         // the whole coloration may settle its profile record.
         const std::string name = NString(attribute).GetUtf8();
@@ -1095,7 +1111,7 @@ int jovColor_SetColorationXMLObjectAttr(NColoration* coloration, const char* key
 {
     if (coloration == nullptr || key == nullptr)
         return kFailure;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         const std::string name = NString(key).GetUtf8();
         NXML xml;
         if (ColorationElement(*coloration, name, xml) != 0 ||
@@ -1112,7 +1128,7 @@ int jovColor_GetColorationItemXMLObjectAttr(NColorationItem* item, NColoration* 
         return kFailure;
     if (size == nullptr)
         return kNull;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         NXML xml;
         if (ItemElement(*item, parent, NString(key).GetUtf8(), xml) != 0 || xml.IsEmpty())
             return kFailure;
@@ -1128,7 +1144,7 @@ int jovColor_SetColorationItemXMLObjectAttr(NColorationItem* item, const char* k
 {
     if (item == nullptr || key == nullptr)
         return kFailure;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         const std::string name = NString(key).GetUtf8();
         NXML xml;
         if (ItemElement(*item, nullptr, name, xml) != 0 || !SetRootAttribute(xml, attribute, value, length))
@@ -1240,7 +1256,7 @@ int jovColor_UpdateColoration(NColoration* coloration, int useComposite, const D
 {
     if (coloration == nullptr)
         return kNull;
-    return OrUnexpected([&] {
+    return OrUnexpected(__func__, [&] {
         return UpdateItems(*coloration, useComposite != 0, channels, channelsGiven != 0, names, namesLength);
     });
 }
@@ -1313,7 +1329,7 @@ NColorations* LoadFile(const char* path, int index, const WorkingPair& rgb, cons
 {
     if (path == nullptr)
         return nullptr;
-    return OrNull<NColorations>([&]() -> NColorations* {
+    return OrNull<NColorations>(__func__, [&]() -> NColorations* {
         const std::string file = NString(path).GetUtf8();
         std::error_code error;
         if (!std::filesystem::is_regular_file(file, error))
@@ -1344,7 +1360,7 @@ NColorations* LoadStream(const void* bytes, unsigned length, int index, const Wo
 {
     if (bytes == nullptr || length > kMaxTextBytes)
         return nullptr;
-    return OrNull<NColorations>([&]() -> NColorations* {
+    return OrNull<NColorations>(__func__, [&]() -> NColorations* {
         ResolveRequest request{callback, userValue};
         const BinaryReadOptions options = ReadOptions(request, recordOption);
         auto set = NewSet(recordOption, rgb, cmyk);
@@ -1366,7 +1382,7 @@ NColorations* LoadStream(const void* bytes, unsigned length, int index, const Wo
 NColorations* LoadResource(const void* block, int size, const WorkingPair& rgb, const WorkingPair& cmyk,
                            int recordOption)
 {
-    return OrNull<NColorations>([&]() -> NColorations* {
+    return OrNull<NColorations>(__func__, [&]() -> NColorations* {
         auto set = NewSet(recordOption, rgb, cmyk);
         if (block == nullptr || size == 0)
             return set.release();
@@ -1396,7 +1412,7 @@ std::string SetText(NColorations& set, int index, int options)
 {
     NXML document;
     if (const int status = set.WriteXMLDocument(document, index, 0); status != 0)
-        throw status;
+        tvrk::ThrowStatus(status, "the colorations cannot be written as XML");
     return "\xEF\xBB\xBF" + WriteXML(document, static_cast<uint32_t>(options));
 }
 
@@ -1423,11 +1439,11 @@ NXML ProfilesDocument(NColorations& set)
 {
     NXML xml;
     if (xml.CreateDocument("Profiles") != 0)
-        throw kFailure;
+        tvrk::ThrowStatus(kFailure, "no document for the profiles");
     NDataContainerArray collected;
     set.CollectProfiles(collected, 0);
     if (!collected.IsEmpty() && !xml.AppendChildren("Profiles", collected))
-        throw kFailure;
+        tvrk::ThrowStatus(kFailure, "the profile records cannot be gathered into one document");
     return xml;
 }
 
@@ -1516,7 +1532,7 @@ extern "C" {
 
 NColorations* jovColor_CreateColorations(const char* name, int recordOption)
 {
-    return OrNull<NColorations>([&] { return NewSet(name, recordOption).release(); });
+    return OrNull<NColorations>(__func__, [&] { return NewSet(name, recordOption).release(); });
 }
 
 NColorations* jovColor_LoadColorationsFromFileWithWP(const char* path, int index, const void* rgb,
@@ -1565,7 +1581,7 @@ int jovColor_SaveColorationsToStream(NColorations* set, char* destination, unsig
 {
     if (set == nullptr)
         return kNull;
-    return OrUnexpected([&] {
+    return OrUnexpected(__func__, [&] {
         return SaveAnswer(SetText(*set, NColorations::kSaveAll, options), destination, size, true, false);
     });
 }
@@ -1578,7 +1594,7 @@ int jovColor_SaveColorationToStream(NColorations* set, int position, char* desti
     // A negative position is past every coloration, never "all of them".
     const int index = position < 0 ? INT32_MAX : position;
     return OrUnexpected(
-        [&] { return SaveAnswer(SetText(*set, index, options), destination, size, false, true); });
+        __func__, [&] { return SaveAnswer(SetText(*set, index, options), destination, size, false, true); });
 }
 
 int jovColor_UpdateColorations(NColorations* set, const DocumentChannelInfo* channels, int channelsGiven,
@@ -1586,7 +1602,7 @@ int jovColor_UpdateColorations(NColorations* set, const DocumentChannelInfo* cha
 {
     if (set == nullptr)
         return kNull;
-    return OrUnexpected([&] {
+    return OrUnexpected(__func__, [&] {
         NString composite;
         const bool useComposite =
             set->GetString("UseCompositeChannels", composite) && composite.CompareNoCase(NString("Y")) == 0;
@@ -1601,7 +1617,7 @@ int jovColor_PropagateWorkingProfiles(NColorations* set)
 {
     if (set == nullptr)
         return kNull;
-    return OrFailure([&] { return set->ResolveProfiles(); });
+    return OrFailure(__func__, [&] { return set->ResolveProfiles(); });
 }
 
 int jovColor_GetColorationsInformation(NColorations* set, int selector, void* destination, int size)
@@ -1610,7 +1626,7 @@ int jovColor_GetColorationsInformation(NColorations* set, int selector, void* de
         return kNull;
     if (destination == nullptr)
         return kNull;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         if (selector == 0)
             return size == 4 ? WriteInt(destination, 4, static_cast<int>(set->GetColorationCount()))
                              : kFailure;
@@ -1630,7 +1646,7 @@ int jovColor_GetColorationsXMLObject(NColorations* set, const char* key, char* d
         return tvrk::color::AnswerText("", destination, size);
     if (key == nullptr)
         return kFailure;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         const std::string name = NString(key).GetUtf8();
         NXML xml;
         if (tvrk::color::SameNoCase(name, kSetTag)) {
@@ -1653,7 +1669,7 @@ int jovColor_SetColorationsXMLObject(NColorations* set, const char* key, const c
         return 0;
     if (key == nullptr || length > kMaxTextBytes)
         return kFailure;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         const std::string name = NString(key).GetUtf8();
         if (tvrk::color::SameNoCase(name, "WorkingProfiles"))
             return kFailure;
@@ -1673,7 +1689,7 @@ int jovColor_GetColorationsData(NColorations* set, const char* path, char* desti
 {
     if (path == nullptr || size == nullptr)
         return kFailure;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         const std::string text = NString(path).GetUtf8();
         const size_t dot = text.find('.');
         if (!tvrk::color::SameNoCase(text.substr(0, dot), kSetTag))
@@ -1687,12 +1703,13 @@ NColoration* jovColor_GetColorationAddr(NColorations* set, unsigned position)
 {
     if (set == nullptr || position >= set->GetColorationCount())
         return nullptr;
-    return OrNull<NColoration>([&] { return set->GetColorationAt(static_cast<int32_t>(position)); });
+    return OrNull<NColoration>(__func__,
+                               [&] { return set->GetColorationAt(static_cast<int32_t>(position)); });
 }
 
 NColoration* jovColor_GetColoration(NColorations* set, unsigned position)
 {
-    return OrNull<NColoration>([&]() -> NColoration* {
+    return OrNull<NColoration>(__func__, [&]() -> NColoration* {
         const NColoration* coloration = jovColor_GetColorationAddr(set, position);
         return coloration != nullptr ? new NColoration(*coloration) : nullptr;
     });
@@ -1702,7 +1719,7 @@ int jovColor_AppendColoration(NColorations* set, NColoration** coloration)
 {
     if (set == nullptr || coloration == nullptr || *coloration == nullptr)
         return kNull;
-    return OrFailure([&] {
+    return OrFailure(__func__, [&] {
         set->AddColoration(*coloration, true);
         return 0;
     });
@@ -1715,7 +1732,7 @@ int jovColor_ColorationsColorSubstitution(NColorations* set, ColorSubstitutionCa
         return kFailure;
     if (callback == nullptr)
         return -307;
-    return OrFailure([&] {
+    return OrFailure(__func__, [&] {
         for (auto it = set->ColorationsBegin(); it != set->ColorationsEnd(); ++it)
             if (const int status = jovColor_ColorationColorSubstitution(it->get(), callback, userValue))
                 return status;
@@ -1757,7 +1774,7 @@ extern "C" {
 
 NInformation* jovColor_LoadIDataFromRsrc(const void* block, unsigned size)
 {
-    return OrNull<NInformation>([&]() -> NInformation* {
+    return OrNull<NInformation>(__func__, [&]() -> NInformation* {
         auto data = std::make_unique<NInformation>();
         if (block == nullptr || (size != 0 && size < 4))
             return data.release();
@@ -1789,7 +1806,7 @@ int jovColor_GetIDataElement(NInformation* data, const char* name, char* destina
         return kNull;
     if (name == nullptr || size == nullptr)
         return kFailure;
-    return OrFailure([&]() -> int {
+    return OrFailure(__func__, [&]() -> int {
         NString value;
         if (!data->GetInfo(NString(name), value, nullptr))
             return kFailure;
@@ -1803,7 +1820,7 @@ int jovColor_SetIDataElement(NInformation* data, const char* name, const char* v
         return kNull;
     if (name == nullptr || value == nullptr || length < 0 || static_cast<unsigned>(length) > kMaxTextBytes)
         return kFailure;
-    return OrFailure([&] {
+    return OrFailure(__func__, [&] {
         const NString text(tvrk::color::DecodeLengthText(value, static_cast<unsigned>(length)),
                            NString::kEncodingUTF8);
         return SetElement(*data, NString(name), text) ? 0 : kFailure;

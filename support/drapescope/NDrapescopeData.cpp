@@ -1,4 +1,5 @@
 #include "support/drapescope/NDrapescopeData.h"
+#include "libs/utilities/Boundary.h"
 
 #include "libs/utilities/NDataContainerArray.h"
 #include "libs/utilities/NErrorHandler.h"
@@ -14,6 +15,7 @@ NDrapescopeData::NDrapescopeData(const NXML& container, int32_t sizeX, int32_t s
         NDrapescopeData::SetModelDefaults(sizeX, sizeY, resolution);
         NDrapescopeData::ReadModel(container, reserved1, reserved2);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -33,6 +35,7 @@ NDrapescopeData::NDrapescopeData(const NPath& path, int32_t sizeX, int32_t sizeY
         if (document.LoadFile(file, false))
             NDrapescopeData::ReadModel(document, nullptr, nullptr);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -89,6 +92,7 @@ void NDrapescopeData::ReadModel(const NXML& container, void* reserved1, void* re
         // Only the panels that were read leave the record store.
         m_record.RemoveChildren(GetTagName(), {"Panel"});
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -110,6 +114,7 @@ void NDrapescopeData::WriteXML(NXML& output) const
         if (!panels.IsEmpty())
             output.AppendChildren(output.GetRootName(), panels);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 

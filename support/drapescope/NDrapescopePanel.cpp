@@ -1,4 +1,5 @@
 #include "support/drapescope/NDrapescopePanel.h"
+#include "libs/utilities/Boundary.h"
 
 #include "libs/geometric/GridOutline.h"
 #include "libs/utilities/MeasurementUnits.h"
@@ -101,6 +102,7 @@ NDrapescopePanel::NDrapescopePanel(const NXML& container, double resolution, voi
         NDrapescopePanel::SetDefaults();
         NDrapescopePanel::ReadPanel(container, resolution, reserved1, reserved2);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -161,6 +163,7 @@ void NDrapescopePanel::ReadPanel(const NXML& container, double resolution, void*
             m_textureGrid.ReadGrid(parts[3], resolution);
         RemoveRecordChildren({"Texture", "Color", "ModelGrid", "TextureGrid"});
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -176,6 +179,7 @@ void NDrapescopePanel::WriteXML(NXML& output) const
                 return;
         }
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "support/drapescope/NVirtualBaseXML.h"
+#include "libs/utilities/Boundary.h"
 
 #include "libs/utilities/NDataContainerArray.h"
 #include "libs/utilities/NString.h"
@@ -79,6 +80,7 @@ void NVirtualBaseXML::SetXML(const NXML& container)
     try {
         m_record = container;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -101,6 +103,7 @@ void NVirtualBaseXML::WriteXML(NXML& output) const
             output.SetAttribute(output.GetRootName(), name, value);
         }
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -127,6 +130,7 @@ bool NVirtualBaseXML::SetString(const std::string& name, const std::string& valu
             m_record.CreateDocument(GetTagName());
         return SetRootAttribute(m_record, name, value);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }

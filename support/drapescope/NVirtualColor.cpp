@@ -1,4 +1,5 @@
 #include "support/drapescope/NVirtualColor.h"
+#include "libs/utilities/Boundary.h"
 
 #include "libs/utilities/NString.h"
 
@@ -72,6 +73,7 @@ void NVirtualColor::SetXML(const NXML& container)
         }
         m_count = static_cast<int32_t>(std::min<uint32_t>(count, kMaxComponents));
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -96,6 +98,7 @@ void NVirtualColor::WriteXML(NXML& output) const
         if (name != nullptr)
             SetRootAttribute(output, "Space", name);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 

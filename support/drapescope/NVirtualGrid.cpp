@@ -1,4 +1,5 @@
 #include "support/drapescope/NVirtualGrid.h"
+#include "libs/utilities/Boundary.h"
 
 #include "libs/utilities/MeasurementUnits.h"
 #include "libs/utilities/NString.h"
@@ -93,6 +94,7 @@ void NVirtualGrid::ReadGrid(const NXML& container, double resolution)
                             read[static_cast<size_t>(k)]);
         RemoveRecordChildren({"Grid"});
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -122,5 +124,6 @@ void NVirtualGrid::WriteXML(NXML& output) const
                                        {"Units", UnitName(kMeasurePixel)}});
         AppendToRoot(output, element);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }

@@ -1,6 +1,7 @@
 // The exported 3D-model functions over the model classes. Each entry checks
 // its pointers first and turns every exception into its code or a null result.
 #include "support/drapescope/jovDrapescope.h"
+#include "libs/utilities/Boundary.h"
 
 #include "libs/utilities/NErrorHandler.h"
 #include "libs/utilities/NPath.h"
@@ -46,6 +47,7 @@ NDrapescopeData* jovDS_LoadModelFromFileWithSize(const char* path, int sizeY, in
             return nullptr;
         return new NDrapescopeData(file, sizeX, sizeY, resolution, reserved1, reserved2);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return nullptr;
     }
 }
@@ -69,6 +71,7 @@ NDrapescopeData* jovDS_LoadModelFromStreamWithSize(const char* text, unsigned le
             return nullptr;
         return new NDrapescopeData(document, sizeX, sizeY, resolution, reserved1, reserved2);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return nullptr;
     }
 }
@@ -101,6 +104,7 @@ int jovDS_SaveModelToStream(NDrapescopeData* model, char* buffer, unsigned* size
     } catch (int code) {
         return code;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kFailure;
     }
 }
@@ -112,6 +116,7 @@ void jovDS_DeleteModel(NDrapescopeData** model)
     try {
         delete *model;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
     *model = nullptr;
 }
@@ -123,6 +128,7 @@ NDrapescopePanel* jovDS_GetPanelAddr(NDrapescopeData* model, int index)
     try {
         return model->GetPanel(index);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return nullptr;
     }
 }
@@ -144,6 +150,7 @@ NDrapescopePanel* jovDS_GetPanelByPosition(NDrapescopeData* model, int x, int y,
             }
         }
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
     tested = -1;
     return nullptr;
@@ -166,6 +173,7 @@ int jovDS_CalculateTexturePt(NDrapescopePanel* panel, int x, int y, int* texture
         *textureY = v;
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -179,6 +187,7 @@ void jovDS_SetModelResolution(NDrapescopeData* model, double resolution)
         if (!(resolution == model->GetResolution()))
             model->SetResolution(resolution, true);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -189,6 +198,7 @@ NErrorHandler* jovDS_SetErrorHandler(NErrorHandler* handler)
             return NErrorHandler::Get();
         return NErrorHandler::Set(handler);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return nullptr;
     }
 }

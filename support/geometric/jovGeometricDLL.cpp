@@ -1,6 +1,7 @@
 // The exported curve-map functions: a thin C layer over NCurve. Each entry
 // checks its handle first and turns every exception into its status code.
 #include "support/geometric/jovGeometricDLL.h"
+#include "libs/utilities/Boundary.h"
 
 #include "libs/geometric/NCurve.h"
 #include "libs/utilities/NFile.h"
@@ -53,6 +54,7 @@ NCurve* jovGE_CreateCurveMap(void)
     try {
         return new NCurve();
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return nullptr;
     }
 }
@@ -64,6 +66,7 @@ NCurve* jovGE_LoadCurveMapFromFile(const char* path)
     try {
         return LoadExisting(NPath(path)).release();
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return nullptr;
     }
 }
@@ -81,6 +84,7 @@ NCurve* jovGE_LoadCurveMapFromXML(const char* xml)
         document.LoadStream(text);
         return std::make_unique<NCurve>(document).release();
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return nullptr;
     }
 }
@@ -94,6 +98,7 @@ int jovGE_SaveCurveMapToFile(NCurve* handle, const char* path)
     try {
         return handle->SaveToFile(NPath(path));
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kFailed;
     }
 }
@@ -106,6 +111,7 @@ void jovGE_DeleteCurveMap(NCurve** handle)
         delete *handle;
         *handle = nullptr;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -116,6 +122,7 @@ int jovGE_CountCurves(NCurve* handle)
     try {
         return handle->CountCurves();
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return 0;
     }
 }
@@ -140,6 +147,7 @@ int jovGE_GetPointsCurve(NCurve* handle, int index, int* inputs, int* outputs, u
         }
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kFailed;
     }
 }
@@ -154,6 +162,7 @@ int jovGE_SetPointsCurve(NCurve* handle, int index, const int* inputs, const int
             return kFailed;
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kFailed;
     }
 }
@@ -168,6 +177,7 @@ int jovGE_PushBackCurve(NCurve* handle, const int* inputs, const int* outputs, i
             return kFailed;
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kFailed;
     }
 }
@@ -197,6 +207,7 @@ int jovGE_GetXMLCurve(NCurve* handle, int index, char* buffer, unsigned* size)
         std::memcpy(buffer, text.c_str(), needed);
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kFailed;
     }
 }
@@ -221,6 +232,7 @@ int jovGE_RasterCurve(NCurve* handle, int index, int depth, int* table, unsigned
         }
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kFailed;
     }
 }
@@ -235,6 +247,7 @@ void jovGE_GetCurvesID(NCurve* handle, int* IDs, int capacity)
         for (size_t i = 0; i < names.size() && static_cast<int64_t>(i) < capacity; ++i)
             IDs[i] = NString(names[i]).ToInt();
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
 }
 
@@ -245,6 +258,7 @@ int jovGE_GetCurveType(NCurve* handle)
     try {
         return handle->GetCurveType();
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -259,6 +273,7 @@ int jovGE_ReadCurve(const char* path, int index, int* table)
             return -1;
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }
@@ -271,6 +286,7 @@ int jovGE_CurvesCount(const char* path)
         const std::unique_ptr<NCurve> curve = LoadExisting(NPath(path, NString::kEncodingUTF8));
         return curve ? curve->CountCurves() : -1;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return -1;
     }
 }

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,7 +77,8 @@ protected:
     void SetUp() override
     {
         namespace fs = std::filesystem;
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_'); // a parameterised test's name
         dir =
             fs::temp_directory_path() / ("tvrk-" + m_prefix + "-" + name + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);

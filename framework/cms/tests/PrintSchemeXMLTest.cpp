@@ -3,6 +3,7 @@
 #include "framework/cms/PrintSchemeXML.h"
 
 #include "framework/cms/tests/SchemeTestSupport.h"
+#include "libs/utilities/Boundary.h"
 #include "platform/cmm/tests/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,37 @@ TEST(PrintSchemeXMLTest, ReaderRefusalsAndDefaults)
         EXPECT_EQ(status, row.status) << row.what;
         if (row.check)
             row.check(settings);
+    }
+}
+
+TEST(PrintSchemeXMLTest, ARefusalIsToldWithItsReason)
+{
+    const NString schemeFile(Folder("reasons") + "/scheme.xml");
+    const struct
+    {
+        std::string document;
+        const char* reason;
+    } rows[] = {
+        {"<PrintScheme Name=\"v\"><Chromux Version=\"3\"/></PrintScheme>",
+         "the engine version 3 is not 1 or 2"},
+        {"<PrintScheme Name=\"v\"><Chromux Version=\"2\" Configuration=\"none.cfg\"/></PrintScheme>",
+         "none.cfg\" does not exist"},
+        {"<PrintScheme Name=\"v\"><InkSet NumChannels=\"4\">" + Inks(3) + "</InkSet></PrintScheme>",
+         "the ink set holds 3 inks for 4 channels"},
+        {"<PrintScheme Name=\"v\"><InkSet NumChannels=\"1\"><Ink RGB=\"1,x,3\"/></InkSet></PrintScheme>",
+         "the ink colour \"1,x,3\" is not a list of numbers"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.document);
+        std::vector<std::string> heard;
+        CRipSettings settings(NString(""), nullptr);
+        {
+            const tvrk::BoundaryListener listener([&](const std::string& text) { heard.push_back(text); });
+            EXPECT_EQ(ReadPrintScheme(settings, Parse(row.document), &schemeFile), -36);
+        }
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].rfind("ReadPrintScheme: ", 0), 0u) << heard[0];
+        EXPECT_NE(heard[0].find(row.reason), std::string::npos) << heard[0];
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "framework/recipe/CChromuxManager.h"
 
+#include "libs/utilities/Boundary.h"
 #include "platform/colorengine/ChromuxProvider.h"
 
 #include <cstdio>
@@ -40,6 +41,7 @@ ChromuxProviderEngine* Create(const char* baseConfig, const char* extraParams, c
         }
         return engine.release();
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         Explain(reason, capacity, "out of memory", -108);
         return nullptr;
     }

@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "libs/color/NColor.h"
 #include "libs/color/tests/ColorTestSupport.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NXML.h"
 
 using colortest::CapturingHandler;
@@ -138,6 +141,7 @@ TEST_F(ColorXML, ReadingTable)
         int32_t gotPrecision;
         uint32_t count;
         double first;
+        const char* told = nullptr; // a part of the reason told for a refusal
     };
     const Case cases[] = {
         {"<Color Space=\"rgb16\">65535,0,32768</Color>", 32, 0, kSpaceRGB, 16, 3, 1},
@@ -149,15 +153,17 @@ TEST_F(ColorXML, ReadingTable)
         {"<Color>0.5</Color>", 32, 0, 0, 32, 1, 0.5},
         {"<Color>0.5</Color>", 12, 0, 0, 32, 0, 0},
         // Words that exist only at another precision, or not at all.
-        {"<Color Space=\"HSB\">1,0,0</Color>", 32, -1, kSpaceRGB, 32, 3, 1},
-        {"<Color Space=\"NCHA7_8\">1</Color>", 32, -1, kSpaceRGB, 32, 3, 1},
-        {"<Color Space=\"GRAY\">1</Color>", 32, -1, kSpaceRGB, 32, 3, 1},
+        {"<Color Space=\"HSB\">1,0,0</Color>", 32, -1, kSpaceRGB, 32, 3, 1,
+         "the colour space \"HSB\" is not known"},
+        {"<Color Space=\"NCHA7_8\">1</Color>", 32, -1, kSpaceRGB, 32, 3, 1, "\"NCHA7_8\" is not known"},
+        {"<Color Space=\"GRAY\">1</Color>", 32, -1, kSpaceRGB, 32, 3, 1, "\"GRAY\" is not known"},
         // Text that does not parse, empty text, too many items.
-        {"<Color Space=\"RGB\"></Color>", 32, -1, kSpaceRGB, 32, 3, 1},
-        {"<Color Space=\"RGB\">1,,2</Color>", 32, -1, kSpaceRGB, 32, 3, 1},
-        {"<Color Space=\"RGB32\">0.5,x</Color>", 32, -1, kSpaceRGB, 32, 3, 1},
+        {"<Color Space=\"RGB\"></Color>", 32, -1, kSpaceRGB, 32, 3, 1,
+         "the colour has 0 components, not 1 to 16"},
+        {"<Color Space=\"RGB\">1,,2</Color>", 32, -1, kSpaceRGB, 32, 3, 1, ""},
+        {"<Color Space=\"RGB32\">0.5,x</Color>", 32, -1, kSpaceRGB, 32, 3, 1, ""},
         {"<Color Space=\"MULTICHANNEL\">1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17</Color>", 32, -1, kSpaceRGB,
-         32, 3, 1},
+         32, 3, 1, "the colour has 17 components"},
         {"<Color Space=\"MULTICHANNEL\">1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,255</Color>", 32, 0, 9, 8, 16,
          1 / 255.0},
         // A root that is not the element: the empty colour and 0.
@@ -167,7 +173,17 @@ TEST_F(ColorXML, ReadingTable)
         SCOPED_TRACE(c.xml);
         NColor color(kSpaceCMYK, 4);
         color.SetPrecision(8);
-        EXPECT_EQ(Read(color, c.xml, c.precision), c.result);
+        std::vector<std::string> heard;
+        {
+            const tvrk::BoundaryListener listener([&](const std::string& text) { heard.push_back(text); });
+            EXPECT_EQ(Read(color, c.xml, c.precision), c.result);
+        }
+        // A refusal is told once with its reason; a colour read is told nothing.
+        ASSERT_EQ(heard.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(heard[0].rfind("SetXML: ", 0), 0u) << heard[0];
+            EXPECT_NE(heard[0].find(c.told), std::string::npos) << heard[0];
+        }
         EXPECT_EQ(color.GetSpace(), c.space);
         EXPECT_EQ(color.GetPrecision(), c.gotPrecision);
         EXPECT_EQ(color.GetCount(), c.count);

@@ -141,7 +141,7 @@ TEST_F(NCurveTest, ParseFailuresAreLogged)
     EXPECT_EQ(throwing.LoadFromXML(Element("<Curve>0,0</Curve>")), -1);
     std::string text;
     // The log writes on its own thread: wait until both lines are there.
-    for (int i = 0; i < 500 && text.find("unknow") == std::string::npos; ++i) {
+    for (int i = 0; i < 500 && text.find("parser gone") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(file);
         text.assign(std::istreambuf_iterator<char>(in), {});
@@ -152,7 +152,8 @@ TEST_F(NCurveTest, ParseFailuresAreLogged)
     EXPECT_NE(text.find("FATAL"), std::string::npos) << text;
     EXPECT_NE(text.find("NCurve::LoadFromXML"), std::string::npos) << text;
     EXPECT_NE(text.find("Curve parse error 7."), std::string::npos) << text;
-    EXPECT_NE(text.find("Curve parse unknow error."), std::string::npos) << text;
+    // Anything else is told with its own reason.
+    EXPECT_NE(text.find("NCurve::LoadFromXML: parser gone"), std::string::npos) << text;
 }
 
 TEST_F(NCurveTest, MapsByTypeAndExtension)

@@ -1,10 +1,13 @@
 #include "libs/utilities/Boundary.h"
+#include "libs/utilities/NErrorHandler.h"
 #include "libs/utilities/NException.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -90,4 +93,50 @@ TEST(Boundary, ListenersNest)
     }
     tvrk::AtBoundary("B", -1, [] { throw std::runtime_error("y"); });
     EXPECT_EQ(outer.reasons, std::vector<std::string>{"B: y"});
+}
+
+namespace {
+
+// A handler a caller installs, put back afterwards.
+struct RecordingHandler : NErrorHandler
+{
+    std::vector<std::string> heard;
+    NErrorHandler* previous = NErrorHandler::Set(this);
+    ~RecordingHandler() override { NErrorHandler::Set(previous); }
+    void OnException() override { heard.push_back("unknown"); }
+    void OnException(const NException& e) override { heard.push_back(e.GetMessage()); }
+    void OnException(const std::exception& e) override { heard.push_back(e.what()); }
+};
+
+} // namespace
+
+// One sink: a failure caught at a boundary, or told by a catch-all that keeps its own
+// code, reaches the installed error handler once and the log once; a failure handed
+// to the default handler reaches the same log.
+TEST(Boundary, FailuresReachTheInstalledHandlerAndTheLogOnce)
+{
+    Heard heard;
+    {
+        RecordingHandler handler;
+        EXPECT_EQ(tvrk::AtBoundary("Load", -1, [] { throw NException("no such scheme", -43); }), -43);
+        try {
+            throw std::runtime_error("bad curve");
+        } catch (...) {
+            tvrk::TellCurrentFailure("Curve");
+        }
+        tvrk::AtBoundary("Odd", -1, [] { throw 7; });
+        EXPECT_EQ(handler.heard, (std::vector<std::string>{"no such scheme", "bad curve", "unknown"}));
+    }
+    ASSERT_EQ(heard.reasons.size(), 3u);
+    EXPECT_EQ(heard.reasons[1], "Curve: bad curve");
+    tvrk::TellCurrentFailure("Nothing"); // outside a catch block: nothing to tell
+    EXPECT_EQ(heard.reasons.size(), 3u);
+
+    // The default handler (installed again above) writes to the boundary log.
+    std::ostringstream captured;
+    std::streambuf* previous = std::cerr.rdbuf(captured.rdbuf());
+    NErrorHandler::Handle(std::runtime_error("handed over"));
+    std::cerr.rdbuf(previous);
+    EXPECT_EQ(heard.reasons.back(), "handed over");
+    EXPECT_EQ(captured.str(), "handed over\n");
 }

@@ -302,7 +302,11 @@ private:
         if (!m_o.printerSettings.empty())
             m_printerSettings = m_o.printerSettings;
         const bool display = HasDisplay();
-        s.dialogs = m_o.dialogs.empty() ? display : m_o.dialogs != "none";
+        // A replay of recorded parameters is a run nobody watches, display or not: its
+        // questions take their cancel or "No" answer at once (and are told on stderr)
+        // instead of waiting for a click. Answers given in advance keep their own rule.
+        const bool unwatched = m_o.command == "run" && m_o.dialog == kDialogSilent && m_o.answers.empty();
+        s.dialogs = m_o.dialogs.empty() ? display && !unwatched : m_o.dialogs != "none";
         return s;
     }
 

@@ -4,6 +4,7 @@
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColor.h"
 #include "libs/color/NGradient.h"
+#include "libs/utilities/Boundary.h"
 #include "plugins/colorations/library/VDBColors.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
 
@@ -315,6 +316,7 @@ bool ConvertToColorField(uint8_t* out, const void* source, uint8_t sourceCode, u
             WriteValue<T>(bytes.data() + i * sizeof(T), values[i]);
         return Store(out, bytes, limits);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }
@@ -344,6 +346,7 @@ bool ConvertToGradientField(uint8_t* out, const void* source, uint8_t sourceCode
                     reinterpret_cast<const uint8_t*>(table.data()) + entries * sizeof(T), kLevels);
         return Store(out, bytes, limits);
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return false;
     }
 }

@@ -2,6 +2,8 @@
 
 #include "libs/color/NColor.h"
 #include "libs/color/NGradient.h"
+#include "libs/utilities/Boundary.h"
+#include "libs/utilities/StatusCheck.h"
 #include "plugins/colorations/library/VDBColors.h"
 #include "plugins/colorations/library/VDBFieldTypes.h"
 #include "plugins/colorations/library/VDBFormulas.h"
@@ -20,12 +22,11 @@ template <class Op> int16_t Guarded(VDBArraySetRef& out, Op op)
     } catch (const fbl::xException& e) {
         out.reset();
         return static_cast<int16_t>(e.get_ErrorCode());
-    } catch (int code) {
-        out.reset();
-        return static_cast<int16_t>(code);
     } catch (...) {
         out.reset();
-        return -108;
+        // A refused argument carries its own code; anything else is memory full.
+        return static_cast<int16_t>(
+            tvrk::StatusOfFailure(std::current_exception(), "library ordering", -108));
     }
 }
 
@@ -44,6 +45,7 @@ uint32_t VDBGetMaxCode(const VDBTableRef& table)
             if (table->put_RecID(id) && !code->get_IsNull())
                 highest = std::max(highest, code->get_Value(fbl::forRead)->get_ULong());
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
     }
     return highest;
 }
@@ -53,7 +55,7 @@ int16_t VDBSortRecords(VDBArraySetRef& out, const VDBTableRef& table, const VDBF
 {
     return Guarded(out, [&]() -> int16_t {
         if (!table || !field)
-            throw -50;
+            tvrk::ThrowStatus(-50, "no table or no field to sort by");
         out = table->Sort(set, field, true);
         return 0;
     });
@@ -95,7 +97,7 @@ int16_t VDBSortColors(VDBArraySetRef& out, const VDBTableRef& table, const VDBFi
     const int16_t keyed = Guarded(out, [&]() -> int16_t {
         const VDBFieldRef code = table ? VDBGetCodeField(table) : VDBFieldRef();
         if (!code || !colourField)
-            throw -50;
+            tvrk::ThrowStatus(-50, "the library has no code field or no colour field");
         CVDFSortColors formula(static_cast<uint8_t>(VDBFieldTypeOf(colourField)), colourField, mode, code);
         const auto all = table->SelectAllRecords();
         VDBVisitSetForFormula(colourField, formula, all.get(), 0);
@@ -110,13 +112,14 @@ int16_t VDBConvertColorField(VDBArraySetRef& out, const VDBTableRef& table, cons
 {
     const int16_t converted = Guarded(out, [&]() -> int16_t {
         if (!table || !colourField)
-            throw -50;
+            tvrk::ThrowStatus(-50, "no table or no colour field to convert");
         const int32_t sourceType = VDBFieldTypeOf(colourField);
         const int32_t depth = VDBLibraryBitDepth(table);
         if (VDBFieldSpaceIndex(sourceType) < 0 || VDBFieldSpaceIndex(targetType) < 0 ||
             ColorFieldTypeBitDepth(sourceType) != ColorFieldTypeBitDepth(targetType) ||
             (GradientTypeSpaceIndex(sourceType) < 0) != (GradientTypeSpaceIndex(targetType) < 0))
-            throw -50;
+            tvrk::ThrowStatus(-50,
+                              "the colour field cannot be converted to a space of another kind or depth");
         const auto formula =
             CreateConvertColorSpace(static_cast<uint8_t>(sourceType), static_cast<uint8_t>(targetType),
                                     colourField, depth, sourceProfile, targetProfile, intent, blackPoint);
@@ -125,7 +128,7 @@ int16_t VDBConvertColorField(VDBArraySetRef& out, const VDBTableRef& table, cons
         unsigned char base[256];
         if (!VDBGetFieldBaseNameOf(table, colourField, base) ||
             !VDBSetFieldNameAndKindOf(table, colourField, base, targetType))
-            throw -50;
+            tvrk::ThrowStatus(-50, "the converted field cannot be renamed for its new kind");
         table->Flush();
         return 0;
     });

@@ -3,6 +3,8 @@
 // mode writes.
 #include "plugins/inkovar/InkovarReport.h"
 
+#include "libs/utilities/Boundary.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -132,11 +135,20 @@ TEST(InkovarReport, ExportModeChoosesTheFileBesideTheDocument)
         EXPECT_EQ(path, files[0].string());
         EXPECT_FALSE(ReadFile(files[0]).empty());
     }
-    // A document without a file, or a folder that cannot take one: -43, nothing written.
-    EXPECT_EQ(WriteInkovarReport("", InkovarExportMode::Text, kTwo, "x", 2, "d", "t"), -43);
-    EXPECT_EQ(WriteInkovarReport((folder / "missing" / "D.psd").string(), InkovarExportMode::Xml, kTwo, "x",
-                                 2, "d", "t"),
-              -43);
+    // A document without a file, or a folder that cannot take one: -43, nothing written;
+    // the refused write is told once, naming the report's file.
+    std::vector<std::string> heard;
+    {
+        const tvrk::BoundaryListener listener([&](const std::string& text) { heard.push_back(text); });
+        EXPECT_EQ(WriteInkovarReport("", InkovarExportMode::Text, kTwo, "x", 2, "d", "t"), -43);
+        EXPECT_TRUE(heard.empty()) << "no file to write is an answer, not a failure";
+        EXPECT_EQ(WriteInkovarReport((folder / "missing" / "D.psd").string(), InkovarExportMode::Xml, kTwo,
+                                     "x", 2, "d", "t"),
+                  -43);
+    }
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NE(heard[0].find("WriteInkovarReport: "), std::string::npos) << heard[0];
+    EXPECT_NE(heard[0].find((folder / "missing" / "D.xml").string()), std::string::npos) << heard[0];
     fs::remove_all(folder);
 }
 

@@ -4,6 +4,7 @@
 #include "plugins/repeatfamily/RepeatParameterObject.h"
 
 #include "framework/host/helpers/AutoRapport.h"
+#include "libs/utilities/Boundary.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -351,17 +354,36 @@ TEST(ParameterObjectReader, Keys)
 
 TEST(ParameterObjectReader, RefusedTextsLeaveTheDefaults)
 {
-    const std::string refused[] = {
-        "",
-        "not xml",
-        "<object><property id=\"Horizontal\"><true/></property>",
-        "<object>" + std::string(kMaxParameterObjectBytes, ' ') + "</object>",
+    // A record the parser refuses is told once with the parser's reason; an empty or
+    // oversized one is refused before it is read.
+    struct Case
+    {
+        std::string text;
+        const char* reason; // a part of the told reason, or null when nothing is told
     };
-    for (const std::string& text : refused) {
+    const Case cases[] = {
+        {"", nullptr},
+        {"not xml", "Syntax error"},
+        {"<object><property id=\"Horizontal\"><true/></property>", "No element found"},
+        {"<object>" + std::string(kMaxParameterObjectBytes, ' ') + "</object>", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        std::vector<std::string> heard;
         OndavelParameters p;
         p.horizontal = false;
-        EXPECT_FALSE(ReadRepeatParameterObject(text, RepeatObjectKind::kRapport, p)) << text.substr(0, 40);
+        {
+            const tvrk::BoundaryListener listener([&](const std::string& text) { heard.push_back(text); });
+            EXPECT_FALSE(ReadRepeatParameterObject(c.text, RepeatObjectKind::kRapport, p));
+        }
         EXPECT_FALSE(p.horizontal);
+        if (!c.reason) {
+            EXPECT_TRUE(heard.empty());
+            continue;
+        }
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].rfind("ReadRepeatParameterObject: ", 0), 0u) << heard[0];
+        EXPECT_NE(heard[0].find(c.reason), std::string::npos) << heard[0];
     }
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -799,4 +800,28 @@ TEST(ColorColorationTest, SubstitutionRefusals)
     EXPECT_EQ(jovColor_ColorationColorSubstitution(coloration, nullptr, 0), -307);
     EXPECT_TRUE(s.calls.empty());
     jovColor_DeleteColoration(&coloration);
+}
+
+namespace {
+
+int RefusingSubstitution(float*, unsigned, int*, char*, int, char*, int, int*, uint64_t)
+{
+    throw std::runtime_error("the caller's colour table is gone");
+}
+
+} // namespace
+
+// A call that fails inside tells the handler a caller installed why, once, and still
+// answers its own code.
+TEST(ColorFrameTest, AFailingCallTellsTheInstalledHandlerItsReason)
+{
+    NColoration* coloration = ColorationFrom(kRubyRamp);
+    ASSERT_NE(coloration, nullptr);
+    RecordingHandler handler;
+    jovColor_SetErrorHandler(&handler);
+    const int status = jovColor_ColorationColorSubstitution(coloration, &RefusingSubstitution, 0);
+    jovColor_SetErrorHandler(NErrorHandler::GetDefault());
+    jovColor_DeleteColoration(&coloration);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(handler.messages, std::vector<std::string>{"the caller's colour table is gone"});
 }

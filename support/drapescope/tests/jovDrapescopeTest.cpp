@@ -133,7 +133,10 @@ TEST_F(jovDrapescopeTest, StreamsAndTheSizeQuery)
     Model model(jovDS_LoadModelFromStreamWithSize(text.data(), static_cast<unsigned>(kTwoOverlapping.size()),
                                                   30, 40, 96.0, 0, nullptr, nullptr));
     ASSERT_NE(model.m, nullptr);
-    EXPECT_TRUE(handler.m_handler.m_messages.empty());
+    // Each text that failed to load told the handler why, once; a null text is no failure.
+    EXPECT_EQ(handler.m_handler.m_messages.size(), 2u);
+    for (const std::string& message : handler.m_handler.m_messages)
+        EXPECT_FALSE(message.empty());
 
     unsigned size = 0;
     ASSERT_EQ(jovDS_SaveModelToStream(model.m, nullptr, &size, 1), 0);
