@@ -1,5 +1,7 @@
 #include "plugins/colorations/browser/ColorLibrarySuperViewGroup.h"
 
+#include "libs/utilities/Boundary.h"
+
 #include "framework/cms/CProofingInfo.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
@@ -909,6 +911,7 @@ int16_t ImportListedRecords(const NXML& document, int32_t place, CColorLibraryVi
         const VDBTableRef table = VDBGetOrCreateColorLibTable(record.database);
         return table ? ImportLibraryListRecords(table.get(), element) : kUnexpected;
     } catch (...) {
+        tvrk::TellCurrentFailure(__func__);
         return kUnexpected;
     }
 }
