@@ -135,37 +135,49 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
         for (uint16_t k = 0; k < spp; ++k)
             writers[k].reset(!separate || k == s ? new PlaneRowWriter(chans[k].plane) : nullptr);
     };
+    // What each sample needs is settled once per channel, not per pixel: signed Lab
+    // moves by half the range (an add), inversion flips every bit (255 - v, 65535 - v).
+    struct SampleCode
+    {
+        uint32_t add = 0, flip = 0;
+        bool invert = false;
+    };
+    std::vector<SampleCode> codes(spp);
+    const uint32_t full = bytes == 2 ? 0xFFFFu : 0xFFu;
+    for (int s = 0; s < spp; ++s) {
+        codes[size_t(s)].invert = (invert && s < 4) || (whiteIsZero && s == 0);
+        codes[size_t(s)].flip = codes[size_t(s)].invert ? full : 0;
+        codes[size_t(s)].add = signedLab && (s == 1 || s == 2) ? (full + 1) / 2 : 0;
+    }
     auto store = [&](int s, uint32_t y, const uint8_t* src) {
         if (depth == 1) {
-            for (uint32_t x = 0; x < w; ++x) {
-                const bool bit = (src[x >> 3] & (0x80 >> (x & 7))) != 0;
-                plane[x] = (bit != whiteIsZero) ? 255 : 0;
-            }
+            const uint8_t on = whiteIsZero ? 0 : 255, off = uint8_t(255 - on);
+            for (uint32_t x = 0; x < w; ++x)
+                plane[x] = (src[x >> 3] & (0x80 >> (x & 7))) != 0 ? on : off;
         } else {
-            const bool inv = (invert && s < 4) || (whiteIsZero && s == 0);
-            const bool lab = signedLab && (s == 1 || s == 2);
-            for (uint32_t x = 0; x < w; ++x) {
-                const uint8_t* p = src + (size_t(x) * perPixel + (separate ? 0 : size_t(s))) * size_t(bytes);
-                if (bytes == 1) {
-                    uint8_t v = *p;
-                    if (lab)
-                        v = uint8_t(v + 128);
-                    plane[x] = inv ? uint8_t(255 - v) : v;
-                } else if (bytes == 2) {
+            const SampleCode code = codes[size_t(s)];
+            const uint8_t* first = src + (separate ? 0 : size_t(s)) * size_t(bytes);
+            if (bytes == 1) {
+                const auto add = uint8_t(code.add), flip = uint8_t(code.flip);
+                for (uint32_t x = 0; x < w; ++x)
+                    plane[x] = uint8_t(uint8_t(first[size_t(x) * perPixel] + add) ^ flip);
+            } else if (bytes == 2) {
+                const auto add = uint16_t(code.add), flip = uint16_t(code.flip);
+                uint8_t* out = plane.data();
+                for (uint32_t x = 0; x < w; ++x) {
                     uint16_t v;
-                    std::memcpy(&v, p, 2);
-                    if (lab)
-                        v = uint16_t(v + 32768);
-                    if (inv)
-                        v = uint16_t(65535 - v);
-                    v = ScaleFileToHost16(v);
-                    std::memcpy(plane.data() + 2 * x, &v, 2);
-                } else {
+                    std::memcpy(&v, first + size_t(x) * perPixel * 2, 2);
+                    v = ScaleFileToHost16(uint16_t(uint16_t(v + add) ^ flip));
+                    std::memcpy(out + 2 * size_t(x), &v, 2);
+                }
+            } else {
+                uint8_t* out = plane.data();
+                for (uint32_t x = 0; x < w; ++x) {
                     float f;
-                    std::memcpy(&f, p, 4);
-                    if (inv)
+                    std::memcpy(&f, first + size_t(x) * perPixel * 4, 4);
+                    if (code.invert)
                         f = 1.0f - f;
-                    std::memcpy(plane.data() + 4 * x, &f, 4);
+                    std::memcpy(out + 4 * size_t(x), &f, 4);
                 }
             }
         }
