@@ -352,6 +352,14 @@ foreach(dep IN ITEMS
     add_library(Tvrk::${short} ALIAS PkgConfig::TVRK_PC_${short})
   endif()
 endforeach()
+# ImageMagick's C++ library (libmagick++-dev): the peer of the halftone benchmarks, used
+# where it is installed.
+if(TVRK_BENCH AND NOT TARGET Tvrk::magickxx)
+  pkg_check_modules(TVRK_PC_magickxx QUIET IMPORTED_TARGET GLOBAL Magick++)
+  if(TVRK_PC_magickxx_FOUND)
+    add_library(Tvrk::magickxx ALIAS PkgConfig::TVRK_PC_magickxx)
+  endif()
+endif()
 if(NOT TARGET Tvrk::wx)
   find_package(wxWidgets 3.2 REQUIRED COMPONENTS xrc html adv xml core base)
   add_library(tvrk_wx INTERFACE)
