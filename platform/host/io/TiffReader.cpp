@@ -23,6 +23,30 @@ namespace {
 {
     throw base::FileFormatError("TIFF", section, -1, detail);
 }
+
+// One channel's 8-bit samples of an interleaved row, every stride-th byte from first,
+// moved by add and flipped by flip (Stride 0: stride at run time).
+template <size_t Stride>
+void TakeBytes(const uint8_t* first, size_t stride, uint32_t w, uint8_t add, uint8_t flip, uint8_t* out)
+{
+    const size_t step = Stride != 0 ? Stride : stride;
+    for (uint32_t x = 0; x < w; ++x)
+        out[x] = uint8_t(uint8_t(first[size_t(x) * step] + add) ^ flip);
+}
+
+// Every channel of an interleaved row of N 8-bit samples a pixel at once, each pixel read
+// once: channel c's samples go to out + c x w.
+template <size_t N>
+void SplitBytes(const uint8_t* __restrict src, uint32_t w, const uint8_t* add, const uint8_t* flip,
+                uint8_t* __restrict out)
+{
+    uint8_t a[N], f[N];
+    for (size_t c = 0; c < N; ++c)
+        a[c] = add[c], f[c] = flip[c];
+    for (uint32_t x = 0; x < w; ++x)
+        for (size_t c = 0; c < N; ++c)
+            out[c * w + x] = uint8_t(uint8_t(src[size_t(x) * N + c] + a[c]) ^ f[c]);
+}
 } // namespace
 
 bool TiffReader::Sniff(const uint8_t* d, size_t n)
@@ -159,8 +183,7 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
             const uint8_t* first = src + (separate ? 0 : size_t(s)) * size_t(bytes);
             if (bytes == 1) {
                 const auto add = uint8_t(code.add), flip = uint8_t(code.flip);
-                for (uint32_t x = 0; x < w; ++x)
-                    plane[x] = uint8_t(uint8_t(first[size_t(x) * perPixel] + add) ^ flip);
+                (perPixel == 1 ? TakeBytes<1> : TakeBytes<0>)(first, perPixel, w, add, flip, plane.data());
             } else if (bytes == 2) {
                 const auto add = uint16_t(code.add), flip = uint16_t(code.flip);
                 uint8_t* out = plane.data();
@@ -183,11 +206,21 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
         }
         writers[size_t(s)]->Put(int32_t(y), plane.data());
     };
+    // Three or four interleaved 8-bit channels, the usual RGB and CMYK files, are split
+    // in one pass over the row.
+    const bool split = !separate && depth == 8 && (spp == 3 || spp == 4);
+    std::vector<uint8_t> splitRows(split ? size_t(w) * spp : 0), adds(spp), flips(spp);
+    for (size_t k = 0; k < spp; ++k)
+        adds[k] = uint8_t(codes[k].add), flips[k] = uint8_t(codes[k].flip);
     // Rows of stored samples (one plane's, or every sample's) go to the channels.
     auto storeRow = [&](uint16_t s, uint32_t y, const uint8_t* src) {
         if (separate)
             store(s, y, src);
-        else
+        else if (split) {
+            (spp == 3 ? SplitBytes<3> : SplitBytes<4>)(src, w, adds.data(), flips.data(), splitRows.data());
+            for (size_t k = 0; k < spp; ++k)
+                writers[k]->Put(int32_t(y), splitRows.data() + k * size_t(w));
+        } else
             for (uint16_t k = 0; k < (depth == 1 ? 1 : spp); ++k)
                 store(k, y, src);
     };
