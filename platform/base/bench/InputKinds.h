@@ -46,6 +46,12 @@ inline std::vector<uint8_t> MakePlane(InputKind kind, int32_t width, int32_t hei
         return s;
     };
     const double w = width, h = height;
+    // The photograph's waves, a row and a column of them (sines are slow).
+    std::vector<double> across(kind == InputKind::Photo ? size_t(width) : 0), down;
+    for (size_t x = 0; x < across.size(); ++x)
+        across[x] = std::sin(6.0 * double(x) / w + channel);
+    for (int32_t y = 0; kind == InputKind::Photo && y < height; ++y)
+        down.push_back(std::cos(4.0 * y / h));
     for (int32_t y = 0; y < height; ++y) {
         uint8_t* row = px.data() + size_t(y) * size_t(width);
         for (int32_t x = 0; x < width; ++x) {
@@ -61,14 +67,14 @@ inline std::vector<uint8_t> MakePlane(InputKind kind, int32_t width, int32_t hei
                 // Two slow waves and a ramp, a few regions with a hard edge between them
                 // (a disc and a diagonal), and noise of a few levels on top.
                 const double u = x / w, v = y / h;
-                double g = 90.0 + 60.0 * std::sin(6.0 * u + channel) * std::cos(4.0 * v) + 50.0 * u;
+                double g = 90.0 + 60.0 * across[size_t(x)] * down[size_t(y)] + 50.0 * u;
                 const double dx = u - 0.6, dy = v - 0.4;
                 if (dx * dx + dy * dy < 0.04)
                     g = 230.0 - 80.0 * v - channel * 20.0;
                 else if (u + v < 0.5)
                     g *= 0.45;
                 g += double(int32_t(next() >> 28) - 8);
-                row[x] = uint8_t(std::lround(std::fmin(255.0, std::fmax(0.0, g))));
+                row[x] = uint8_t(std::fmin(255.0, std::fmax(0.0, g)) + 0.5);
                 break;
             }
             case InputKind::Noise:
