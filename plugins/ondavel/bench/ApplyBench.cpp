@@ -37,6 +37,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 // The module starts the toolkit in this process, which keeps its allocations for the
 // life of the process.
@@ -61,13 +62,18 @@ std::unique_ptr<Document> Layered(int32_t size, const std::string& title)
     doc->SetTitle(title);
     for (int k = 0; k < kLayers; ++k) {
         tvrk::host::DocLayer& layer = doc->AddLayer("Layer " + std::to_string(k), {0, 0, size, size});
+        std::vector<uint8_t> row(static_cast<size_t>(kTile));
         for (size_t c = 0; c < layer.colorPlanes.size(); ++c)
-            for (int32_t y = 0; y < kTile; ++y)
+            for (int32_t y = 0; y < kTile; ++y) {
                 for (int32_t x = 0; x < kTile; ++x)
-                    layer.colorPlanes[c].Set(x, y, uint32_t(x * (k + 1) + y * int32_t(c + 2)) & 0xFF);
-        for (int32_t y = 0; y < kTile; ++y)
+                    row[size_t(x)] = uint8_t(uint32_t(x * (k + 1) + y * int32_t(c + 2)) & 0xFF);
+                layer.colorPlanes[c].WriteRow(y, 0, kTile, row.data());
+            }
+        for (int32_t y = 0; y < kTile; ++y) {
             for (int32_t x = 0; x < kTile; ++x)
-                layer.transparency.Set(x, y, ((x >> 4) + (y >> 4) + k) % 3 == 0 ? 0 : 255);
+                row[size_t(x)] = ((x >> 4) + (y >> 4) + k) % 3 == 0 ? 0 : 255;
+            layer.transparency.WriteRow(y, 0, kTile, row.data());
+        }
     }
     return doc;
 }
@@ -122,13 +128,18 @@ std::unique_ptr<Document> Transparent(int32_t size, const std::string& title)
     auto doc = std::make_unique<Document>(Document::kRGB, size, size, 8, 300.0);
     doc->SetTitle(title);
     tvrk::host::DocLayer& layer = doc->AddLayer("motif", {0, 0, size, size});
+    std::vector<uint8_t> row(static_cast<size_t>(size));
     for (size_t c = 0; c < layer.colorPlanes.size(); ++c)
-        for (int32_t y = 0; y < size; ++y)
+        for (int32_t y = 0; y < size; ++y) {
             for (int32_t x = 0; x < size; ++x)
-                layer.colorPlanes[c].Set(x, y, uint32_t(x * int32_t(c + 1) + y) & 0xFF);
-    for (int32_t y = 0; y < size; ++y)
+                row[size_t(x)] = uint8_t(uint32_t(x * int32_t(c + 1) + y) & 0xFF);
+            layer.colorPlanes[c].WriteRow(y, 0, size, row.data());
+        }
+    for (int32_t y = 0; y < size; ++y) {
         for (int32_t x = 0; x < size; ++x)
-            layer.transparency.Set(x, y, ((x >> 6) + (y >> 6)) % 4 == 0 ? 0 : 255);
+            row[size_t(x)] = ((x >> 6) + (y >> 6)) % 4 == 0 ? 0 : 255;
+        layer.transparency.WriteRow(y, 0, size, row.data());
+    }
     return doc;
 }
 
@@ -143,9 +154,12 @@ std::unique_ptr<Document> SixInks(int32_t size, const std::string& title)
         color.components = {uint16_t(65535 - 10000 * k), uint16_t(10000 * k), 30000, 65535};
         tvrk::host::DocChannel& ink =
             doc->AddChannel("Ink " + std::to_string(k + 1), FourCC("Spot"), color, 100);
-        for (int32_t y = 0; y < size; ++y)
+        std::vector<uint8_t> row(static_cast<size_t>(size));
+        for (int32_t y = 0; y < size; ++y) {
             for (int32_t x = 0; x < size; ++x)
-                ink.plane.Set(x, y, uint32_t((x >> (k + 2)) ^ (y >> 3)) & 0xFF);
+                row[size_t(x)] = uint8_t(uint32_t((x >> (k + 2)) ^ (y >> 3)) & 0xFF);
+            ink.plane.WriteRow(y, 0, size, row.data());
+        }
     }
     return doc;
 }
