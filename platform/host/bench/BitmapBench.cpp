@@ -7,6 +7,7 @@
 #include "platform/base/bench/SideBySide.h"
 #include "platform/host/Host.h"
 #include "platform/host/bench/BenchDocuments.h"
+#include "platform/host/bench/PlaneDigest.h"
 #include "platform/host/events/DescriptorAccess.h"
 
 #include <benchmark/benchmark.h>
@@ -126,16 +127,10 @@ void BM_HalftoneVsImageMagick(benchmark::State& state)
     std::vector<uint8_t> out(px.size());
     // A checksum of the host's result, taken before the next setup drops it.
     bool converted = false;
-    uint32_t digest = 0;
+    bench::PlaneDigest digest;
     auto takeDigest = [&] {
-        const TiledPlane& p = host.FindDocument(id)->doc->Channels()[0].plane;
-        std::vector<uint8_t> row(static_cast<size_t>(kSide));
-        digest = 2166136261u;
-        for (int32_t y = 0; y < kSide; ++y) {
-            p.ReadRow(y, 0, kSide, row.data());
-            for (uint8_t v : row)
-                digest = (digest ^ v) * 16777619u;
-        }
+        digest = {};
+        digest.Add(host.FindDocument(id)->doc->Channels()[0].plane);
     };
 #ifdef TVRK_BENCH_MAGICK
     static const bool started = [] {
@@ -183,7 +178,7 @@ void BM_HalftoneVsImageMagick(benchmark::State& state)
                 p.WriteRow(y, 0, kSide, px.data() + size_t(y) * size_t(kSide));
             host.SetTargetDocument(id);
         });
-    state.counters["digest"] = double(digest & 0xFFFFFF);
+    state.counters["digest"] = digest.Counter();
     state.counters["peak_MiB"] = peak;
     state.counters["anchor_peak_MiB"] = anchorPeak;
     state.counters["Mpx/s"] = benchmark::Counter(

@@ -19,6 +19,7 @@
 #include "platform/base/bench/PeakMemory.h"
 #include "platform/base/bench/SideBySide.h"
 #include "platform/host/bench/BenchDocuments.h"
+#include "platform/host/bench/PlaneDigest.h"
 #include "platform/host/io/DocumentFile.h"
 #include "platform/host/io/PsdWriter.h"
 
@@ -173,17 +174,9 @@ void BM_OpenTiffVsLibtiff(benchmark::State& state)
                     line[x * 3 + c] = planes[c][size_t(y) * size_t(side) + x];
         });
     }
-    uint32_t digest = 2166136261u;
-    {
-        const auto doc = DocumentFile::Open(path);
-        std::vector<uint8_t> row(static_cast<size_t>(side));
-        for (const DocChannel& c : doc->Channels())
-            for (int32_t y = 0; y < side; ++y) {
-                c.plane.ReadRow(y, 0, side, row.data());
-                for (uint8_t v : row)
-                    digest = (digest ^ v) * 16777619u;
-            }
-    }
+    bench::PlaneDigest digest;
+    for (const auto opened = DocumentFile::Open(path); const DocChannel& c : opened->Channels())
+        digest.Add(c.plane);
     double peak = 0, anchorPeak = 0;
     tvrk::bench::SideBySide(
         state,
@@ -200,7 +193,7 @@ void BM_OpenTiffVsLibtiff(benchmark::State& state)
     std::filesystem::remove(path);
     state.counters["peak_MiB"] = peak;
     state.counters["anchor_peak_MiB"] = anchorPeak;
-    state.counters["digest"] = double(digest & 0xFFFFFF);
+    state.counters["digest"] = digest.Counter();
 }
 BENCHMARK(BM_OpenTiffVsLibtiff)
     ->ArgName("input")

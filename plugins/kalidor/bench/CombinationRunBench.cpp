@@ -11,6 +11,7 @@
 #include "platform/base/bench/PeakMemory.h"
 #include "platform/base/bench/SideBySide.h"
 #include "platform/host/Host.h"
+#include "platform/host/bench/PlaneDigest.h"
 #include "platform/host/doc/Document.h"
 #include "platform/host/modules/PluginHost.h"
 #include "platform/psapi/DescriptorJson.h"
@@ -142,20 +143,14 @@ void CombinationRunBesideVipsCmyk(benchmark::State& state)
     vips_concurrency_set(threads);
     SPErr failed = 0;
     double peak = 0, anchorPeak = 0;
-    uint32_t digest = 0;
+    tvrk::host::bench::PlaneDigest digest;
     std::vector<int32_t> made;
     auto closeMade = [&] {
         for (int32_t id : made)
             if (tvrk::host::HostDocument* hd = host.FindDocument(id)) {
-                const Document& doc = *hd->doc;
-                std::vector<uint8_t> row(size_t(doc.Width()) * size_t(doc.BytesPerSample()));
-                digest = 2166136261u;
-                for (const tvrk::host::DocChannel& c : doc.Channels())
-                    for (int32_t y = 0; y < doc.Height(); ++y) {
-                        c.plane.ReadRow(y, 0, doc.Width(), row.data());
-                        for (uint8_t v : row)
-                            digest = (digest ^ v) * 16777619u;
-                    }
+                digest = {};
+                for (const tvrk::host::DocChannel& c : hd->doc->Channels())
+                    digest.Add(c.plane);
                 host.CloseDocument(id);
             }
         made.clear();
@@ -201,7 +196,7 @@ void CombinationRunBesideVipsCmyk(benchmark::State& state)
     state.counters["threads"] = threads;
     state.counters["peak_MiB"] = peak;
     state.counters["anchor_peak_MiB"] = anchorPeak;
-    state.counters["digest"] = double(digest & 0xFFFFFF);
+    state.counters["digest"] = digest.Counter();
     state.counters["MPixel/s"] = benchmark::Counter(double(side) * side * 1e-6 * double(state.iterations()),
                                                     benchmark::Counter::kIsRate);
 }

@@ -15,6 +15,7 @@
 #include "platform/base/bench/PeakMemory.h"
 #include "platform/base/bench/SideBySide.h"
 #include "platform/host/Host.h"
+#include "platform/host/bench/PlaneDigest.h"
 #include "platform/host/doc/Document.h"
 #include "platform/host/events/StringIds.h"
 #include "platform/host/modules/PluginHost.h"
@@ -330,21 +331,15 @@ void StepAndRepeatBesideVipsReplicate(benchmark::State& state)
                                                              side, 3, VIPS_FORMAT_UCHAR);
     SPErr failed = 0;
     double peak = 0, anchorPeak = 0;
-    uint32_t digest = 0;
+    tvrk::host::bench::PlaneDigest digest;
     std::vector<int32_t> made;
     // The result of the last run, read and closed before the next side starts.
     auto closeMade = [&] {
         for (int32_t id : made) {
             if (tvrk::host::HostDocument* hd = b.host->FindDocument(id)) {
-                const Document& doc = *hd->doc;
-                std::vector<uint8_t> row(static_cast<size_t>(doc.Width()));
-                digest = 2166136261u;
-                for (const tvrk::host::DocChannel& c : doc.Channels())
-                    for (int32_t y = 0; y < doc.Height(); ++y) {
-                        c.plane.ReadRow(y, 0, doc.Width(), row.data());
-                        for (uint8_t v : row)
-                            digest = (digest ^ v) * 16777619u;
-                    }
+                digest = {};
+                for (const tvrk::host::DocChannel& c : hd->doc->Channels())
+                    digest.Add(c.plane);
                 b.host->CloseDocument(id);
             }
         }
@@ -381,7 +376,7 @@ void StepAndRepeatBesideVipsReplicate(benchmark::State& state)
     state.counters["peak_MiB"] = peak;
     state.counters["anchor_peak_MiB"] = anchorPeak;
     state.counters["result_MiB"] = double(side) * kRepeats * double(side) * kRepeats * 3 / (1 << 20);
-    state.counters["digest"] = double(digest & 0xFFFFFF);
+    state.counters["digest"] = digest.Counter();
 }
 BENCHMARK(StepAndRepeatBesideVipsReplicate)
     ->ArgNames({"input", "motif"})
