@@ -49,6 +49,10 @@ uint32_t PlaneOps::FromUnit(float v, int bytes)
 TiledPlane PlaneOps::Shift(const TiledPlane& src, int32_t width, int32_t height, int32_t dx, int32_t dy,
                            uint32_t fill)
 {
+    // The same canvas at the same place (a crop or canvas size to what the document
+    // already is): every sample stays, so the copy shares the tiles.
+    if (dx == 0 && dy == 0 && width == src.Width() && height == src.Height())
+        return src;
     TiledPlane out(width, height, src.BytesPerSample(), fill);
     const int b = src.BytesPerSample();
     const int32_t x0 = std::max(0, dx), x1 = std::min(width, src.Width() + dx);

@@ -80,6 +80,24 @@ TEST(PlaneDepth, EverySampleTakesItsValueAtTheNewDepth)
     EXPECT_TRUE(PlaneOps::ConvertDepth(PlaneOps::ConvertDepth(ramp, 2), 1).SameSamples(ramp));
 }
 
+// A canvas of the same size at the same place keeps every sample, and so does a moved one
+// where it still covers the source.
+TEST(PlaneShift, TheSameCanvasKeepsTheSamplesAndAMovedOneMovesThem)
+{
+    TiledPlane src(6, 5, 1, 9, 4, 2);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 6; ++x)
+            src.Set(x, y, uint32_t(10 * y + x));
+    TiledPlane same = PlaneOps::Shift(src, 6, 5, 0, 0, 200);
+    EXPECT_TRUE(same.SameSamples(src));
+    same.Set(0, 0, 77);
+    EXPECT_EQ(src.Get(0, 0), 0u);
+    const TiledPlane moved = PlaneOps::Shift(src, 6, 5, 1, 2, 200);
+    EXPECT_EQ(moved.Get(0, 0), 200u);
+    EXPECT_EQ(moved.Get(1, 2), src.Get(0, 0));
+    EXPECT_EQ(moved.Get(5, 4), src.Get(4, 2));
+}
+
 TEST(PlaneDepth, ACopyAtTheSameDepthLeavesTheSourceAlone)
 {
     TiledPlane src(8, 8, 1, 0);
