@@ -201,7 +201,8 @@ endfunction()
 
 # tvrk_bench(<name> [SOURCES f...] [LIBS t...])
 # Builds <name> from bench/*.cpp (Google Benchmark with its main) and registers a
-# short smoke pass with ctest, so that every benchmark keeps compiling and running.
+# short smoke pass with ctest (cmake/run-bench-smoke: each benchmark on its smallest
+# case), so that every benchmark keeps compiling and running.
 function(tvrk_bench name)
   if(NOT TVRK_BENCH)
     return()
@@ -214,7 +215,10 @@ function(tvrk_bench name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark_main Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
-  add_test(NAME ${name}.smoke COMMAND ${name} --benchmark_min_time=0.001)
+  # Each benchmark on its first (smallest) case, through the program's wrapper if it
+  # has one (an X server for those that need a display).
+  add_test(NAME ${name}.smoke COMMAND "${TVRK_ROOT}/cmake/run-bench-smoke"
+    "$<TARGET_PROPERTY:${name},CROSSCOMPILING_EMULATOR>" "$<TARGET_FILE:${name}>")
   set_tests_properties(${name}.smoke PROPERTIES LABELS bench TIMEOUT 600)
 endfunction()
 
@@ -364,6 +368,14 @@ foreach(dep IN ITEMS
     add_library(Tvrk::${short} ALIAS PkgConfig::TVRK_PC_${short})
   endif()
 endforeach()
+# ImageMagick's C++ library (libmagick++-dev): the peer of the halftone benchmarks, used
+# where it is installed.
+if(TVRK_BENCH AND NOT TARGET Tvrk::magickxx)
+  pkg_check_modules(TVRK_PC_magickxx QUIET IMPORTED_TARGET GLOBAL Magick++)
+  if(TVRK_PC_magickxx_FOUND)
+    add_library(Tvrk::magickxx ALIAS PkgConfig::TVRK_PC_magickxx)
+  endif()
+endif()
 if(NOT TARGET Tvrk::wx)
   find_package(wxWidgets 3.2 REQUIRED COMPONENTS xrc html adv xml core base)
   add_library(tvrk_wx INTERFACE)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <vector>
 
 CQuantizer::CQuantizer(uint32_t requestedColors, uint32_t depth)
@@ -146,26 +147,36 @@ void CQuantizer::GatherRuns(const TImageRect& image, const VRect& area, Runs& ru
     const ptrdiff_t plane = image.PlaneStep;
     const TImageMask* mask = image.Mask;
     // Where each colour stands in the lists, by colour: open addressing, kept at most
-    // half full. A design repeats its few hundred colours all over.
+    // half full, a colour and its place side by side. The table starts at a size the
+    // area's pixels suggest and grows four times at once, never past what the area
+    // could hold (each pixel a colour of its own): a design repeats its few hundred
+    // colours all over, a photograph or noise meets thousands in one tile.
     constexpr uint32_t kEmpty = ~0u;
-    std::vector<uint32_t> keys(1024, kEmpty), slots(1024, 0);
+    const uint64_t pixels = uint64_t(std::max(rows, 0)) * uint64_t(std::max(columns, 0));
+    uint32_t most = 10; // room for every pixel's colour at half full
+    while (most < 31 && (uint64_t{1} << most) < 2 * pixels)
+        ++most;
     uint32_t bits = 10;
+    while (bits < most && (uint64_t{1} << bits) < pixels / 16)
+        ++bits;
+    std::vector<std::pair<uint32_t, uint32_t>> table(size_t{1} << bits, {kEmpty, 0});
     const auto find = [&](uint32_t key) -> uint32_t& {
-        for (uint32_t i = (key * 2654435761u) >> (32 - bits);; i = (i + 1) & ((1u << bits) - 1)) {
-            if (keys[i] == key || keys[i] == kEmpty) {
-                keys[i] = key;
-                return slots[i];
+        const uint32_t wrap = (1u << bits) - 1;
+        for (uint32_t i = (key * 2654435761u) >> (32 - bits);; i = (i + 1) & wrap) {
+            auto& [k, slot] = table[i];
+            if (k == key || k == kEmpty) {
+                k = key;
+                return slot;
             }
         }
     };
     const auto grow = [&] {
-        std::vector<uint32_t> oldKeys(size_t{1} << (bits + 1), kEmpty), oldSlots(size_t{1} << (bits + 1), 0);
-        oldKeys.swap(keys);
-        oldSlots.swap(slots);
-        ++bits;
-        for (size_t i = 0; i < oldKeys.size(); ++i)
-            if (oldKeys[i] != kEmpty)
-                find(oldKeys[i]) = oldSlots[i];
+        std::vector<std::pair<uint32_t, uint32_t>> old(size_t{1} << std::min(bits + 2, most), {kEmpty, 0});
+        old.swap(table);
+        bits = std::min(bits + 2, most);
+        for (const auto& [k, slot] : old)
+            if (k != kEmpty)
+                find(k) = slot;
     };
     bool first = true;
     uint32_t last = 0;
@@ -195,7 +206,7 @@ void CQuantizer::GatherRuns(const TImageRect& image, const VRect& area, Runs& ru
             runs.colours.push_back(key);
             runs.counts.push_back(1);
             slot = static_cast<uint32_t>(runs.colours.size());
-            if (runs.colours.size() * 2 > keys.size())
+            if (runs.colours.size() * 2 > table.size() && bits < most)
                 grow();
         }
     }

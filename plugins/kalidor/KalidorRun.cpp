@@ -1003,7 +1003,10 @@ int32_t KalidorRun::Execute()
     SmoothHistogram(analysis.histograms.saturation, 256, false);
     SmoothHistogram(analysis.histograms.lightness, 256, false);
     SmoothHistogram(analysis.histograms.brightness, 256, false);
-    {
+    // Only the main dialog and the palette lists it shows read the document's palette:
+    // a run without the dialog leaves the quantiser out, and the generation reads the
+    // pixels itself.
+    if (m_plugin.PlayOption() == KalidorAutoPlugin::kPlayWithDialog) {
         std::unique_ptr<ProgressDialog> window;
         if (HasToolkitDisplay()) {
             window = std::make_unique<ProgressDialog>();

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -187,6 +190,54 @@ TEST(CQuantizer, AnImageGivesTheTreeOfItsRunsAddedOneByOne)
             EXPECT_EQ(a.entries, b.entries) << "depth " << depth << ", " << requested << " colours";
             EXPECT_EQ(a.counts, b.counts) << "depth " << depth << ", " << requested << " colours";
         }
+}
+
+// Every colour of an area once, in the order of its first run, with its runs: on noise
+// (nearly every pixel a colour of its own), on a few colours and on a single pixel.
+TEST(CQuantizer, GatherRunsListsEachColourOfTheAreaOnceWithItsRuns)
+{
+    const int32_t w = 300, h = 200;
+    uint32_t state = 11;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (const uint32_t colourBits : {24u, 3u}) {
+        TestImage image(w, h, 3, 5);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t n = next() >> (32 - colourBits);
+                for (int k = 0; k < 3; ++k)
+                    image.pixels[size_t(y) * size_t(image.rect.RowStep) + size_t(x) * 3 + size_t(k)] =
+                        static_cast<uint8_t>(colourBits == 24 ? n >> (8 * k) : n * 37 + uint32_t(k));
+            }
+        for (const VRect area : {VRect{10, 20, 190, 280}, VRect{5, 7, 6, 8}}) {
+            SCOPED_TRACE(std::to_string(colourBits) + " bits, area from " + std::to_string(area.top));
+            std::vector<uint32_t> colours;
+            std::vector<int64_t> counts;
+            std::unordered_map<uint32_t, size_t> place;
+            bool first = true;
+            uint32_t last = 0;
+            for (int32_t y = area.top; y < area.bottom; ++y)
+                for (int32_t x = area.left; x < area.right; ++x) {
+                    const uint8_t* p =
+                        image.pixels.data() + size_t(y) * size_t(image.rect.RowStep) + size_t(x) * 3;
+                    const uint32_t key = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+                    if (!first && key == last)
+                        continue;
+                    first = false;
+                    last = key;
+                    const auto [at, fresh] = place.try_emplace(key, colours.size());
+                    if (fresh) {
+                        colours.push_back(key);
+                        counts.push_back(0);
+                    }
+                    ++counts[at->second];
+                }
+            CQuantizer::Runs runs;
+            CQuantizer::GatherRuns(image.rect, area, runs);
+            ASSERT_TRUE(runs.readable);
+            EXPECT_EQ(runs.colours, colours);
+            EXPECT_EQ(runs.counts, counts);
+        }
+    }
 }
 
 TEST(CQuantizer, FewerThanSixteenColoursMergeConsecutiveLeavesByPixelCount)

@@ -15,9 +15,11 @@
 // document's tiles, allocated on the decoding threads' heaps, which are given back as
 // the document is freed, fault in each time either way.
 
+#include "platform/base/bench/InputKinds.h"
 #include "platform/base/bench/PeakMemory.h"
 #include "platform/base/bench/SideBySide.h"
 #include "platform/host/bench/BenchDocuments.h"
+#include "platform/host/bench/PlaneDigest.h"
 #include "platform/host/io/DocumentFile.h"
 #include "platform/host/io/PsdWriter.h"
 
@@ -144,6 +146,58 @@ BENCHMARK(BM_OpenFlatPsdVsLibtiff)
     ->ArgName("fresh_heap")
     ->Arg(1)
     ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// Opening a chunky 8-bit RGB TIFF (uncompressed, strips of 64 rows) as a document, beside
+// libtiff reading the same file into a buffer, on each kind of input (TVRK_HOST_BENCH_SIDE
+// pixels a side). peak_MiB and anchor_peak_MiB: the most memory each side added;
+// digest: a checksum of the opened document's samples, the same from one version to the
+// next.
+void BM_OpenTiffVsLibtiff(benchmark::State& state)
+{
+    const tvrk::bench::InputKind kind = tvrk::bench::InputKindOf(state.range(0));
+    state.SetLabel(tvrk::bench::InputKindName(kind));
+    const int32_t side = bench::Side();
+    const std::string path = TempFile("tvrk_bench_open_kind.tif");
+    {
+        std::vector<std::vector<uint8_t>> planes;
+        for (int c = 0; c < 3; ++c)
+            planes.push_back(tvrk::bench::MakePlane(kind, side, side, c));
+        bench::WriteRgbTiff(path, side, COMPRESSION_NONE, [&](int32_t y, std::vector<uint8_t>& line) {
+            for (size_t x = 0; x < size_t(side); ++x)
+                for (size_t c = 0; c < 3; ++c)
+                    line[x * 3 + c] = planes[c][size_t(y) * size_t(side) + x];
+        });
+    }
+    bench::PlaneDigest digest;
+    for (const auto opened = DocumentFile::Open(path); const DocChannel& c : opened->Channels())
+        digest.Add(c.plane);
+    double peak = 0, anchorPeak = 0;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            peak = std::max(
+                peak, tvrk::bench::PeakMiBAdded([&] { benchmark::DoNotOptimize(DocumentFile::Open(path)); }));
+        },
+        [&] {
+            anchorPeak = std::max(anchorPeak, tvrk::bench::PeakMiBAdded([&] {
+                                      benchmark::DoNotOptimize(bench::ReadTiffPages(path));
+                                  }));
+        },
+        [] { malloc_trim(0); });
+    std::filesystem::remove(path);
+    state.counters["peak_MiB"] = peak;
+    state.counters["anchor_peak_MiB"] = anchorPeak;
+    state.counters["digest"] = digest.Counter();
+}
+BENCHMARK(BM_OpenTiffVsLibtiff)
+    ->ArgName("input")
+    ->DenseRange(0, 2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

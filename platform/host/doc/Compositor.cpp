@@ -82,6 +82,38 @@ std::vector<Effect> EffectsOf(const std::vector<DocLayer>& layers)
     return eff;
 }
 
+// The one layer that alone makes the composite of an 8-bit document, or null: the only
+// shown content layer, at full opacity with its groups, without transparency or an
+// enabled mask, not multiplied, covering the document, with a colour plane per output
+// plane of the document's size.
+const DocLayer* SoleOpaqueLayer(const Document& doc, const std::vector<Effect>& eff, size_t nc)
+{
+    if (doc.BytesPerSample() != 1)
+        return nullptr;
+    const auto& layers = doc.Layers();
+    const DocLayer* only = nullptr;
+    for (size_t k = 0; k < layers.size(); ++k) {
+        const DocLayer& l = layers[k];
+        if (!eff[k].shown || l.section != DocLayer::Section::Content || eff[k].opacity <= 0.0f)
+            continue;
+        if (only != nullptr)
+            return nullptr;
+        only = &l;
+        if (eff[k].opacity != 1.0f)
+            return nullptr;
+    }
+    if (only == nullptr || (only->hasTransparency && !only->transparency.IsEmpty()) ||
+        (only->mask.present && only->mask.enabled) || std::memcmp(only->blendMode.data(), "mul ", 4) == 0 ||
+        only->bounds.left != 0 || only->bounds.top != 0 || only->bounds.right != doc.Width() ||
+        only->bounds.bottom != doc.Height() || only->colorPlanes.size() < nc)
+        return nullptr;
+    for (size_t c = 0; c < nc; ++c)
+        if (only->colorPlanes[c].Width() != doc.Width() || only->colorPlanes[c].Height() != doc.Height() ||
+            only->colorPlanes[c].BytesPerSample() != 1)
+            return nullptr;
+    return only;
+}
+
 } // namespace
 
 CompositeReport Compositor::Compose(const Document& doc, const std::vector<TiledPlane*>& out, int threads)
@@ -105,6 +137,16 @@ CompositeReport Compositor::Compose(const Document& doc, const std::vector<Tiled
             std::find(report.approximatedBlendModes.begin(), report.approximatedBlendModes.end(), key) ==
                 report.approximatedBlendModes.end())
             report.approximatedBlendModes.push_back(key);
+    }
+
+    // One shown layer, opaque and normal over the whole of an 8-bit document (a flat
+    // document's background, the usual case of the repeat commands): the composite is
+    // that layer's colour as it stands, so it shares the layer's tiles instead of being
+    // blended row by row (8-bit samples come back unchanged from the blend over paper).
+    if (const DocLayer* only = SoleOpaqueLayer(doc, eff, nc)) {
+        for (size_t c = 0; c < nc; ++c)
+            *out[c] = only->colorPlanes[c];
+        return report;
     }
 
     std::vector<float> paper(nc);

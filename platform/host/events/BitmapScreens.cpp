@@ -1,7 +1,9 @@
 #include "platform/host/events/BitmapScreens.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace tvrk::host {
@@ -84,6 +86,23 @@ void BitmapScreens::Screen(std::vector<uint8_t>& pixels, int32_t width, int32_t 
         for (int i = 0; i < kGrid; ++i)
             ranks.push_back(Spot(shape, (i + 0.5) / kGrid - 0.5, (j + 0.5) / kGrid - 0.5));
     std::sort(ranks.begin(), ranks.end());
+    // A pixel of grey g is black where the share of ranks below its spot value, k / n,
+    // times 255 reaches g + 0.5. The share only grows with the spot value, so each grey
+    // level has one spot value to pass: with k the fewest ranks that reach it, black is
+    // ranks[k - 1] < spot (k = 0 never reaches, and no k does for 255).
+    const size_t n = ranks.size();
+    std::array<double, 256> passes{};
+    for (int g = 0; g < 256; ++g) {
+        size_t lo = 1, hi = n + 1; // the fewest k in [1, n] that reach, or n + 1
+        while (lo < hi) {
+            const size_t k = lo + (hi - lo) / 2;
+            if (double(k) / double(n) * 255.0 >= g + 0.5)
+                hi = k;
+            else
+                lo = k + 1;
+        }
+        passes[size_t(g)] = lo <= n ? ranks[lo - 1] : std::numeric_limits<double>::infinity();
+    }
     const double cell = resolution / frequency;
     const double a = angle * std::numbers::pi / 180.0;
     const double c = std::cos(a) / cell, s = std::sin(a) / cell;
@@ -95,10 +114,7 @@ void BitmapScreens::Screen(std::vector<uint8_t>& pixels, int32_t width, int32_t 
             double u = px * c + py * s, v = py * c - px * s;
             u -= std::floor(u) + 0.5;
             v -= std::floor(v) + 0.5;
-            const double spot = Spot(shape, u, v);
-            const double below = double(std::lower_bound(ranks.begin(), ranks.end(), spot) - ranks.begin()) /
-                                 double(ranks.size());
-            row[x] = below * 255.0 >= row[x] + 0.5 ? 0 : 255;
+            row[x] = passes[row[x]] < Spot(shape, u, v) ? 0 : 255;
         }
     }
 }

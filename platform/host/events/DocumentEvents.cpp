@@ -496,18 +496,19 @@ bool Crop(EventContext& ctx)
         // The bounds of the selection.
         const TiledPlane& s = *doc.Selection();
         PixelRect b{s.Height(), s.Width(), 0, 0};
-        std::vector<uint8_t> row(size_t(s.Width()) * size_t(s.BytesPerSample()));
+        const size_t bytes = size_t(s.BytesPerSample());
+        std::vector<uint8_t> row(size_t(s.Width()) * bytes);
         for (int32_t y = 0; y < s.Height(); ++y) {
             s.ReadRow(y, 0, s.Width(), row.data());
-            for (int32_t x = 0; x < s.Width(); ++x) {
-                bool on = false;
-                for (int k = 0; k < s.BytesPerSample(); ++k)
-                    on |= row[size_t(x) * size_t(s.BytesPerSample()) + size_t(k)] != 0;
-                if (on) {
-                    b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y + 1);
-                    b.left = std::min(b.left, x), b.right = std::max(b.right, x + 1);
-                }
-            }
+            // A row's first and last selected pixels: its first and last bytes not 0.
+            const auto first = std::find_if(row.begin(), row.end(), [](uint8_t v) { return v != 0; });
+            if (first == row.end())
+                continue;
+            const auto last = std::find_if(row.rbegin(), row.rend(), [](uint8_t v) { return v != 0; });
+            const auto x0 = int32_t(size_t(first - row.begin()) / bytes);
+            const auto x1 = int32_t(size_t(row.rend() - last - 1) / bytes);
+            b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y + 1);
+            b.left = std::min(b.left, x0), b.right = std::max(b.right, x1 + 1);
         }
         if (b.IsEmpty())
             throw HostError(psapi::kPSParamErr, "the selection is empty");

@@ -3,11 +3,27 @@
 #include "platform/host/doc/SampleScale.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace tvrk::host {
+
+namespace {
+
+// One row of samples of type In turned into samples of type Out by f.
+template <class In, class Out, class F> void ConvertRow(const uint8_t* in, uint8_t* out, int32_t width, F f)
+{
+    for (int32_t x = 0; x < width; ++x) {
+        In v;
+        std::memcpy(&v, in + size_t(x) * sizeof(In), sizeof(In));
+        const Out c = Out(f(v));
+        std::memcpy(out + size_t(x) * sizeof(Out), &c, sizeof(Out));
+    }
+}
+
+} // namespace
 
 float PlaneOps::ToUnit(uint32_t raw, int bytes)
 {
@@ -33,6 +49,10 @@ uint32_t PlaneOps::FromUnit(float v, int bytes)
 TiledPlane PlaneOps::Shift(const TiledPlane& src, int32_t width, int32_t height, int32_t dx, int32_t dy,
                            uint32_t fill)
 {
+    // The same canvas at the same place (a crop or canvas size to what the document
+    // already is): every sample stays, so the copy shares the tiles.
+    if (dx == 0 && dy == 0 && width == src.Width() && height == src.Height())
+        return src;
     TiledPlane out(width, height, src.BytesPerSample(), fill);
     const int b = src.BytesPerSample();
     const int32_t x0 = std::max(0, dx), x1 = std::min(width, src.Width() + dx);
@@ -136,19 +156,37 @@ TiledPlane PlaneOps::ConvertDepth(const TiledPlane& src, int bytes)
             return Scale16To8(uint16_t(v));
         return FromUnit(ToUnit(v, from), bytes);
     };
+    // 8-bit and float samples keep their values at their own depth, so the copy shares
+    // the tiles; 16-bit ones are brought within 0..32768, which needs a pass.
+    if (from == bytes && from != 2)
+        return src;
     TiledPlane out(src.Width(), src.Height(), bytes, convert(src.FillValue()));
     if (src.IsEmpty())
         return out;
-    std::vector<uint8_t> in(size_t(src.Width()) * size_t(from)), conv(size_t(src.Width()) * size_t(bytes));
+    const int32_t w = src.Width();
+    std::vector<uint8_t> in(size_t(w) * size_t(from)), conv(size_t(w) * size_t(bytes));
+    // Every 8-bit value's 16-bit one, looked up.
+    std::array<uint16_t, 256> to16{};
+    for (uint32_t v = 0; v < 256; ++v)
+        to16[v] = Scale8To16(uint8_t(v));
     for (int32_t y = 0; y < src.Height(); ++y) {
-        src.ReadRow(y, 0, src.Width(), in.data());
-        for (int32_t x = 0; x < src.Width(); ++x) {
-            uint32_t v = 0;
-            std::memcpy(&v, in.data() + size_t(x) * size_t(from), size_t(from));
-            const uint32_t w = convert(v);
-            std::memcpy(conv.data() + size_t(x) * size_t(bytes), &w, size_t(bytes));
-        }
-        out.WriteRow(y, 0, src.Width(), conv.data());
+        src.ReadRow(y, 0, w, in.data());
+        if (from == 1 && bytes == 2)
+            ConvertRow<uint8_t, uint16_t>(in.data(), conv.data(), w, [&](uint8_t v) { return to16[v]; });
+        else if (from == 2 && bytes == 1)
+            ConvertRow<uint16_t, uint8_t>(in.data(), conv.data(), w,
+                                          [](uint16_t v) { return Scale16To8(v); });
+        else if (from == 2 && bytes == 2)
+            ConvertRow<uint16_t, uint16_t>(in.data(), conv.data(), w,
+                                           [](uint16_t v) { return std::min<uint16_t>(v, 32768); });
+        else
+            for (int32_t x = 0; x < w; ++x) {
+                uint32_t v = 0;
+                std::memcpy(&v, in.data() + size_t(x) * size_t(from), size_t(from));
+                const uint32_t c = convert(v);
+                std::memcpy(conv.data() + size_t(x) * size_t(bytes), &c, size_t(bytes));
+            }
+        out.WriteRow(y, 0, w, conv.data());
     }
     return out;
 }

@@ -23,6 +23,30 @@ namespace {
 {
     throw base::FileFormatError("TIFF", section, -1, detail);
 }
+
+// One channel's 8-bit samples of an interleaved row, every stride-th byte from first,
+// moved by add and flipped by flip (Stride 0: stride at run time).
+template <size_t Stride>
+void TakeBytes(const uint8_t* first, size_t stride, uint32_t w, uint8_t add, uint8_t flip, uint8_t* out)
+{
+    const size_t step = Stride != 0 ? Stride : stride;
+    for (uint32_t x = 0; x < w; ++x)
+        out[x] = uint8_t(uint8_t(first[size_t(x) * step] + add) ^ flip);
+}
+
+// Every channel of an interleaved row of N 8-bit samples a pixel at once, each pixel read
+// once: channel c's samples go to out + c x w.
+template <size_t N>
+void SplitBytes(const uint8_t* __restrict src, uint32_t w, const uint8_t* add, const uint8_t* flip,
+                uint8_t* __restrict out)
+{
+    uint8_t a[N], f[N];
+    for (size_t c = 0; c < N; ++c)
+        a[c] = add[c], f[c] = flip[c];
+    for (uint32_t x = 0; x < w; ++x)
+        for (size_t c = 0; c < N; ++c)
+            out[c * w + x] = uint8_t(uint8_t(src[size_t(x) * N + c] + a[c]) ^ f[c]);
+}
 } // namespace
 
 bool TiffReader::Sniff(const uint8_t* d, size_t n)
@@ -135,47 +159,68 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
         for (uint16_t k = 0; k < spp; ++k)
             writers[k].reset(!separate || k == s ? new PlaneRowWriter(chans[k].plane) : nullptr);
     };
+    // What each sample needs is settled once per channel, not per pixel: signed Lab
+    // moves by half the range (an add), inversion flips every bit (255 - v, 65535 - v).
+    struct SampleCode
+    {
+        uint32_t add = 0, flip = 0;
+        bool invert = false;
+    };
+    std::vector<SampleCode> codes(spp);
+    const uint32_t full = bytes == 2 ? 0xFFFFu : 0xFFu;
+    for (int s = 0; s < spp; ++s) {
+        codes[size_t(s)].invert = (invert && s < 4) || (whiteIsZero && s == 0);
+        codes[size_t(s)].flip = codes[size_t(s)].invert ? full : 0;
+        codes[size_t(s)].add = signedLab && (s == 1 || s == 2) ? (full + 1) / 2 : 0;
+    }
     auto store = [&](int s, uint32_t y, const uint8_t* src) {
         if (depth == 1) {
-            for (uint32_t x = 0; x < w; ++x) {
-                const bool bit = (src[x >> 3] & (0x80 >> (x & 7))) != 0;
-                plane[x] = (bit != whiteIsZero) ? 255 : 0;
-            }
+            const uint8_t on = whiteIsZero ? 0 : 255, off = uint8_t(255 - on);
+            for (uint32_t x = 0; x < w; ++x)
+                plane[x] = (src[x >> 3] & (0x80 >> (x & 7))) != 0 ? on : off;
         } else {
-            const bool inv = (invert && s < 4) || (whiteIsZero && s == 0);
-            const bool lab = signedLab && (s == 1 || s == 2);
-            for (uint32_t x = 0; x < w; ++x) {
-                const uint8_t* p = src + (size_t(x) * perPixel + (separate ? 0 : size_t(s))) * size_t(bytes);
-                if (bytes == 1) {
-                    uint8_t v = *p;
-                    if (lab)
-                        v = uint8_t(v + 128);
-                    plane[x] = inv ? uint8_t(255 - v) : v;
-                } else if (bytes == 2) {
+            const SampleCode code = codes[size_t(s)];
+            const uint8_t* first = src + (separate ? 0 : size_t(s)) * size_t(bytes);
+            if (bytes == 1) {
+                const auto add = uint8_t(code.add), flip = uint8_t(code.flip);
+                (perPixel == 1 ? TakeBytes<1> : TakeBytes<0>)(first, perPixel, w, add, flip, plane.data());
+            } else if (bytes == 2) {
+                const auto add = uint16_t(code.add), flip = uint16_t(code.flip);
+                uint8_t* out = plane.data();
+                for (uint32_t x = 0; x < w; ++x) {
                     uint16_t v;
-                    std::memcpy(&v, p, 2);
-                    if (lab)
-                        v = uint16_t(v + 32768);
-                    if (inv)
-                        v = uint16_t(65535 - v);
-                    v = ScaleFileToHost16(v);
-                    std::memcpy(plane.data() + 2 * x, &v, 2);
-                } else {
+                    std::memcpy(&v, first + size_t(x) * perPixel * 2, 2);
+                    v = ScaleFileToHost16(uint16_t(uint16_t(v + add) ^ flip));
+                    std::memcpy(out + 2 * size_t(x), &v, 2);
+                }
+            } else {
+                uint8_t* out = plane.data();
+                for (uint32_t x = 0; x < w; ++x) {
                     float f;
-                    std::memcpy(&f, p, 4);
-                    if (inv)
+                    std::memcpy(&f, first + size_t(x) * perPixel * 4, 4);
+                    if (code.invert)
                         f = 1.0f - f;
-                    std::memcpy(plane.data() + 4 * x, &f, 4);
+                    std::memcpy(out + 4 * size_t(x), &f, 4);
                 }
             }
         }
         writers[size_t(s)]->Put(int32_t(y), plane.data());
     };
+    // Three or four interleaved 8-bit channels, the usual RGB and CMYK files, are split
+    // in one pass over the row.
+    const bool split = !separate && depth == 8 && (spp == 3 || spp == 4);
+    std::vector<uint8_t> splitRows(split ? size_t(w) * spp : 0), adds(spp), flips(spp);
+    for (size_t k = 0; k < spp; ++k)
+        adds[k] = uint8_t(codes[k].add), flips[k] = uint8_t(codes[k].flip);
     // Rows of stored samples (one plane's, or every sample's) go to the channels.
     auto storeRow = [&](uint16_t s, uint32_t y, const uint8_t* src) {
         if (separate)
             store(s, y, src);
-        else
+        else if (split) {
+            (spp == 3 ? SplitBytes<3> : SplitBytes<4>)(src, w, adds.data(), flips.data(), splitRows.data());
+            for (size_t k = 0; k < spp; ++k)
+                writers[k]->Put(int32_t(y), splitRows.data() + k * size_t(w));
+        } else
             for (uint16_t k = 0; k < (depth == 1 ? 1 : spp); ++k)
                 store(k, y, src);
     };

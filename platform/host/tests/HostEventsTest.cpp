@@ -358,6 +358,15 @@ TEST_F(HostEvents, CropNeedsASelectionOrRectangle)
     ASSERT_EQ(Play(FourCC("Crop"), {}), 0) << host.LastError();
     EXPECT_EQ(Target().Width(), 5);
     EXPECT_EQ(Target().Height(), 7);
+    // Rows that select different columns: the bounds reach each row's first and last.
+    TiledPlane steps(5, 7, 1, 0);
+    steps.Set(1, 0, 255);
+    steps.Set(3, 5, 1);
+    steps.Set(2, 3, 40);
+    Target().SetSelection(steps);
+    ASSERT_EQ(Play(FourCC("Crop"), {}), 0) << host.LastError();
+    EXPECT_EQ(Target().Width(), 3);
+    EXPECT_EQ(Target().Height(), 6);
 }
 
 TEST_F(HostEvents, ChannelCommands)

@@ -667,6 +667,33 @@ TEST_F(Composite, MasksHiddenGroupsAndSixteenBits)
     EXPECT_EQ(d16.Channels()[0].plane.Get(0, 0), 16384u);
 }
 
+// A background alone is the composite of a flat document as it stands: the same samples
+// as the blend of that layer beside a second layer that changes nothing, for every mode
+// with its own paper; only a layer that shows and blends is composited.
+TEST(CompositeAlone, AnOpaqueLayerIsTheCompositeAsItStands)
+{
+    for (int16_t mode : {Document::kRGB, Document::kCMYK, Document::kLab, Document::kGrayscale}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        Document flat(mode, 40, 30, 8);
+        for (size_t c = 0; c < flat.Channels().size(); ++c)
+            test::FillPattern(flat.MutableChannels()[c].plane, 8, int(c));
+        flat.MakeBackgroundLayer();
+        flat.SetCompositeStale(true);
+        Document blended = flat;
+        DocLayer& clear = blended.AddLayer("clear", {0, 0, 30, 40});
+        clear.transparency.Fill(0);
+        for (const Document* d : {&flat, &blended})
+            d->UpdateComposite();
+        for (size_t c = 0; c < flat.Channels().size(); ++c)
+            EXPECT_TRUE(flat.Channels()[c].plane.SameSamples(blended.Channels()[c].plane)) << "channel " << c;
+        // Half opaque, the layer is blended over the paper.
+        Document half = flat;
+        half.MutableLayers()[0].opacity = 128;
+        half.UpdateComposite();
+        EXPECT_FALSE(half.Channels()[0].plane.SameSamples(flat.Channels()[0].plane));
+    }
+}
+
 // Bands of rows composited on several threads give the one-thread result, at each
 // depth, on tiles smaller than the document (many bands, a last short one).
 TEST(CompositeBands, AnyThreadCountGivesTheSameComposite)

@@ -4,6 +4,7 @@
 
 #include "platform/base/AtomicFile.h"
 #include "platform/base/FileFormatError.h"
+#include "platform/host/doc/SampleScale.h"
 #include "platform/host/io/DocumentFile.h"
 #include "platform/host/io/NotSupportedError.h"
 
@@ -138,6 +139,115 @@ TEST(TiffOpen, ReadsCompressedPlanesStoredOneAfterTheOther)
             for (uint32_t x = 0; x < w; ++x)
                 ASSERT_EQ(doc->Channels()[s].plane.Get(int32_t(x), int32_t(y)), value(x, y, s))
                     << x << "," << y << " sample " << s;
+}
+
+// Stored samples that mean something else on the host's scale: signed Lab, inks and
+// white-is-zero grey, each at 8 and 16 bits and from interleaved and separate planes.
+TEST(TiffOpen, SignedLabInksAndWhiteIsZeroComeToTheHostScale)
+{
+    struct Case
+    {
+        const char* name;
+        uint16_t photometric, spp, bits, planar;
+        int16_t mode;
+        std::vector<uint16_t> stored; // one pixel's samples
+        std::vector<uint32_t> host;
+    };
+    const Case cases[] = {
+        {"lab8",
+         PHOTOMETRIC_CIELAB,
+         3,
+         8,
+         PLANARCONFIG_CONTIG,
+         Document::kLab,
+         {200, 228, 20},
+         {200, 100, 148}},
+        {"lab16_planar",
+         PHOTOMETRIC_CIELAB,
+         3,
+         16,
+         PLANARCONFIG_SEPARATE,
+         Document::kLab,
+         {65535, 64536, 1000},
+         {32768, ScaleFileToHost16(31768), ScaleFileToHost16(33768)}},
+        {"icclab8",
+         PHOTOMETRIC_ICCLAB,
+         3,
+         8,
+         PLANARCONFIG_CONTIG,
+         Document::kLab,
+         {200, 28, 140},
+         {200, 28, 140}},
+        {"cmyk8_spot",
+         PHOTOMETRIC_SEPARATED,
+         5,
+         8,
+         PLANARCONFIG_CONTIG,
+         Document::kCMYK,
+         {0, 55, 255, 10, 40},
+         {255, 200, 0, 245, 40}},
+        {"cmyk16",
+         PHOTOMETRIC_SEPARATED,
+         4,
+         16,
+         PLANARCONFIG_CONTIG,
+         Document::kCMYK,
+         {0, 1000, 65535, 30000},
+         {32768, ScaleFileToHost16(64535), 0, ScaleFileToHost16(35535)}},
+        {"white_is_zero8",
+         PHOTOMETRIC_MINISWHITE,
+         1,
+         8,
+         PLANARCONFIG_CONTIG,
+         Document::kGrayscale,
+         {30},
+         {225}},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Path(std::string(c.name) + ".tif");
+        const uint32_t w = 3, h = 2;
+        {
+            TIFF* t = TIFFOpen(path.c_str(), "w");
+            ASSERT_NE(t, nullptr);
+            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+            TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, c.bits);
+            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, c.spp);
+            TIFFSetField(t, TIFFTAG_PLANARCONFIG, c.planar);
+            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, c.photometric);
+            if (c.spp > Document::ComponentCount(c.mode)) {
+                const uint16_t extra[] = {EXTRASAMPLE_UNSPECIFIED};
+                TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+            }
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+            const bool separate = c.planar == PLANARCONFIG_SEPARATE;
+            const size_t bytes = c.bits / 8;
+            std::vector<uint8_t> row(size_t(w) * c.spp * bytes);
+            for (uint16_t s = 0; s < (separate ? c.spp : 1); ++s)
+                for (uint32_t y = 0; y < h; ++y) {
+                    size_t at = 0;
+                    for (uint32_t x = 0; x < w; ++x)
+                        for (uint16_t k = 0; k < c.spp; ++k) {
+                            if (separate && k != s)
+                                continue;
+                            // The pixel's samples at column 1, zero elsewhere.
+                            const uint16_t v = x == 1 ? c.stored[k] : 0;
+                            std::memcpy(row.data() + at, &v, bytes); // little-endian machine
+                            at += bytes;
+                        }
+                    ASSERT_GE(TIFFWriteScanline(t, row.data(), y, s), 0);
+                }
+            TIFFClose(t);
+        }
+        const auto doc = DocumentFile::Open(path);
+        ASSERT_EQ(doc->Mode(), c.mode);
+        ASSERT_EQ(doc->Channels().size(), c.host.size());
+        for (size_t k = 0; k < c.host.size(); ++k)
+            for (int32_t y = 0; y < int32_t(h); ++y)
+                EXPECT_EQ(doc->Channels()[k].plane.Get(1, y), c.host[k]) << "sample " << k << " row " << y;
+    }
 }
 
 TEST(PngExport, WritesTheCompositeAsRgb)

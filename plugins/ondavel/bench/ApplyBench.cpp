@@ -11,8 +11,11 @@
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/base/Utf.h"
+#include "platform/base/bench/InputKinds.h"
+#include "platform/base/bench/PeakMemory.h"
 #include "platform/base/bench/SideBySide.h"
 #include "platform/host/Host.h"
+#include "platform/host/bench/PlaneDigest.h"
 #include "platform/host/doc/Document.h"
 #include "platform/host/events/StringIds.h"
 #include "platform/host/modules/PluginHost.h"
@@ -27,12 +30,15 @@
 #include <benchmark/benchmark.h>
 #include <vips/vips8>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 // The module starts the toolkit in this process, which keeps its allocations for the
 // life of the process.
@@ -57,13 +63,18 @@ std::unique_ptr<Document> Layered(int32_t size, const std::string& title)
     doc->SetTitle(title);
     for (int k = 0; k < kLayers; ++k) {
         tvrk::host::DocLayer& layer = doc->AddLayer("Layer " + std::to_string(k), {0, 0, size, size});
+        std::vector<uint8_t> row(static_cast<size_t>(kTile));
         for (size_t c = 0; c < layer.colorPlanes.size(); ++c)
-            for (int32_t y = 0; y < kTile; ++y)
+            for (int32_t y = 0; y < kTile; ++y) {
                 for (int32_t x = 0; x < kTile; ++x)
-                    layer.colorPlanes[c].Set(x, y, uint32_t(x * (k + 1) + y * int32_t(c + 2)) & 0xFF);
-        for (int32_t y = 0; y < kTile; ++y)
+                    row[size_t(x)] = uint8_t(uint32_t(x * (k + 1) + y * int32_t(c + 2)) & 0xFF);
+                layer.colorPlanes[c].WriteRow(y, 0, kTile, row.data());
+            }
+        for (int32_t y = 0; y < kTile; ++y) {
             for (int32_t x = 0; x < kTile; ++x)
-                layer.transparency.Set(x, y, ((x >> 4) + (y >> 4) + k) % 3 == 0 ? 0 : 255);
+                row[size_t(x)] = ((x >> 4) + (y >> 4) + k) % 3 == 0 ? 0 : 255;
+            layer.transparency.WriteRow(y, 0, kTile, row.data());
+        }
     }
     return doc;
 }
@@ -118,13 +129,18 @@ std::unique_ptr<Document> Transparent(int32_t size, const std::string& title)
     auto doc = std::make_unique<Document>(Document::kRGB, size, size, 8, 300.0);
     doc->SetTitle(title);
     tvrk::host::DocLayer& layer = doc->AddLayer("motif", {0, 0, size, size});
+    std::vector<uint8_t> row(static_cast<size_t>(size));
     for (size_t c = 0; c < layer.colorPlanes.size(); ++c)
-        for (int32_t y = 0; y < size; ++y)
+        for (int32_t y = 0; y < size; ++y) {
             for (int32_t x = 0; x < size; ++x)
-                layer.colorPlanes[c].Set(x, y, uint32_t(x * int32_t(c + 1) + y) & 0xFF);
-    for (int32_t y = 0; y < size; ++y)
+                row[size_t(x)] = uint8_t(uint32_t(x * int32_t(c + 1) + y) & 0xFF);
+            layer.colorPlanes[c].WriteRow(y, 0, size, row.data());
+        }
+    for (int32_t y = 0; y < size; ++y) {
         for (int32_t x = 0; x < size; ++x)
-            layer.transparency.Set(x, y, ((x >> 6) + (y >> 6)) % 4 == 0 ? 0 : 255);
+            row[size_t(x)] = ((x >> 6) + (y >> 6)) % 4 == 0 ? 0 : 255;
+        layer.transparency.WriteRow(y, 0, size, row.data());
+    }
     return doc;
 }
 
@@ -139,9 +155,12 @@ std::unique_ptr<Document> SixInks(int32_t size, const std::string& title)
         color.components = {uint16_t(65535 - 10000 * k), uint16_t(10000 * k), 30000, 65535};
         tvrk::host::DocChannel& ink =
             doc->AddChannel("Ink " + std::to_string(k + 1), FourCC("Spot"), color, 100);
-        for (int32_t y = 0; y < size; ++y)
+        std::vector<uint8_t> row(static_cast<size_t>(size));
+        for (int32_t y = 0; y < size; ++y) {
             for (int32_t x = 0; x < size; ++x)
-                ink.plane.Set(x, y, uint32_t((x >> (k + 2)) ^ (y >> 3)) & 0xFF);
+                row[size_t(x)] = uint8_t(uint32_t((x >> (k + 2)) ^ (y >> 3)) & 0xFF);
+            ink.plane.WriteRow(y, 0, size, row.data());
+        }
     }
     return doc;
 }
@@ -265,6 +284,105 @@ void ApplyBesideItsTransfers(benchmark::State& state)
         double(kFinal) * kFinal * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(ApplyBesideItsTransfers)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A flat RGB motif (a background alone) of each kind of input, state.range(1) pixels a
+// side, repeated 16 times each way without a drop by 'Aply', beside libvips replicating
+// the same pixels 16 x 16 into memory. peak_MiB and anchor_peak_MiB: the most memory each
+// side added, result_MiB the result's samples; digest: a checksum of the result's
+// composite, the same from one version to the next.
+void StepAndRepeatBesideVipsReplicate(benchmark::State& state)
+{
+    Bench& b = Shared();
+    if (!b.module) {
+        state.SkipWithError("the repeat plug-in is not in the plug-in folder");
+        return;
+    }
+    if (vips_init("tvrk_ondavel_bench") != 0) {
+        state.SkipWithError("libvips did not start");
+        return;
+    }
+    const tvrk::bench::InputKind kind = tvrk::bench::InputKindOf(state.range(0));
+    state.SetLabel(tvrk::bench::InputKindName(kind));
+    const auto side = int32_t(state.range(1));
+    constexpr int kRepeats = 16;
+    auto motif = std::make_unique<Document>(Document::kRGB, side, side, 8, 300.0);
+    motif->SetTitle("flat motif");
+    std::vector<uint8_t> interleaved(size_t(side) * size_t(side) * 3);
+    for (int c = 0; c < 3; ++c) {
+        const std::vector<uint8_t> px = tvrk::bench::MakePlane(kind, side, side, c);
+        tvrk::host::TiledPlane& plane = motif->MutableChannels()[size_t(c)].plane;
+        for (int32_t y = 0; y < side; ++y)
+            plane.WriteRow(y, 0, side, px.data() + size_t(y) * size_t(side));
+        for (size_t i = 0; i < px.size(); ++i)
+            interleaved[i * 3 + size_t(c)] = px[i];
+    }
+    motif->MakeBackgroundLayer();
+    const int32_t source = b.host->AddDocument(std::move(motif));
+    const std::string text =
+        R"({"format": "tvrk.descriptor", "version": 1, "keys": [)"
+        R"({"key": "Drop", "type": "TEXT", "value": "0.000 px"}, {"key": "Md  ", "type": "enum", "enumType": "RpMd", "value": "Vrtc"},)"
+        R"( {"key": "ROrH", "type": "TEXT", "value": "0.000 px"}, {"key": "ROrV", "type": "TEXT", "value": "0.000 px"},)"
+        R"( {"key": "RWdt", "type": "TEXT", "value": "16.000 rep"}, {"key": "RHgt", "type": "TEXT", "value": "16.000 rep"},)"
+        R"( {"key": "RaRp", "type": "TEXT", "value": "100.00 %"}, {"key": "MkRp", "type": "bool", "value": true}]})";
+    psapi::ActionDescriptor parameters;
+    psapi::DescriptorFromJson(text, parameters, nullptr);
+    const DescriptorEventID event = b.host->Modules().EventOf(*b.module);
+    const vips::VImage image = vips::VImage::new_from_memory(interleaved.data(), interleaved.size(), side,
+                                                             side, 3, VIPS_FORMAT_UCHAR);
+    SPErr failed = 0;
+    double peak = 0, anchorPeak = 0;
+    tvrk::host::bench::PlaneDigest digest;
+    std::vector<int32_t> made;
+    // The result of the last run, read and closed before the next side starts.
+    auto closeMade = [&] {
+        for (int32_t id : made) {
+            if (tvrk::host::HostDocument* hd = b.host->FindDocument(id)) {
+                digest = {};
+                for (const tvrk::host::DocChannel& c : hd->doc->Channels())
+                    digest.Add(c.plane);
+                b.host->CloseDocument(id);
+            }
+        }
+        made.clear();
+        // Each side starts from memory given back, not from what the other freed.
+        malloc_trim(0);
+    };
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            peak = std::max(peak, tvrk::bench::PeakMiBAdded([&] {
+                                b.host->SetTargetDocument(source);
+                                const size_t mark = b.host->CreationMark();
+                                std::unique_ptr<psapi::ActionDescriptor> result;
+                                if (const SPErr err = b.host->Play(event, &parameters, 2, &result))
+                                    failed = err;
+                                made = b.host->CreatedSince(mark);
+                            }));
+        },
+        [&] {
+            anchorPeak = std::max(anchorPeak, tvrk::bench::PeakMiBAdded([&] {
+                                      const vips::VImage out = image.replicate(kRepeats, kRepeats);
+                                      size_t size = 0;
+                                      void* bytes = out.write_to_memory(&size);
+                                      benchmark::DoNotOptimize(bytes);
+                                      g_free(bytes);
+                                  }));
+        },
+        closeMade);
+    closeMade();
+    b.host->CloseDocument(source);
+    if (failed != 0)
+        state.SkipWithError(("'Aply' failed: " + std::to_string(failed) + " " + b.host->LastError()).c_str());
+    state.counters["peak_MiB"] = peak;
+    state.counters["anchor_peak_MiB"] = anchorPeak;
+    state.counters["result_MiB"] = double(side) * kRepeats * double(side) * kRepeats * 3 / (1 << 20);
+    state.counters["digest"] = digest.Counter();
+}
+BENCHMARK(StepAndRepeatBesideVipsReplicate)
+    ->ArgNames({"input", "motif"})
+    ->ArgsProduct({{0, 1, 2}, {64, 512}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
