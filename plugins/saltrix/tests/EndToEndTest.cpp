@@ -395,71 +395,72 @@ TEST_F(SaltrixEndToEnd, TrappedChannelsAreWrittenThroughTheAlphaMaskAndAFailedWr
         host.CloseDocument(id);
     }
     hook.Unregister();
+}
 
-    // The trapping window as a user meets it: tvrk opens it on the bundled example, and the
-    // screen shows the repeated document in its two inks in the preview, and one row per
-    // channel wide enough for the channel's chip and name.
-    TEST_F(SaltrixEndToEnd, TheWindowShowsTheInksAndAReadableRowPerChannel)
+// The trapping window as a user meets it: tvrk opens it on the bundled example, and the
+// screen shows the repeated document in its two inks in the preview, and one row per
+// channel wide enough for the channel's chip and name.
+TEST_F(SaltrixEndToEnd, TheWindowShowsTheInksAndAReadableRowPerChannel)
+{
+    using tvrk::test::ScreenImage;
+    // The example's inks as the preview draws them: Cyan's blue, Magenta's pink.
+    const auto cyan = [](uint32_t p) {
+        return ScreenImage::Red(p) < 100 && ScreenImage::Green(p) > 110 && ScreenImage::Blue(p) > 170;
+    };
+    const auto magenta = [](uint32_t p) {
+        return ScreenImage::Red(p) > 180 && ScreenImage::Green(p) < 100 && ScreenImage::Blue(p) > 100;
+    };
+    // The preview takes the window right of its left column.
+    constexpr int kPreviewLeft = 320;
+    ScreenImage screen;
+    const bool drawn = ScreenOfWindow(
+        "run examples/saltrix/two-inks.psd --unique 'Tvrk Cv Saltrix' --dialog 1",
+        [&](const ScreenImage& s) {
+            return s.Count(kPreviewLeft, 0, s.width, s.height, cyan) > 10000 &&
+                   s.Count(kPreviewLeft, 0, s.width, s.height, magenta) > 10000;
+        },
+        screen);
+    ASSERT_TRUE(drawn) << "the preview never showed both inks; " << err;
+
+    // The rows: bands of the row colour across the list, each holding the channel's chip
+    // (a solid square) and, right of it, the name's text.
+    const uint32_t kRow = 0x303030;
+    const auto other = [&](uint32_t p) { return p != kRow; };
+    struct Band
     {
-        using tvrk::test::ScreenImage;
-        // The example's inks as the preview draws them: Cyan's blue, Magenta's pink.
-        const auto cyan = [](uint32_t p) {
-            return ScreenImage::Red(p) < 100 && ScreenImage::Green(p) > 110 && ScreenImage::Blue(p) > 170;
-        };
-        const auto magenta = [](uint32_t p) {
-            return ScreenImage::Red(p) > 180 && ScreenImage::Green(p) < 100 && ScreenImage::Blue(p) > 100;
-        };
-        // The preview takes the window right of its left column.
-        constexpr int kPreviewLeft = 320;
-        ScreenImage screen;
-        const bool drawn = ScreenOfWindow(
-            "run examples/saltrix/two-inks.psd --unique 'Tvrk Cv Saltrix' --dialog 1",
-            [&](const ScreenImage& s) {
-                return s.Count(kPreviewLeft, 0, s.width, s.height, cyan) > 10000 &&
-                       s.Count(kPreviewLeft, 0, s.width, s.height, magenta) > 10000;
-            },
-            screen);
-        ASSERT_TRUE(drawn) << "the preview never showed both inks; " << err;
-
-        // The rows: bands of the row colour across the list, each holding the channel's chip
-        // (a solid square) and, right of it, the name's text.
-        const uint32_t kRow = 0x303030;
-        const auto other = [&](uint32_t p) { return p != kRow; };
-        struct Band
-        {
-            int top, bottom, left, right;
-        };
-        std::vector<Band> bands;
-        for (int y = 0; y < std::min(screen.height, 600); ++y) {
-            int left = -1, right = -1, n = 0;
-            for (int x = 0; x < kPreviewLeft; ++x)
-                if (screen.At(x, y) == kRow) {
-                    left = left < 0 ? x : left;
-                    right = x + 1;
-                    ++n;
-                }
-            if (n < 100)
-                continue;
-            if (!bands.empty() && bands.back().bottom == y)
-                ++bands.back().bottom;
-            else
-                bands.push_back({y, y + 1, left, right});
-        }
-        ASSERT_EQ(bands.size(), 2u) << "one row per channel";
-        for (const Band& b : bands) {
-            SCOPED_TRACE("the row at y " + std::to_string(b.top));
-            EXPECT_GE(b.bottom - b.top, 16);
-            EXPECT_GE(b.right - b.left, 150) << "the row is as wide as the list";
-            // The chip: the first ten or more neighbouring columns mostly of another colour.
-            int chipRight = -1;
-            for (int x = b.left, solid = 0; x < b.right && chipRight < 0; ++x) {
-                solid = screen.Count(x, b.top, x + 1, b.bottom, other) >= 12 ? solid + 1 : 0;
-                if (solid >= 10 && screen.Count(x + 1, b.top, x + 2, b.bottom, other) < 12)
-                    chipRight = x;
+        int top, bottom, left, right;
+    };
+    std::vector<Band> bands;
+    for (int y = 0; y < std::min(screen.height, 600); ++y) {
+        int left = -1, right = -1, n = 0;
+        for (int x = 0; x < kPreviewLeft; ++x)
+            if (screen.At(x, y) == kRow) {
+                left = left < 0 ? x : left;
+                right = x + 1;
+                ++n;
             }
-            ASSERT_GT(chipRight, b.left) << "the chip";
-            EXPECT_GT(screen.Count(chipRight + 2, b.top, b.right, b.bottom, other), 15) << "the name";
-        }
+        if (n < 100)
+            continue;
+        if (!bands.empty() && bands.back().bottom == y)
+            ++bands.back().bottom;
+        else
+            bands.push_back({y, y + 1, left, right});
     }
+    ASSERT_EQ(bands.size(), 2u) << "one row per channel";
+    for (const Band& b : bands) {
+        SCOPED_TRACE("the row at y " + std::to_string(b.top));
+        EXPECT_GE(b.bottom - b.top, 16);
+        EXPECT_GE(b.right - b.left, 150) << "the row is as wide as the list";
+        // The chip: the first ten or more neighbouring columns mostly of another colour.
+        int chipRight = -1;
+        for (int x = b.left, solid = 0; x < b.right && chipRight < 0; ++x) {
+            solid = screen.Count(x, b.top, x + 1, b.bottom, other) >= 12 ? solid + 1 : 0;
+            if (solid >= 10 && screen.Count(x + 1, b.top, x + 2, b.bottom, other) < 12)
+                chipRight = x;
+        }
+        ASSERT_GT(chipRight, b.left) << "the chip";
+        EXPECT_GT(screen.Count(chipRight + 2, b.top, b.right, b.bottom, other), 15) << "the name";
+    }
+}
 
 } // namespace
