@@ -147,6 +147,9 @@ void AddChannelItem(NColoration& coloration, int32_t itemSpace, int32_t number, 
 {
     auto item = std::make_unique<NColorationItem>(itemSpace, &coloration);
     SetChannel(*item, number, name);
+    // A new channel prints at full strength. The colour readers count an item without an
+    // opacity of its own as paper, so the default alone would show its chip white.
+    item->SetInt("Opacity", 255);
     if (disabled)
         Disable(*item);
     item->SetGradient(NGradient(256, color, false, item.get()));

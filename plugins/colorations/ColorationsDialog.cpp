@@ -6,6 +6,7 @@
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/layout/CLayout.h"
+#include "framework/layout/CLayoutFilterColorItem.h"
 #include "framework/layout/LoadLayoutFile.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/CommandProgress.h"
@@ -526,6 +527,8 @@ void ColorationsDialog::CreateReadOut()
         bounds.bottom += 4;
         sADMItem.SetBoundsRect(item, &bounds);
         m_colorValue = new ColorationsTextColorValuePane(item, nullptr);
+        // Whole numbers: with a decimal each the three RGB values do not fit the column.
+        m_colorValue->GetColorItem()->SetCompositionPrecision(0);
         m_colorValue->ChangeMessage(18250, 17600);
         m_colorValue->ChangeMessage(18251, 17700);
         // A stored space the read-out does not know shows the value's own.

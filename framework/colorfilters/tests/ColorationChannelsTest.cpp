@@ -117,6 +117,10 @@ TEST_F(ColorationChannelsTest, RgbCompositesGiveTheExtraItemThenTheirPrimaries)
     int id = -1;
     coloration.GetItemAt(3)->GetInt("ID", id);
     EXPECT_EQ(id, 3);
+    // Each channel prints at full strength: its chip reads the full end of its ramp, not
+    // the paper's.
+    for (int k = 1; k < 4; ++k)
+        EXPECT_EQ(ColorationItemOpacityLevel(*coloration.GetItemAt(k), true), 0u) << "item " << k;
 }
 
 TEST_F(ColorationChannelsTest, CompositesByDocumentMode)

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -399,7 +400,7 @@ TEST_F(SaltrixEndToEnd, TrappedChannelsAreWrittenThroughTheAlphaMaskAndAFailedWr
 
 // The trapping window as a user meets it: tvrk opens it on the bundled example, and the
 // screen shows the repeated document in its two inks in the preview, and one row per
-// channel wide enough for the channel's chip and name.
+// channel wide enough for the channel's chip and name, the chip in the channel's ink.
 TEST_F(SaltrixEndToEnd, TheWindowShowsTheInksAndAReadableRowPerChannel)
 {
     using tvrk::test::ScreenImage;
@@ -447,7 +448,9 @@ TEST_F(SaltrixEndToEnd, TheWindowShowsTheInksAndAReadableRowPerChannel)
             bands.push_back({y, y + 1, left, right});
     }
     ASSERT_EQ(bands.size(), 2u) << "one row per channel";
-    for (const Band& b : bands) {
+    const std::function<bool(uint32_t)> inks[2] = {cyan, magenta};
+    for (size_t row = 0; row < bands.size(); ++row) {
+        const Band& b = bands[row];
         SCOPED_TRACE("the row at y " + std::to_string(b.top));
         EXPECT_GE(b.bottom - b.top, 16);
         EXPECT_GE(b.right - b.left, 150) << "the row is as wide as the list";
@@ -459,6 +462,9 @@ TEST_F(SaltrixEndToEnd, TheWindowShowsTheInksAndAReadableRowPerChannel)
                 chipRight = x;
         }
         ASSERT_GT(chipRight, b.left) << "the chip";
+        // Cyan's chip is Cyan's blue, Magenta's its pink (not the paper's white).
+        EXPECT_GT(screen.Count(b.left, b.top, chipRight + 1, b.bottom, inks[row]), 150)
+            << "the chip's colour";
         EXPECT_GT(screen.Count(chipRight + 2, b.top, b.right, b.bottom, other), 15) << "the name";
     }
 }

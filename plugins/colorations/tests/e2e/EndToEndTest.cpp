@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -749,8 +750,9 @@ TEST_F(ColorationsEndToEnd, ThePrintoutButtonMakesTheLibrarysPage)
 // The main window as a designer meets it, opened by tvrk on the bundled design: the preview
 // shows the design through the current coloration (Verano) over the document's light
 // ground: Oro's gold band across the top, Marino's blue down the left, Grana's crimson
-// square in the middle.
-TEST_F(ColorationsEndToEnd, TheWindowsPreviewShowsTheDesignInTheCurrentColorationsInks)
+// square in the middle. The left column's buttons show their pictures, and the chips of
+// the document's red, green and blue channels show the colours those channels print in.
+TEST_F(ColorationsEndToEnd, TheWindowShowsTheDesignInTheCurrentColorationsInksItsButtonsAndChips)
 {
     using tvrk::test::ScreenImage;
     const auto R = [](uint32_t p) { return ScreenImage::Red(p); };
@@ -776,6 +778,33 @@ TEST_F(ColorationsEndToEnd, TheWindowsPreviewShowsTheDesignInTheCurrentColoratio
     ASSERT_TRUE(drawn) << "the preview never showed Oro's gold; " << err;
     EXPECT_GT(inPreview(screen, navy), 50);
     EXPECT_GT(inPreview(screen, crimson), 100);
+
+    // The buttons under the list and under the read-out: the face and the sign of the dark
+    // panel's pictures (a fresh user's panel is dark) in the left column.
+    const auto near = [](uint32_t p, uint32_t colour) {
+        for (int shift : {16, 8, 0})
+            if (std::abs(int((p >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) > 3)
+                return false;
+        return true;
+    };
+    constexpr int kColumn = 136;
+    EXPECT_GT(screen.Count(0, 0, kColumn, screen.height, [&](uint32_t p) { return near(p, 0x5a6068); }),
+              8 * 200)
+        << "eight button faces";
+    EXPECT_GT(screen.Count(0, 0, kColumn, screen.height, [&](uint32_t p) { return near(p, 0xe2e6ea); }), 100)
+        << "their signs";
+    // The chips of Red, Green and Blue (in the channel column and in the list's rows): the
+    // inks each of them multiplies the design with, cyan, magenta and yellow, none white.
+    const auto full = [](int v) { return v > 215; };
+    const auto none = [](int v) { return v < 40; };
+    const std::function<bool(uint32_t)> chips[3] = {
+        [&](uint32_t p) { return none(R(p)) && full(G(p)) && full(B(p)); },
+        [&](uint32_t p) { return full(R(p)) && none(G(p)) && full(B(p)); },
+        [&](uint32_t p) { return full(R(p)) && full(G(p)) && none(B(p)); },
+    };
+    for (int k = 0; k < 3; ++k)
+        EXPECT_GT(screen.Count(0, 0, screen.width, screen.height, chips[k]), 100)
+            << "the chip of channel " << k;
 }
 
 } // namespace
