@@ -44,8 +44,8 @@ inline std::string ShellQuoted(const std::string& word)
     return quoted + "'";
 }
 
-// The command lines of a README's first section that shows any (indented by four blanks,
-// starting with the tvrk program), in order, as a person copies them.
+// The command lines of a README's first section (of any heading level) that shows any (indented by four
+// blanks, starting with the tvrk program), in order, as a person copies them.
 inline std::vector<std::string> ReadmeCommands(const std::string& readme)
 {
     std::ifstream in(readme);
@@ -54,7 +54,7 @@ inline std::vector<std::string> ReadmeCommands(const std::string& readme)
     for (std::string line; std::getline(in, line);) {
         if (line.compare(0, indent.size(), indent) == 0)
             commands.push_back(line.substr(4));
-        else if (line.compare(0, 3, "## ") == 0 && !commands.empty())
+        else if (line.compare(0, 1, "#") == 0 && !commands.empty()) // the next heading, of any level
             break;
     }
     return commands;

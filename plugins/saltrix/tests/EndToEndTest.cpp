@@ -139,8 +139,8 @@ std::vector<std::string> TrappingCommandLines()
     std::vector<std::string> commands;
     bool inSection = false;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("## ", 0) == 0)
-            inSection = line == "## Trapping command";
+        if (line.rfind("#", 0) == 0) // a heading of any level
+            inSection = line.substr(line.find_first_not_of('#')) == " Trapping command";
         else if (inSection && line.rfind("    ", 0) == 0)
             commands.push_back(line.substr(4));
     }
