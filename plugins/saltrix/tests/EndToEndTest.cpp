@@ -138,10 +138,17 @@ std::vector<std::string> TrappingCommandLines()
     std::ifstream in(TVRK_SOURCE_DIR "/plugins/saltrix/README.md");
     std::vector<std::string> commands;
     bool inSection = false;
+    size_t level = 0; // of the section's heading: one of the same level or above ends it
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("#", 0) == 0) // a heading of any level
-            inSection = line.substr(line.find_first_not_of('#')) == " Trapping command";
-        else if (inSection && line.rfind("    ", 0) == 0)
+        if (line.rfind("#", 0) == 0) {
+            const size_t hashes = line.find_first_not_of('#');
+            if (line.substr(hashes) == " Trapping command") {
+                inSection = true;
+                level = hashes;
+            } else if (hashes <= level) {
+                inSection = false;
+            }
+        } else if (inSection && line.rfind("    ", 0) == 0)
             commands.push_back(line.substr(4));
     }
     return commands;
