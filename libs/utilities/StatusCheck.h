@@ -6,25 +6,27 @@
 #include "libs/utilities/NException.h"
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 
 namespace tvrk {
 
 // Throws an NException with the code `status` and the reason `what`, naming the
-// function that failed.
+// function that failed. The place is the caller's (the compiler's builtins as
+// default arguments: clang 14 with this standard library has no
+// std::source_location).
 [[noreturn]] inline void ThrowStatus(int32_t status, const std::string& what,
-                                     std::source_location where = std::source_location::current())
+                                     const char* function = __builtin_FUNCTION(), int line = __builtin_LINE(),
+                                     const char* file = __builtin_FILE())
 {
-    throw NException(std::string(where.function_name()) + ": " + what, int32_t(where.line()),
-                     where.file_name(), status);
+    throw NException(std::string(function) + ": " + what, int32_t(line), file, status);
 }
 
 // Throws the status of a call that did not answer 0 (see ThrowStatus).
-inline void CheckStatus(int32_t status, std::source_location where = std::source_location::current())
+inline void CheckStatus(int32_t status, const char* function = __builtin_FUNCTION(),
+                        int line = __builtin_LINE(), const char* file = __builtin_FILE())
 {
     if (status != 0)
-        ThrowStatus(status, "a call answered " + std::to_string(status), where);
+        ThrowStatus(status, "a call answered " + std::to_string(status), function, line, file);
 }
 
 } // namespace tvrk
