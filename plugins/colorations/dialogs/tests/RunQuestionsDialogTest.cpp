@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 using namespace panetest;
 
 namespace {
@@ -29,14 +31,20 @@ protected:
     {
         DialogTest::SetUp();
         ASSERT_TRUE(LoadResourceFile("colorations", COLORATIONS_XRC));
-        m_prefs = std::make_unique<PrefsScope>(
-            (std::filesystem::temp_directory_path() / "run-questions.xprf").string());
+        // A file of this process's own (the tests run in parallel), removed afterwards
+        // with what the preferences file writes beside its name.
+        m_prefsPath = std::filesystem::temp_directory_path() /
+                      ("run-questions-" + std::to_string(::getpid()) + ".xprf");
+        m_prefs = std::make_unique<PrefsScope>(m_prefsPath.string());
     }
     void TearDown() override
     {
         m_prefs.reset();
+        std::filesystem::remove(m_prefsPath);
+        std::filesystem::remove(m_prefsPath.string() + ".xprf");
         DialogTest::TearDown();
     }
+    std::filesystem::path m_prefsPath;
     std::unique_ptr<PrefsScope> m_prefs;
 };
 

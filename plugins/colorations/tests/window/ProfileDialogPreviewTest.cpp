@@ -35,6 +35,7 @@
 #include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/dialog.h>
 
 #include <algorithm>
@@ -140,6 +141,19 @@ protected:
         return pane.UpdateLayerPreview();
     }
 
+    // Renders until the preview asks for nothing more, letting the toolkit lay the shown
+    // dialog out between passes (a fast build reaches the first pass before the pane has
+    // its final size); whether it settled.
+    static bool RenderUntilSettled(PreviewPane& pane)
+    {
+        for (int pass = 0; pass < 50; ++pass) {
+            if (!Render(pane))
+                return true;
+            wxTheApp->Yield(true);
+        }
+        return !Render(pane);
+    }
+
     // The colour (0xRRGGBB) the preview shows at the middle of its view, as the swap drawer
     // holds it; 0 without a picture.
     static uint32_t MiddleColour(PreviewPane& pane)
@@ -234,13 +248,14 @@ TEST_F(ProfileDialogPreview, AChoiceRendersThePreviewAgainAndClosingReleasesTheC
                           std::memcmp(pane->GetChain()->GetAuxiliaryRecord(), &m_document.summary,
                                       sizeof m_document.summary) == 0;
                 Render(*pane);
-                settled = !Render(*pane);
+                settled = RenderUntilSettled(*pane);
                 before = MiddleColour(*pane);
                 const int32_t entry = OtherProfileEntry(d, c.popupID);
                 EXPECT_GT(entry, 0) << "a profile other than sRGB is offered";
                 if (entry > 0)
                     panetest::ChooseEntry(d, c.popupID, entry);
                 again = Render(*pane);
+                RenderUntilSettled(*pane);
                 after = MiddleColour(*pane);
             }
             panetest::Click(d, 1);
