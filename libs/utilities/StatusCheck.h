@@ -11,9 +11,8 @@
 namespace tvrk {
 
 // Throws an NException with the code `status` and the reason `what`, naming the
-// function that failed. The place is the caller's (the compiler's builtins as
-// default arguments: clang 14 with this standard library has no
-// std::source_location).
+// function that failed. The place is the caller's, through the compiler's
+// builtins as default arguments, which GCC and clang 14 both give.
 [[noreturn]] inline void ThrowStatus(int32_t status, const std::string& what,
                                      const char* function = __builtin_FUNCTION(), int line = __builtin_LINE(),
                                      const char* file = __builtin_FILE())

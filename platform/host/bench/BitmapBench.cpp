@@ -38,6 +38,23 @@ std::vector<uint8_t>& Pixels()
     return px;
 }
 
+// The two mode changes a run plays: grey to bitmap by the method at the output
+// resolution (a round screen of 60 lines at 45 degrees), and back to grey.
+void BitmapEvents(DescriptorEnumID method, double resolution, psapi::ActionDescriptor& toBitmap,
+                  psapi::ActionDescriptor& back)
+{
+    psapi::ActionDescriptor options;
+    PutUnit(options, FourCC("Rslt"), FourCC("#Rsl"), resolution);
+    PutEnum(options, FourCC("Mthd"), FourCC("Mthd"), method);
+    PutUnit(options, FourCC("Frqn"), FourCC("#Rsl"), 60.0);
+    PutUnit(options, FourCC("Angl"), FourCC("#Ang"), 45.0);
+    PutEnum(options, FourCC("Shp "), FourCC("Shp "), FourCC("Rnd "));
+    psapi::ActionDescriptor grey;
+    PutObject(toBitmap, FourCC("T   "), FourCC("BtmM"), options);
+    PutInt(grey, FourCC("Rt  "), 1);
+    PutObject(back, FourCC("T   "), FourCC("Grys"), grey);
+}
+
 void BM_BitmapVsVipsThreshold(benchmark::State& state)
 {
     if (vips_init("tvrk_host_bench") != 0)
@@ -47,16 +64,8 @@ void BM_BitmapVsVipsThreshold(benchmark::State& state)
     const DescriptorEnumID method = kMethods[state.range(0)];
     HostSettings settings;
     Host host(settings);
-    psapi::ActionDescriptor options;
-    PutUnit(options, FourCC("Rslt"), FourCC("#Rsl"), 600.0);
-    PutEnum(options, FourCC("Mthd"), FourCC("Mthd"), method);
-    PutUnit(options, FourCC("Frqn"), FourCC("#Rsl"), 60.0);
-    PutUnit(options, FourCC("Angl"), FourCC("#Ang"), 45.0);
-    PutEnum(options, FourCC("Shp "), FourCC("Shp "), FourCC("Rnd "));
-    psapi::ActionDescriptor toBitmap, back, grey;
-    PutObject(toBitmap, FourCC("T   "), FourCC("BtmM"), options);
-    PutInt(grey, FourCC("Rt  "), 1);
-    PutObject(back, FourCC("T   "), FourCC("Grys"), grey);
+    psapi::ActionDescriptor toBitmap, back;
+    BitmapEvents(method, 600.0, toBitmap, back);
     const vips::VImage source =
         vips::VImage::new_from_memory(Pixels().data(), Pixels().size(), kSide, kSide, 1, VIPS_FORMAT_UCHAR);
     int32_t id = 0;
@@ -112,16 +121,8 @@ void BM_HalftoneVsImageMagick(benchmark::State& state)
     state.SetLabel(tvrk::bench::InputKindName(tvrk::bench::InputKindOf(state.range(0))));
     HostSettings settings;
     Host host(settings);
-    psapi::ActionDescriptor options;
-    PutUnit(options, FourCC("Rslt"), FourCC("#Rsl"), 300.0);
-    PutEnum(options, FourCC("Mthd"), FourCC("Mthd"), method);
-    PutUnit(options, FourCC("Frqn"), FourCC("#Rsl"), 60.0);
-    PutUnit(options, FourCC("Angl"), FourCC("#Ang"), 45.0);
-    PutEnum(options, FourCC("Shp "), FourCC("Shp "), FourCC("Rnd "));
-    psapi::ActionDescriptor toBitmap, back, grey;
-    PutObject(toBitmap, FourCC("T   "), FourCC("BtmM"), options);
-    PutInt(grey, FourCC("Rt  "), 1);
-    PutObject(back, FourCC("T   "), FourCC("Grys"), grey);
+    psapi::ActionDescriptor toBitmap, back;
+    BitmapEvents(method, 300.0, toBitmap, back);
     int32_t id = 0;
     double peak = 0, anchorPeak = 0;
     std::vector<uint8_t> out(px.size());
