@@ -129,15 +129,19 @@ endfunction()
 # Runs each wx GUI test binary on an Xvfb server of its own (see the script).
 set(TVRK_GUI_WRAPPER "${TVRK_ROOT}/cmake/run-gui-test")
 
-# tvrk_test(<name> [SOURCES f...] [LIBS t...] [GUI wx|qt] [NO_MAIN] [PROPERTIES p v...])
+# tvrk_test(<name> [SOURCES f...] [LIBS t...] [GUI wx|qt] [NO_MAIN] [SCALAR_PASS] [PROPERTIES p v...])
 # Builds <name> from tests/*.cpp of the calling folder (or SOURCES), links
 # GoogleTest with a main (unless NO_MAIN: GUI wx gets one that starts wxWidgets,
 # GUI qt one that makes a QApplication) and registers every test with ctest.
+# SCALAR_PASS (the programs of kernels with vector forms) registers every test once more,
+# named "<test>.scalar_paths", with TVRK_CPU_PATHS=scalar: every kernel on its scalar path,
+# as a processor without vector units runs it (platform/base/CpuPaths.h). Not in the
+# ThreadSanitizer tree, whose tests carry an environment of their own.
 # GUI wx: run with an X display (Xvfb); GUI qt: run with QT_QPA_PLATFORM=offscreen.
 # Leak detection is off for GUI tests (in their mains): GTK, fontconfig and Qt keep
 # process-lifetime allocations that LeakSanitizer would report as leaks.
 function(tvrk_test name)
-  cmake_parse_arguments(A "NO_MAIN" "GUI" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(A "NO_MAIN;SCALAR_PASS" "GUI" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   _tvrk_runner_sources(A_SOURCES tests "${A_SOURCES}" "${A_LIBS}")
   if(A_SOURCES_SKIPPED)
     message(STATUS "${name}: ${A_SOURCES_SKIPPED} not built yet, skipped")
@@ -179,6 +183,16 @@ function(tvrk_test name)
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     PROPERTIES LABELS "${labels}" TIMEOUT 300 ${TVRK_TEST_ENVIRONMENT} ${A_PROPERTIES})
+  if(A_SCALAR_PASS AND NOT TVRK_TSAN)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      NO_PRETTY_VALUES
+      DISCOVERY_TIMEOUT 60
+      TEST_SUFFIX .scalar_paths
+      TEST_LIST ${name}_SCALAR_TESTS
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      PROPERTIES LABELS "${labels}" TIMEOUT 300 ENVIRONMENT "TVRK_CPU_PATHS=scalar" ${A_PROPERTIES})
+  endif()
 endfunction()
 
 # tvrk_test_support(<name> [STATIC] SOURCES f... [LIBS t...])

@@ -481,7 +481,8 @@ void CopyRow(const uint8_t* from, ptrdiff_t fromStep, uint8_t* to, ptrdiff_t toS
 
 CConvertRGBLABHSBIF::RowFn FastestRows()
 {
-    static const CConvertRGBLABHSBIF::RowFn fastest = CConvertRGBLABHSBIF::RowPaths().back().run;
+    static const CConvertRGBLABHSBIF::RowFn fastest =
+        tvrk::base::FastestCpuPath(CConvertRGBLABHSBIF::RowPaths());
     return fastest;
 }
 
@@ -489,15 +490,14 @@ CConvertRGBLABHSBIF::RowFn FastestRows()
 
 std::vector<CConvertRGBLABHSBIF::RowPath> CConvertRGBLABHSBIF::RowPaths()
 {
-    std::vector<RowPath> paths{{"plain", PlainExpansionRows}};
+    using tvrk::base::CpuPath;
+    return tvrk::base::CpuPathsOf<RowFn>({
+        {CpuPath::Scalar, PlainExpansionRows},
 #ifdef TVRK_EXPANSION_VECTORS
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("sse4.1"))
-        paths.push_back({"sse4.1", Sse41ExpansionRows});
-    if (__builtin_cpu_supports("avx2"))
-        paths.push_back({"avx2", Avx2ExpansionRows});
+        {CpuPath::Sse41, Sse41ExpansionRows},
+        {CpuPath::Avx2, Avx2ExpansionRows},
 #endif
-    return paths;
+    });
 }
 
 CConvertRGBLABHSBIF::CConvertRGBLABHSBIF() : m_tables(SharedTables()) {}

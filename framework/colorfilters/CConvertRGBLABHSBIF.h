@@ -14,6 +14,7 @@
 // arithmetic, so every way gives the same bytes.
 
 #include "framework/filters/CImageFilter.h"
+#include "platform/base/CpuPaths.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,13 +44,10 @@ public:
         const uint8_t* outAbove[7];
     };
     using RowFn = void (*)(const Tables& tables, ColourCache& cache, const Row& row);
-    // The ways to run rows: the plain one first, then those this processor can run. The
-    // vector ones take rows whose steps are all 1 and hand any other row to the plain one.
-    struct RowPath
-    {
-        const char* name;
-        RowFn run;
-    };
+    // The paths this process runs rows by: the scalar one first, then SSE4.1 and AVX2
+    // where they run. The vector ones take rows whose steps are all 1 and hand any other
+    // row to the scalar one.
+    using RowPath = tvrk::base::CpuPathOf<RowFn>;
     static std::vector<RowPath> RowPaths();
 
     CConvertRGBLABHSBIF();

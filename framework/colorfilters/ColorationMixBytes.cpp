@@ -217,9 +217,7 @@ TVRK_BYTES_TARGET void Run(bool copyBase, const Limits& limits, const Prepared* 
 
 bool HasByteRows()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi");
+    return tvrk::base::CpuRunsPath(tvrk::base::CpuPath::Avx512Vbmi);
 }
 
 bool MixByteRows(const RowSettings& settings, const ByteRowChannel* channels, size_t count,

@@ -25,7 +25,8 @@ struct ByteRowChannel
     ByteMethod method = ByteMethod::None;
 };
 
-// Whether this processor has what the byte rows need.
+// Whether this process runs the byte rows (the processor has what they need and the
+// CPU paths let them through).
 bool HasByteRows();
 
 // Mixes the call by byte rows; false, with nothing written, when it does not fit them

@@ -1257,22 +1257,12 @@ bool MixBytesWhereTheyFit(const RowSettings& settings, const Plan& plan, const P
 
 } // namespace
 
-bool HasRowWay(RowWay way)
-{
-    if (way == RowWay::Plain)
-        return true;
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
+namespace {
 
-bool MixRowsBy(RowWay way, const RowSettings& settings, const RowChannel* channels, size_t count,
-               const NImageDesc& source, const NImageDesc& destination)
+bool MixRowsOn(tvrk::base::CpuPath path, const RowSettings& settings, const RowChannel* channels,
+               size_t count, const NImageDesc& source, const NImageDesc& destination)
 {
-    if (!HasRowWay(way) || destination.width <= 0 || destination.height <= 0)
+    if (destination.width <= 0 || destination.height <= 0)
         return false;
     Plan plan;
     constexpr size_t kOnStack = 32;
@@ -1290,8 +1280,9 @@ bool MixRowsBy(RowWay way, const RowSettings& settings, const RowChannel* channe
     if (settings.sourceOnHostScale && (source.depth != 16 || !ConstantBase(settings.baseCode)))
         return false;
 #if defined(__x86_64__)
-    if (way == RowWay::Avx2) {
-        if (MixBytesWhereTheyFit(settings, plan, prepared, count, source, destination))
+    if (path != tvrk::base::CpuPath::Scalar) {
+        if (path == tvrk::base::CpuPath::Avx512Vbmi &&
+            MixBytesWhereTheyFit(settings, plan, prepared, count, source, destination))
             return true;
         for (size_t c = 0; c < count; ++c)
             prepared[c].read = GroupReadOf(source.columnStep, prepared[c].channel->sourceOffset);
@@ -1304,11 +1295,42 @@ bool MixRowsBy(RowWay way, const RowSettings& settings, const RowChannel* channe
     return true;
 }
 
+template <tvrk::base::CpuPath Path>
+bool MixRowsAlong(const RowSettings& settings, const RowChannel* channels, size_t count,
+                  const NImageDesc& source, const NImageDesc& destination)
+{
+    return MixRowsOn(Path, settings, channels, count, source, destination);
+}
+
+} // namespace
+
+std::vector<RowPath> RowPaths()
+{
+    using tvrk::base::CpuPath;
+    return tvrk::base::CpuPathsOf<RowsFn>({
+        {CpuPath::Scalar, MixRowsAlong<CpuPath::Scalar>},
+#if defined(__x86_64__)
+            {CpuPath::Avx2, MixRowsAlong<CpuPath::Avx2>},
+            {CpuPath::Avx512Vbmi, MixRowsAlong<CpuPath::Avx512Vbmi>},
+#endif
+    });
+}
+
 bool MixRows(const RowSettings& settings, const RowChannel* channels, size_t count, const NImageDesc& source,
              const NImageDesc& destination)
 {
-    static const RowWay fastest = HasRowWay(RowWay::Avx2) ? RowWay::Avx2 : RowWay::Plain;
-    return MixRowsBy(fastest, settings, channels, count, source, destination);
+    static const RowsFn fastest = tvrk::base::FastestCpuPath(RowPaths());
+    return fastest(settings, channels, count, source, destination);
+}
+
+bool MixRowsBy(tvrk::base::CpuPath path, const RowSettings& settings, const RowChannel* channels,
+               size_t count, const NImageDesc& source, const NImageDesc& destination)
+{
+    static const std::vector<RowPath> paths = RowPaths();
+    for (const RowPath& p : paths)
+        if (p.path == path)
+            return p.run(settings, channels, count, source, destination);
+    return false;
 }
 
 } // namespace colorationmix

@@ -9,8 +9,10 @@
 // accumulation, a background item) is left to the per-pixel mixer.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "framework/colorfilters/NImageDesc.h"
+#include "platform/base/CpuPaths.h"
 
 namespace colorationmix {
 
@@ -68,17 +70,20 @@ inline bool FinishHasItsOwnFormat(int32_t code)
     }
 }
 
-// The ways of running the rows: plain C++ and, where the processor has them, wider
-// instructions chosen at run time. Every way gives the same bytes.
-enum class RowWay { Plain, Avx2 };
-
 // True when the call was mixed by rows; false, with nothing written, when some
 // operation has no row form here (the per-pixel mixer then does it).
+using RowsFn = bool (*)(const RowSettings& settings, const RowChannel* channels, size_t count,
+                        const NImageDesc& source, const NImageDesc& destination);
+// The paths this process runs the rows by: scalar C++, AVX2 and, for the 8-bit RGB calls
+// the byte rows cover (ColorationMixBytes.h), byte permutations over 512-bit vectors
+// (AVX2 for the rest of the calls). Every path gives the same bytes.
+using RowPath = tvrk::base::CpuPathOf<RowsFn>;
+std::vector<RowPath> RowPaths();
+// By the fastest of them.
 bool MixRows(const RowSettings& settings, const RowChannel* channels, size_t count, const NImageDesc& source,
              const NImageDesc& destination);
-bool MixRowsBy(RowWay way, const RowSettings& settings, const RowChannel* channels, size_t count,
-               const NImageDesc& source, const NImageDesc& destination);
-// Whether this processor runs the way.
-bool HasRowWay(RowWay way);
+// By the given path; false, with nothing written, when this process does not run it.
+bool MixRowsBy(tvrk::base::CpuPath path, const RowSettings& settings, const RowChannel* channels,
+               size_t count, const NImageDesc& source, const NImageDesc& destination);
 
 } // namespace colorationmix

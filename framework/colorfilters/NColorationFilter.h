@@ -30,6 +30,7 @@
 #include "libs/utilities/NMutex.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NString.h"
+#include "platform/base/CpuPaths.h"
 #include "platform/colorengine/Chromux.h"
 #include "platform/colorengine/chromuxCMM.h"
 
@@ -107,14 +108,16 @@ public:
     static int32_t MixRect(const NColorationFilter& filter, NImageDesc* source, NImageDesc* second,
                            NImageDesc* destination);
     // The ways the mixer can go: pixel by pixel through every operation's choice, or by
-    // rows (plain C++ or AVX2) with the choices made once a call. MixRect takes the
-    // fastest way that covers the call; every way gives the same bytes.
-    enum class MixWay { PerPixel, Rows, RowsAvx2 };
-    // MixRect by the given way; byRows (may be null) tells whether the rows took the call
-    // (a way that does not cover it, or that this processor lacks, leaves it to the
-    // per-pixel mixer).
+    // rows with the choices made once a call, on one of the CPU paths the rows run by
+    // (colorationmix::RowPaths). MixRect takes the fastest way that covers the call; every
+    // way gives the same bytes.
+    enum class MixWay { PerPixel, Rows };
+    // MixRect by the given way (rows by rowPath); byRows (may be null) tells whether the
+    // rows took the call (rows that do not cover it, or a path this process does not run,
+    // leave it to the per-pixel mixer).
     static int32_t MixRectBy(const NColorationFilter& filter, MixWay way, NImageDesc* source,
-                             NImageDesc* destination, bool* byRows);
+                             NImageDesc* destination, bool* byRows,
+                             tvrk::base::CpuPath rowPath = tvrk::base::CpuPath::Scalar);
 
     // Renders the prepared coloration from source into destination (same width and
     // height): builds the stage list from the prepared state and runs it. 0, the first
@@ -342,8 +345,10 @@ private:
                                            std::vector<NProfile>& chain);
     static int32_t BuildItemColors(Plan& plan, int32_t mixSpace, int32_t keyDepth, int32_t order);
     // The mixer with the channel offset of its band.
+    // By rows on rowPath where one is given, else on the fastest path.
     static int32_t MixRectAt(const NColorationFilter& filter, int32_t channelOffset, NImageDesc* source,
-                             NImageDesc* destination, int32_t way = -1, bool* byRows = nullptr);
+                             NImageDesc* destination, MixWay way = MixWay::Rows,
+                             const tvrk::base::CpuPath* rowPath = nullptr, bool* byRows = nullptr);
     // Converts the band's source into the working space (the conversion made on first
     // use).
     int32_t ConvertSource(const Band& band, NImageDesc* input, NImageDesc* output) const;

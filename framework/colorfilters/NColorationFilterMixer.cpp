@@ -183,8 +183,8 @@ void MixRows(const NColorationFilter& filter, const std::vector<Gathered>& chann
 }
 
 // The call by rows when they cover it (the choices of every operation made once here).
-bool MixByRows(const NColorationFilter& filter, const std::vector<Gathered>& channels, int32_t way,
-               const NImageDesc& source, const NImageDesc& destination)
+bool MixByRows(const NColorationFilter& filter, const std::vector<Gathered>& channels,
+               const tvrk::base::CpuPath* path, const NImageDesc& source, const NImageDesc& destination)
 {
     std::vector<colorationmix::RowChannel> rows;
     rows.reserve(channels.size());
@@ -215,12 +215,9 @@ bool MixByRows(const NColorationFilter& filter, const std::vector<Gathered>& cha
     settings.supportDensity = static_cast<uint32_t>(filter.GetSupportDensity());
     settings.darkPredominance = static_cast<uint32_t>(filter.GetDarkPredominance());
     settings.sourceOnHostScale = source.onHostScale;
-    if (way < 0)
+    if (path == nullptr)
         return colorationmix::MixRows(settings, rows.data(), rows.size(), source, destination);
-    const auto rowWay = way == static_cast<int32_t>(NColorationFilter::MixWay::RowsAvx2)
-                            ? colorationmix::RowWay::Avx2
-                            : colorationmix::RowWay::Plain;
-    return colorationmix::MixRowsBy(rowWay, settings, rows.data(), rows.size(), source, destination);
+    return colorationmix::MixRowsBy(*path, settings, rows.data(), rows.size(), source, destination);
 }
 
 } // namespace
@@ -232,13 +229,14 @@ int32_t NColorationFilter::MixRect(const NColorationFilter& filter, NImageDesc* 
 }
 
 int32_t NColorationFilter::MixRectBy(const NColorationFilter& filter, MixWay way, NImageDesc* source,
-                                     NImageDesc* destination, bool* byRows)
+                                     NImageDesc* destination, bool* byRows, tvrk::base::CpuPath rowPath)
 {
-    return MixRectAt(filter, filter.m_channelOffset, source, destination, static_cast<int32_t>(way), byRows);
+    return MixRectAt(filter, filter.m_channelOffset, source, destination, way, &rowPath, byRows);
 }
 
 int32_t NColorationFilter::MixRectAt(const NColorationFilter& filter, int32_t channelOffset,
-                                     NImageDesc* source, NImageDesc* destination, int32_t way, bool* byRows)
+                                     NImageDesc* source, NImageDesc* destination, MixWay way,
+                                     const tvrk::base::CpuPath* rowPath, bool* byRows)
 {
     if (byRows != nullptr)
         *byRows = false;
@@ -294,11 +292,12 @@ int32_t NColorationFilter::MixRectAt(const NColorationFilter& filter, int32_t ch
             g.hue = cf->GetMixState().hue;
             channels.push_back(g);
         }
-        const bool rowsMay = way != static_cast<int32_t>(MixWay::PerPixel);
+        const bool rowsMay = way != MixWay::PerPixel;
         // Samples on the host's scale are read as they stand by the rows that can; for
         // any other way they come to the full scale in place first (the caller's copy).
         if (source->onHostScale) {
-            if (rowsMay && source->depth == 16 && MixByRows(filter, channels, way, *source, *destination)) {
+            if (rowsMay && source->depth == 16 &&
+                MixByRows(filter, channels, rowPath, *source, *destination)) {
                 if (byRows != nullptr)
                     *byRows = true;
                 return 0;
@@ -307,7 +306,7 @@ int32_t NColorationFilter::MixRectAt(const NColorationFilter& filter, int32_t ch
                 SamplesToFullScale(*source);
             source->onHostScale = false;
         }
-        if (rowsMay && MixByRows(filter, channels, way, *source, *destination)) {
+        if (rowsMay && MixByRows(filter, channels, rowPath, *source, *destination)) {
             if (byRows != nullptr)
                 *byRows = true;
             return 0;

@@ -367,20 +367,20 @@ __attribute__((target("avx2"))) void Avx2Rows(const CChromuxColorSubstContainer:
 
 } // namespace
 
-std::vector<CChromuxColorSubstContainer::RowWay> CChromuxColorSubstContainer::RowWays()
+std::vector<CChromuxColorSubstContainer::RowPath> CChromuxColorSubstContainer::RowPaths()
 {
-    std::vector<RowWay> ways{{"plain", PlainRows}};
+    using tvrk::base::CpuPath;
+    return tvrk::base::CpuPathsOf<RowsFn>({
+        {CpuPath::Scalar, PlainRows},
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
-        ways.push_back({"avx2", Avx2Rows});
+            {CpuPath::Avx2, Avx2Rows},
 #endif
-    return ways;
+    });
 }
 
 void CChromuxColorSubstContainer::ApplyPrepared(const Prepared& prepared, uint16_t* out,
                                                 const uint32_t* pixels, uint32_t count, int channels)
 {
-    static const RowsFn fastest = RowWays().back().run;
+    static const RowsFn fastest = tvrk::base::FastestCpuPath(RowPaths());
     fastest(prepared, out, pixels, count, channels);
 }

@@ -5,6 +5,7 @@
 // here.
 
 #include "framework/recipe/CChromuxContainer.h"
+#include "platform/base/CpuPaths.h"
 
 #include <array>
 #include <cstdint>
@@ -82,17 +83,13 @@ public:
     // The same for the pixels out + pixels[j] * channels, j below count.
     static void ApplyPrepared(const Prepared& prepared, uint16_t* out, const uint32_t* pixels, uint32_t count,
                               int channels);
-    // The ways that runs, four pixels at a time in vector lanes and the rest one by
-    // one: "plain" (the build's own instructions) and, where the processor has it,
-    // "avx2", the last being the one used. All give the values of one pixel at a time.
+    // The paths that runs by, four pixels at a time in vector lanes and the rest one by
+    // one: scalar (the build's own instructions) and, where it runs, AVX2, the last
+    // being the one used. All give the values of one pixel at a time.
     using RowsFn = void (*)(const Prepared& prepared, uint16_t* out, const uint32_t* pixels, uint32_t count,
                             int channels);
-    struct RowWay
-    {
-        const char* name;
-        RowsFn run;
-    };
-    static std::vector<RowWay> RowWays();
+    using RowPath = tvrk::base::CpuPathOf<RowsFn>;
+    static std::vector<RowPath> RowPaths();
 
 private:
     // Reads the fields of one entry into its item; `nn` is -1 for the gray entry.

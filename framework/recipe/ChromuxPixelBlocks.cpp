@@ -249,20 +249,20 @@ void ChromuxFirstSteps(const ChromuxPixelPlan& plan, uint32_t r, uint32_t g, uin
                                                     plan.inkLimitWeight, BlackWeight(plan.blackMode, k));
 }
 
-std::vector<ChromuxBlockWay> ChromuxBlockWays()
+std::vector<ChromuxBlockPath> ChromuxBlockPaths()
 {
-    std::vector<ChromuxBlockWay> ways{{"scalar", ScalarBlocks}};
+    using tvrk::base::CpuPath;
+    return tvrk::base::CpuPathsOf<ChromuxBlockFn>({
+        {CpuPath::Scalar, ScalarBlocks},
 #ifdef TVRK_RECIPE_VECTORS
-    ways.push_back({"sse2", Sse2Blocks});
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
-        ways.push_back({"avx2", Avx2Blocks});
+        {CpuPath::Sse2, Sse2Blocks},
+        {CpuPath::Avx2, Avx2Blocks},
 #endif
-    return ways;
+    });
 }
 
 ChromuxBlockFn ChromuxFastestBlocks()
 {
-    static const ChromuxBlockFn fastest = ChromuxBlockWays().back().run;
+    static const ChromuxBlockFn fastest = tvrk::base::FastestCpuPath(ChromuxBlockPaths());
     return fastest;
 }

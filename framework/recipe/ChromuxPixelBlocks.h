@@ -10,6 +10,7 @@
 
 #include "framework/recipe/CChromuxChannelsContactContainer.h"
 #include "framework/recipe/CChromuxMasksContainer.h"
+#include "platform/base/CpuPaths.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,12 +43,9 @@ void ChromuxFirstSteps(const ChromuxPixelPlan& plan, uint32_t r, uint32_t g, uin
 using ChromuxBlockFn = void (*)(const ChromuxPixelPlan& plan, const uint16_t* in, const uint32_t* pixels,
                                 uint32_t count, uint16_t* out);
 
-struct ChromuxBlockWay
-{
-    const char* name;
-    ChromuxBlockFn run;
-};
-// Every way this processor can run, one colour at a time ("scalar") first.
-std::vector<ChromuxBlockWay> ChromuxBlockWays();
-// The last of them, picked once.
+// The paths this process runs: one colour at a time (scalar) first, then SSE2 and AVX2
+// where they run.
+using ChromuxBlockPath = tvrk::base::CpuPathOf<ChromuxBlockFn>;
+std::vector<ChromuxBlockPath> ChromuxBlockPaths();
+// The fastest of them, picked once.
 ChromuxBlockFn ChromuxFastestBlocks();

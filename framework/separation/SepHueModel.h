@@ -7,6 +7,7 @@
 // and leave the value as it is.
 
 #include "framework/separation/SeparationPixels.h"
+#include "platform/base/CpuPaths.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -128,14 +129,10 @@ using SepHueRowFn = void (*)(const SepHueTables& tables, const SepHueRow& row);
 
 // The rows in plain C++, any steps.
 void SepHueRowScalar(const SepHueTables& tables, const SepHueRow& row);
-// A way to run rows: the plain one first, then those this processor can run
-// (SSE4.1, AVX2). Every way gives the same bytes; the vector ones take rows whose
-// steps are all 1 and hand any other row to the plain one.
-struct SepHueRowPath
-{
-    const char* name;
-    SepHueRowFn run;
-};
+// The paths this process runs rows by: the scalar one first, then SSE4.1 and AVX2 where
+// they run. Every path gives the same bytes; the vector ones take rows whose steps are
+// all 1 and hand any other row to the scalar one.
+using SepHueRowPath = tvrk::base::CpuPathOf<SepHueRowFn>;
 std::vector<SepHueRowPath> SepHueRowPaths();
 // The fastest of them, chosen once.
 SepHueRowFn SepHueFastestRows();

@@ -221,19 +221,18 @@ __attribute__((target("avx2"))) void Avx2Rows(const SepHueTables& tables, const 
 
 std::vector<SepHueRowPath> SepHueRowPaths()
 {
-    std::vector<SepHueRowPath> paths{{"scalar", SepHueRowScalar}};
+    using tvrk::base::CpuPath;
+    return tvrk::base::CpuPathsOf<SepHueRowFn>({
+        {CpuPath::Scalar, SepHueRowScalar},
 #ifdef TVRK_HUE_VECTORS
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("sse4.1"))
-        paths.push_back({"sse4.1", Sse41Rows});
-    if (__builtin_cpu_supports("avx2"))
-        paths.push_back({"avx2", Avx2Rows});
+        {CpuPath::Sse41, Sse41Rows},
+        {CpuPath::Avx2, Avx2Rows},
 #endif
-    return paths;
+    });
 }
 
 SepHueRowFn SepHueFastestRows()
 {
-    static const SepHueRowFn fastest = SepHueRowPaths().back().run;
+    static const SepHueRowFn fastest = tvrk::base::FastestCpuPath(SepHueRowPaths());
     return fastest;
 }

@@ -2,9 +2,12 @@
 // where each sample maps on its own: the float formula each channel's conversion
 // follows, and the exact integer form found for it once, which gives the formula's
 // value for every one of the 65,536 samples in a few 16-bit steps, sixteen or thirty-two
-// samples at a time. Internal to the library (and its tests): nothing here is exported.
+// samples at a time; and the one-table map of 8-bit samples. Each runs by the paths
+// listed here (scalar and vector forms), so that the tests compare every one of them.
+// Internal to the library (and its tests): nothing here is exported.
 #pragma once
 
+#include "platform/base/CpuPaths.h"
 #include "platform/cmm/PixelFormat.h"
 
 #if defined(__x86_64__)
@@ -15,6 +18,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace jovcmm {
 
@@ -108,6 +112,242 @@ inline uint16_t FormulaSample(const SampleFormula& g, uint16_t v)
     const double r = std::max(std::min(std::floor(y + 0.5), static_cast<double>(g.hi)), 0.0);
     const auto w = static_cast<int32_t>(r);
     return static_cast<uint16_t>(g.outInvert ? g.hi - w : w);
+}
+
+inline void ApplyFormulaPlain(const SampleFormula& f, const uint16_t* src, uint16_t* dst, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = FormulaSample(f, src[i]);
+}
+
+#if defined(__x86_64__)
+// Eight samples a step with the same operations on vector lanes (1 - x as 1 + (-1) x and
+// hi - v as hi + (-1) v, each exact); the destination may be the source.
+__attribute__((target("avx2"))) inline void ApplyFormulaAvx2(const SampleFormula& f, const uint16_t* src,
+                                                             uint16_t* dst, size_t n)
+{
+    const __m256i offset = _mm256_set1_epi32(f.inOffset);
+    const __m256 mul = _mm256_set1_ps(f.inMul), div = _mm256_set1_ps(f.inDiv), add = _mm256_set1_ps(f.inAdd);
+    const __m256 inBase = _mm256_set1_ps(f.inInvert ? 1.0f : 0.0f);
+    const __m256 inSign = _mm256_set1_ps(f.inInvert ? -1.0f : 1.0f);
+    const __m256d pre = _mm256_set1_pd(f.outPre), scale = _mm256_set1_pd(f.outScale);
+    const __m256d post = _mm256_set1_pd(f.outPost), half = _mm256_set1_pd(0.5);
+    const __m256d hi = _mm256_set1_pd(f.hi), zero = _mm256_setzero_pd();
+    const __m128i outBase = _mm_set1_epi32(f.outInvert ? f.hi : 0);
+    const __m128i outSign = _mm_set1_epi32(f.outInvert ? -1 : 1);
+#define TVRK_FORMULA_BACK(x)                                                                                 \
+    _mm_add_epi32(                                                                                           \
+        outBase,                                                                                             \
+        _mm_mullo_epi32(                                                                                     \
+            outSign,                                                                                         \
+            _mm256_cvttpd_epi32(_mm256_max_pd(                                                               \
+                _mm256_min_pd(                                                                               \
+                    _mm256_floor_pd(_mm256_add_pd(                                                           \
+                        _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_cvtps_pd(x), pre), scale), post),   \
+                        half)),                                                                              \
+                    hi),                                                                                     \
+                zero))))
+    size_t i = 0;
+    int exponent = 0;
+    if (!f.inInvert && f.outPre == 0.0 && f.outPost == 0.0 && std::frexp(f.outScale, &exponent) == 0.5 &&
+        f.outScale <= 65536.0) {
+        // A power-of-two scale (the host's 0..32768): x times it is exact in single
+        // precision as in double, and so is the half added before it is rounded down.
+        const __m256 scaleF = _mm256_set1_ps(static_cast<float>(f.outScale)), halfF = _mm256_set1_ps(0.5f);
+        const __m256 hiF = _mm256_set1_ps(static_cast<float>(f.hi)), zeroF = _mm256_setzero_ps();
+        const __m256i hiI = _mm256_set1_epi32(f.hi);
+        for (; i + 8 <= n; i += 8) {
+            const __m256i v = _mm256_add_epi32(
+                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))), offset);
+            const __m256 x =
+                _mm256_add_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(v), mul), div), add);
+            const __m256 r = _mm256_max_ps(
+                _mm256_min_ps(_mm256_floor_ps(_mm256_add_ps(_mm256_mul_ps(x, scaleF), halfF)), hiF), zeroF);
+            __m256i w = _mm256_cvttps_epi32(r);
+            if (f.outInvert)
+                w = _mm256_sub_epi32(hiI, w);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_packus_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+        }
+    }
+    for (; i + 8 <= n; i += 8) {
+        const __m256i v = _mm256_add_epi32(
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))), offset);
+        __m256 x = _mm256_add_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(v), mul), div), add);
+        x = _mm256_add_ps(inBase, _mm256_mul_ps(inSign, x));
+        const __m128i low = TVRK_FORMULA_BACK(_mm256_castps256_ps128(x));
+        const __m128i high = TVRK_FORMULA_BACK(_mm256_extractf128_ps(x, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi32(low, high));
+    }
+#undef TVRK_FORMULA_BACK
+    for (; i < n; ++i)
+        dst[i] = FormulaSample(f, src[i]);
+}
+#endif
+
+using FormulaFn = void (*)(const SampleFormula& f, const uint16_t* src, uint16_t* dst, size_t n);
+
+// The paths of one formula for every channel: scalar, AVX2.
+inline std::vector<tvrk::base::CpuPathOf<FormulaFn>> FormulaPaths()
+{
+    using tvrk::base::CpuPath;
+    return tvrk::base::CpuPathsOf<FormulaFn>({
+        {CpuPath::Scalar, ApplyFormulaPlain},
+#if defined(__x86_64__)
+            {CpuPath::Avx2, ApplyFormulaAvx2},
+#endif
+    });
+}
+
+// The formulas of channels that differ (Lab's lightness and its a and b) spread over the
+// lanes of a run of whole pixels: lane k of the repeating block holds the constants of
+// channel k % channels. The block is the least whole number of eight-sample steps that
+// holds whole pixels for sixteen lanes (16 samples for 1, 2 or 4 channels, 48 for 3).
+struct LaneFormulas
+{
+    static constexpr int kMostSamples = 48;
+    int channels = 0, block = 0;
+    SampleFormula perChannel[4];
+    alignas(64) int32_t offset[kMostSamples];
+    alignas(64) float mul[kMostSamples], div[kMostSamples], add[kMostSamples];
+    alignas(64) float inBase[kMostSamples], inSign[kMostSamples];
+    alignas(64) double pre[kMostSamples], scale[kMostSamples], post[kMostSamples], hi[kMostSamples];
+    alignas(64) int32_t outBase[kMostSamples], outSign[kMostSamples];
+};
+
+// False where the channels are too many to repeat within one block.
+inline bool MakeLaneFormulas(const SampleFormula* perChannel, int channels, LaneFormulas& lanes)
+{
+    if (channels < 1 || channels > 4)
+        return false;
+    lanes.channels = channels;
+    lanes.block = channels == 3 ? 48 : 16;
+    for (int c = 0; c < channels; ++c)
+        lanes.perChannel[c] = perChannel[c];
+    for (int k = 0; k < lanes.block; ++k) {
+        const SampleFormula& f = perChannel[k % channels];
+        lanes.offset[k] = f.inOffset;
+        lanes.mul[k] = f.inMul, lanes.div[k] = f.inDiv, lanes.add[k] = f.inAdd;
+        lanes.inBase[k] = f.inInvert ? 1.0f : 0.0f, lanes.inSign[k] = f.inInvert ? -1.0f : 1.0f;
+        lanes.pre[k] = f.outPre, lanes.scale[k] = f.outScale, lanes.post[k] = f.outPost;
+        lanes.hi[k] = f.hi;
+        lanes.outBase[k] = f.outInvert ? f.hi : 0, lanes.outSign[k] = f.outInvert ? -1 : 1;
+    }
+    return true;
+}
+
+// n samples of whole pixels from the first channel on, one at a time.
+inline void ApplyLanesPlain(const LaneFormulas& lanes, const uint16_t* src, uint16_t* dst, size_t n)
+{
+    const auto channels = static_cast<size_t>(lanes.channels);
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = FormulaSample(lanes.perChannel[i % channels], src[i]);
+}
+
+#if defined(__x86_64__)
+// The formula steps of ApplyFormulaAvx2 with each lane's own constants, a block of
+// samples a step; the destination may be the source.
+__attribute__((target("avx2"))) inline void ApplyLanesAvx2(const LaneFormulas& lanes, const uint16_t* src,
+                                                           uint16_t* dst, size_t n)
+{
+    const auto block = static_cast<size_t>(lanes.block);
+    const __m256d half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd();
+    size_t i = 0;
+    for (; i + block <= n; i += block)
+        for (size_t k = 0; k < block; k += 8) {
+            const __m256i v = _mm256_add_epi32(
+                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + k))),
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.offset + k)));
+            __m256 x = _mm256_add_ps(
+                _mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(v), _mm256_load_ps(lanes.mul + k)),
+                              _mm256_load_ps(lanes.div + k)),
+                _mm256_load_ps(lanes.add + k));
+            x = _mm256_add_ps(_mm256_load_ps(lanes.inBase + k),
+                              _mm256_mul_ps(_mm256_load_ps(lanes.inSign + k), x));
+            __m128i back[2];
+            for (size_t h = 0; h < 2; ++h) {
+                const size_t at = k + 4 * h;
+                const __m256d y = _mm256_add_pd(
+                    _mm256_mul_pd(_mm256_add_pd(_mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(x)
+                                                                       : _mm256_extractf128_ps(x, 1)),
+                                                _mm256_load_pd(lanes.pre + at)),
+                                  _mm256_load_pd(lanes.scale + at)),
+                    _mm256_load_pd(lanes.post + at));
+                const __m256d r = _mm256_max_pd(
+                    _mm256_min_pd(_mm256_floor_pd(_mm256_add_pd(y, half)), _mm256_load_pd(lanes.hi + at)),
+                    zero);
+                back[h] = _mm_add_epi32(
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.outBase + at)),
+                    _mm_mullo_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.outSign + at)),
+                                    _mm256_cvttpd_epi32(r)));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + k), _mm_packus_epi32(back[0], back[1]));
+        }
+    ApplyLanesPlain(lanes, src + i, dst + i, n - i);
+}
+
+// The same sixteen lanes a step. (GCC 12 takes the library's own undefined pass-through
+// lanes of these instructions for uninitialised values.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f"))) inline void ApplyLanesAvx512(const LaneFormulas& lanes,
+                                                                const uint16_t* src, uint16_t* dst, size_t n)
+{
+    const auto block = static_cast<size_t>(lanes.block);
+    const __m512d half = _mm512_set1_pd(0.5), zero = _mm512_setzero_pd();
+    size_t i = 0;
+    for (; i + block <= n; i += block)
+        for (size_t k = 0; k < block; k += 16) {
+            const __m512i v = _mm512_add_epi32(
+                _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + k))),
+                _mm512_load_si512(lanes.offset + k));
+            __m512 x = _mm512_add_ps(
+                _mm512_div_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(v), _mm512_load_ps(lanes.mul + k)),
+                              _mm512_load_ps(lanes.div + k)),
+                _mm512_load_ps(lanes.add + k));
+            x = _mm512_add_ps(_mm512_load_ps(lanes.inBase + k),
+                              _mm512_mul_ps(_mm512_load_ps(lanes.inSign + k), x));
+            __m256i back[2];
+            for (size_t h = 0; h < 2; ++h) {
+                const size_t at = k + 8 * h;
+                const __m256 part = h == 0 ? _mm512_castps512_ps256(x)
+                                           : _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(x), 1));
+                const __m512d y = _mm512_add_pd(
+                    _mm512_mul_pd(_mm512_add_pd(_mm512_cvtps_pd(part), _mm512_load_pd(lanes.pre + at)),
+                                  _mm512_load_pd(lanes.scale + at)),
+                    _mm512_load_pd(lanes.post + at));
+                const __m512d r = _mm512_max_pd(
+                    _mm512_min_pd(_mm512_roundscale_pd(_mm512_add_pd(y, half),
+                                                       _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC),
+                                  _mm512_load_pd(lanes.hi + at)),
+                    zero);
+                back[h] = _mm256_add_epi32(
+                    _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.outBase + at)),
+                    _mm256_mullo_epi32(
+                        _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.outSign + at)),
+                        _mm512_cvttpd_epi32(r)));
+            }
+            // Every lane is within 0..65535 already.
+            const __m512i w = _mm512_inserti64x4(_mm512_castsi256_si512(back[0]), back[1], 1);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + k), _mm512_cvtepi32_epi16(w));
+        }
+    ApplyLanesPlain(lanes, src + i, dst + i, n - i);
+}
+#pragma GCC diagnostic pop
+#endif
+
+using LanesFn = void (*)(const LaneFormulas& lanes, const uint16_t* src, uint16_t* dst, size_t n);
+
+// The paths of the formulas a channel: scalar, AVX2, AVX-512.
+inline std::vector<tvrk::base::CpuPathOf<LanesFn>> LanesPaths()
+{
+    using tvrk::base::CpuPath;
+    return tvrk::base::CpuPathsOf<LanesFn>({
+        {CpuPath::Scalar, ApplyLanesPlain},
+#if defined(__x86_64__)
+            {CpuPath::Avx2, ApplyLanesAvx2}, {CpuPath::Avx512, ApplyLanesAvx512},
+#endif
+    });
 }
 
 // An exact integer form of a channel's conversion: with u the sample (65535 minus it when
@@ -323,5 +563,61 @@ ApplyIntegerAvx512(const IntegerLanes& lanes, const uint16_t* src, uint16_t* dst
     ApplyIntegerPlain(lanes, src + i, dst + i, n - i);
 }
 #endif
+
+using IntegerFn = void (*)(const IntegerLanes& lanes, const uint16_t* src, uint16_t* dst, size_t n);
+
+// The paths of the integer forms: scalar, AVX2, AVX-512.
+inline std::vector<tvrk::base::CpuPathOf<IntegerFn>> IntegerPaths()
+{
+    using tvrk::base::CpuPath;
+    return tvrk::base::CpuPathsOf<IntegerFn>({
+        {CpuPath::Scalar, ApplyIntegerPlain},
+#if defined(__x86_64__)
+            {CpuPath::Avx2, ApplyIntegerAvx2}, {CpuPath::Avx512, ApplyIntegerAvx512},
+#endif
+    });
+}
+
+// n samples through one 256-byte table (aligned to 64 bytes); the destination may be the
+// source.
+inline void MapBytesPlain(const uint8_t* table, const uint8_t* src, uint8_t* dst, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = table[src[i]];
+}
+
+#if defined(__x86_64__)
+// Sixty-four samples a step: each byte picks its entry out of the table's four 64-byte
+// quarters by two two-register byte permutations (the low seven bits), its top bit
+// choosing between them.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void
+MapBytesVbmi(const uint8_t* table, const uint8_t* src, uint8_t* dst, size_t n)
+{
+    const __m512i q0 = _mm512_load_si512(table), q1 = _mm512_load_si512(table + 64);
+    const __m512i q2 = _mm512_load_si512(table + 128), q3 = _mm512_load_si512(table + 192);
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m512i v = _mm512_loadu_si512(src + i);
+        const __m512i low = _mm512_permutex2var_epi8(q0, v, q1);
+        const __m512i high = _mm512_permutex2var_epi8(q2, v, q3);
+        _mm512_storeu_si512(dst + i, _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high));
+    }
+    MapBytesPlain(table, src + i, dst + i, n - i);
+}
+#endif
+
+using BytesFn = void (*)(const uint8_t* table, const uint8_t* src, uint8_t* dst, size_t n);
+
+// The paths of the one-table map: scalar, AVX-512 byte permutations.
+inline std::vector<tvrk::base::CpuPathOf<BytesFn>> BytePaths()
+{
+    using tvrk::base::CpuPath;
+    return tvrk::base::CpuPathsOf<BytesFn>({
+        {CpuPath::Scalar, MapBytesPlain},
+#if defined(__x86_64__)
+            {CpuPath::Avx512Vbmi, MapBytesVbmi},
+#endif
+    });
+}
 
 } // namespace jovcmm

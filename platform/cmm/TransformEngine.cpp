@@ -6,10 +6,6 @@
 
 #include <lcms2.h>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -126,288 +122,30 @@ bool SampleBySample(const PixelFormat* f)
     }
 }
 
-void ApplyFormulaPlain(const SampleFormula& f, const uint16_t* src, uint16_t* dst, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-        dst[i] = FormulaSample(f, src[i]);
-}
-
-#if defined(__x86_64__)
-// Eight samples a step with the same operations on vector lanes (1 - x as 1 + (-1) x and
-// hi - v as hi + (-1) v, each exact); the destination may be the source.
-__attribute__((target("avx2"))) void ApplyFormulaAvx2(const SampleFormula& f, const uint16_t* src,
-                                                      uint16_t* dst, size_t n)
-{
-    const __m256i offset = _mm256_set1_epi32(f.inOffset);
-    const __m256 mul = _mm256_set1_ps(f.inMul), div = _mm256_set1_ps(f.inDiv), add = _mm256_set1_ps(f.inAdd);
-    const __m256 inBase = _mm256_set1_ps(f.inInvert ? 1.0f : 0.0f);
-    const __m256 inSign = _mm256_set1_ps(f.inInvert ? -1.0f : 1.0f);
-    const __m256d pre = _mm256_set1_pd(f.outPre), scale = _mm256_set1_pd(f.outScale);
-    const __m256d post = _mm256_set1_pd(f.outPost), half = _mm256_set1_pd(0.5);
-    const __m256d hi = _mm256_set1_pd(f.hi), zero = _mm256_setzero_pd();
-    const __m128i outBase = _mm_set1_epi32(f.outInvert ? f.hi : 0);
-    const __m128i outSign = _mm_set1_epi32(f.outInvert ? -1 : 1);
-#define TVRK_FORMULA_BACK(x)                                                                                 \
-    _mm_add_epi32(                                                                                           \
-        outBase,                                                                                             \
-        _mm_mullo_epi32(                                                                                     \
-            outSign,                                                                                         \
-            _mm256_cvttpd_epi32(_mm256_max_pd(                                                               \
-                _mm256_min_pd(                                                                               \
-                    _mm256_floor_pd(_mm256_add_pd(                                                           \
-                        _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_cvtps_pd(x), pre), scale), post),   \
-                        half)),                                                                              \
-                    hi),                                                                                     \
-                zero))))
-    size_t i = 0;
-    int exponent = 0;
-    if (!f.inInvert && f.outPre == 0.0 && f.outPost == 0.0 && std::frexp(f.outScale, &exponent) == 0.5 &&
-        f.outScale <= 65536.0) {
-        // A power-of-two scale (the host's 0..32768): x times it is exact in single
-        // precision as in double, and so is the half added before it is rounded down.
-        const __m256 scaleF = _mm256_set1_ps(static_cast<float>(f.outScale)), halfF = _mm256_set1_ps(0.5f);
-        const __m256 hiF = _mm256_set1_ps(static_cast<float>(f.hi)), zeroF = _mm256_setzero_ps();
-        const __m256i hiI = _mm256_set1_epi32(f.hi);
-        for (; i + 8 <= n; i += 8) {
-            const __m256i v = _mm256_add_epi32(
-                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))), offset);
-            const __m256 x =
-                _mm256_add_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(v), mul), div), add);
-            const __m256 r = _mm256_max_ps(
-                _mm256_min_ps(_mm256_floor_ps(_mm256_add_ps(_mm256_mul_ps(x, scaleF), halfF)), hiF), zeroF);
-            __m256i w = _mm256_cvttps_epi32(r);
-            if (f.outInvert)
-                w = _mm256_sub_epi32(hiI, w);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                             _mm_packus_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
-        }
-    }
-    for (; i + 8 <= n; i += 8) {
-        const __m256i v = _mm256_add_epi32(
-            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))), offset);
-        __m256 x = _mm256_add_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(v), mul), div), add);
-        x = _mm256_add_ps(inBase, _mm256_mul_ps(inSign, x));
-        const __m128i low = TVRK_FORMULA_BACK(_mm256_castps256_ps128(x));
-        const __m128i high = TVRK_FORMULA_BACK(_mm256_extractf128_ps(x, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi32(low, high));
-    }
-#undef TVRK_FORMULA_BACK
-    for (; i < n; ++i)
-        dst[i] = FormulaSample(f, src[i]);
-}
-#endif
-
-bool HasAvx2()
-{
-#if defined(__x86_64__)
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2;
-#else
-    return false;
-#endif
-}
-
 void ApplyFormula(const SampleFormula& f, const uint16_t* src, uint16_t* dst, size_t n)
 {
-#if defined(__x86_64__)
-    if (HasAvx2()) {
-        ApplyFormulaAvx2(f, src, dst, n);
-        return;
-    }
-#endif
-    ApplyFormulaPlain(f, src, dst, n);
+    static const FormulaFn fastest = tvrk::base::FastestCpuPath(FormulaPaths());
+    fastest(f, src, dst, n);
 }
 
-// The formulas of channels that differ (Lab's lightness and its a and b) spread over the
-// lanes of a run of whole pixels: lane k of the repeating block holds the constants of
-// channel k % channels. The block is the least whole number of eight-sample steps that
-// holds whole pixels for sixteen lanes (16 samples for 1, 2 or 4 channels, 48 for 3).
-struct LaneFormulas
+// Lanes are worth their set-up only in vector form: where no vector path runs, the
+// pair's table is read instead.
+bool LanesHaveVectors()
 {
-    static constexpr int kMostSamples = 48;
-    int channels = 0, block = 0;
-    SampleFormula perChannel[4];
-    alignas(64) int32_t offset[kMostSamples];
-    alignas(64) float mul[kMostSamples], div[kMostSamples], add[kMostSamples];
-    alignas(64) float inBase[kMostSamples], inSign[kMostSamples];
-    alignas(64) double pre[kMostSamples], scale[kMostSamples], post[kMostSamples], hi[kMostSamples];
-    alignas(64) int32_t outBase[kMostSamples], outSign[kMostSamples];
-};
-
-// False where the channels are too many to repeat within one block.
-bool MakeLaneFormulas(const SampleFormula* perChannel, int channels, LaneFormulas& lanes)
-{
-    if (channels < 1 || channels > 4)
-        return false;
-    lanes.channels = channels;
-    lanes.block = channels == 3 ? 48 : 16;
-    for (int c = 0; c < channels; ++c)
-        lanes.perChannel[c] = perChannel[c];
-    for (int k = 0; k < lanes.block; ++k) {
-        const SampleFormula& f = perChannel[k % channels];
-        lanes.offset[k] = f.inOffset;
-        lanes.mul[k] = f.inMul, lanes.div[k] = f.inDiv, lanes.add[k] = f.inAdd;
-        lanes.inBase[k] = f.inInvert ? 1.0f : 0.0f, lanes.inSign[k] = f.inInvert ? -1.0f : 1.0f;
-        lanes.pre[k] = f.outPre, lanes.scale[k] = f.outScale, lanes.post[k] = f.outPost;
-        lanes.hi[k] = f.hi;
-        lanes.outBase[k] = f.outInvert ? f.hi : 0, lanes.outSign[k] = f.outInvert ? -1 : 1;
-    }
-    return true;
+    static const bool vectors = LanesPaths().back().path != tvrk::base::CpuPath::Scalar;
+    return vectors;
 }
 
-// n samples of whole pixels from the first channel on, one at a time.
-void ApplyLanesPlain(const LaneFormulas& lanes, const uint16_t* src, uint16_t* dst, size_t n)
-{
-    const auto channels = static_cast<size_t>(lanes.channels);
-    for (size_t i = 0; i < n; ++i)
-        dst[i] = FormulaSample(lanes.perChannel[i % channels], src[i]);
-}
-
-#if defined(__x86_64__)
-// The formula steps of ApplyFormulaAvx2 with each lane's own constants, a block of
-// samples a step; the destination may be the source.
-__attribute__((target("avx2"))) void ApplyLanesAvx2(const LaneFormulas& lanes, const uint16_t* src,
-                                                    uint16_t* dst, size_t n)
-{
-    const auto block = static_cast<size_t>(lanes.block);
-    const __m256d half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd();
-    size_t i = 0;
-    for (; i + block <= n; i += block)
-        for (size_t k = 0; k < block; k += 8) {
-            const __m256i v = _mm256_add_epi32(
-                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + k))),
-                _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.offset + k)));
-            __m256 x = _mm256_add_ps(
-                _mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(v), _mm256_load_ps(lanes.mul + k)),
-                              _mm256_load_ps(lanes.div + k)),
-                _mm256_load_ps(lanes.add + k));
-            x = _mm256_add_ps(_mm256_load_ps(lanes.inBase + k),
-                              _mm256_mul_ps(_mm256_load_ps(lanes.inSign + k), x));
-            __m128i back[2];
-            for (size_t h = 0; h < 2; ++h) {
-                const size_t at = k + 4 * h;
-                const __m256d y = _mm256_add_pd(
-                    _mm256_mul_pd(_mm256_add_pd(_mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(x)
-                                                                       : _mm256_extractf128_ps(x, 1)),
-                                                _mm256_load_pd(lanes.pre + at)),
-                                  _mm256_load_pd(lanes.scale + at)),
-                    _mm256_load_pd(lanes.post + at));
-                const __m256d r = _mm256_max_pd(
-                    _mm256_min_pd(_mm256_floor_pd(_mm256_add_pd(y, half)), _mm256_load_pd(lanes.hi + at)),
-                    zero);
-                back[h] = _mm_add_epi32(
-                    _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.outBase + at)),
-                    _mm_mullo_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.outSign + at)),
-                                    _mm256_cvttpd_epi32(r)));
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + k), _mm_packus_epi32(back[0], back[1]));
-        }
-    ApplyLanesPlain(lanes, src + i, dst + i, n - i);
-}
-
-// The same sixteen lanes a step. (GCC 12 takes the library's own undefined pass-through
-// lanes of these instructions for uninitialised values.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-__attribute__((target("avx512f"))) void ApplyLanesAvx512(const LaneFormulas& lanes, const uint16_t* src,
-                                                         uint16_t* dst, size_t n)
-{
-    const auto block = static_cast<size_t>(lanes.block);
-    const __m512d half = _mm512_set1_pd(0.5), zero = _mm512_setzero_pd();
-    size_t i = 0;
-    for (; i + block <= n; i += block)
-        for (size_t k = 0; k < block; k += 16) {
-            const __m512i v = _mm512_add_epi32(
-                _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + k))),
-                _mm512_load_si512(lanes.offset + k));
-            __m512 x = _mm512_add_ps(
-                _mm512_div_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(v), _mm512_load_ps(lanes.mul + k)),
-                              _mm512_load_ps(lanes.div + k)),
-                _mm512_load_ps(lanes.add + k));
-            x = _mm512_add_ps(_mm512_load_ps(lanes.inBase + k),
-                              _mm512_mul_ps(_mm512_load_ps(lanes.inSign + k), x));
-            __m256i back[2];
-            for (size_t h = 0; h < 2; ++h) {
-                const size_t at = k + 8 * h;
-                const __m256 part = h == 0 ? _mm512_castps512_ps256(x)
-                                           : _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(x), 1));
-                const __m512d y = _mm512_add_pd(
-                    _mm512_mul_pd(_mm512_add_pd(_mm512_cvtps_pd(part), _mm512_load_pd(lanes.pre + at)),
-                                  _mm512_load_pd(lanes.scale + at)),
-                    _mm512_load_pd(lanes.post + at));
-                const __m512d r = _mm512_max_pd(
-                    _mm512_min_pd(_mm512_roundscale_pd(_mm512_add_pd(y, half),
-                                                       _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC),
-                                  _mm512_load_pd(lanes.hi + at)),
-                    zero);
-                back[h] = _mm256_add_epi32(
-                    _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.outBase + at)),
-                    _mm256_mullo_epi32(
-                        _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.outSign + at)),
-                        _mm512_cvttpd_epi32(r)));
-            }
-            // Every lane is within 0..65535 already.
-            const __m512i w = _mm512_inserti64x4(_mm512_castsi256_si512(back[0]), back[1], 1);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + k), _mm512_cvtepi32_epi16(w));
-        }
-    ApplyLanesPlain(lanes, src + i, dst + i, n - i);
-}
-#pragma GCC diagnostic pop
-#endif
-
-bool HasAvx512()
-{
-#if defined(__x86_64__)
-    static const bool avx512 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0;
-    }();
-    return avx512;
-#else
-    return false;
-#endif
-}
-
-// The widest vector way this processor has; only with AVX2 at least.
 void ApplyLanes(const LaneFormulas& lanes, const uint16_t* src, uint16_t* dst, size_t n)
 {
-#if defined(__x86_64__)
-    if (HasAvx512())
-        ApplyLanesAvx512(lanes, src, dst, n);
-    else
-        ApplyLanesAvx2(lanes, src, dst, n);
-#else
-    ApplyLanesPlain(lanes, src, dst, n);
-#endif
+    static const LanesFn fastest = tvrk::base::FastestCpuPath(LanesPaths());
+    fastest(lanes, src, dst, n);
 }
 
-bool HasAvx512Bw()
-{
-#if defined(__x86_64__)
-    static const bool avx512bw = HasAvx512() && __builtin_cpu_supports("avx512bw") != 0;
-    return avx512bw;
-#else
-    return false;
-#endif
-}
-
-// The widest vector way this processor has for the integer forms, or the plain one.
 void ApplyInteger(const IntegerLanes& lanes, const uint16_t* src, uint16_t* dst, size_t n)
 {
-#if defined(__x86_64__)
-    if (HasAvx512Bw()) {
-        ApplyIntegerAvx512(lanes, src, dst, n);
-        return;
-    }
-    if (HasAvx2()) {
-        ApplyIntegerAvx2(lanes, src, dst, n);
-        return;
-    }
-#endif
-    ApplyIntegerPlain(lanes, src, dst, n);
+    static const IntegerFn fastest = tvrk::base::FastestCpuPath(IntegerPaths());
+    fastest(lanes, src, dst, n);
 }
 
 // Between two such formats of one space the conversion maps each sample on its own
@@ -544,8 +282,8 @@ std::unique_ptr<SampleTable> MakeSampleTable(const PixelFormat* in, const PixelF
         table->formula = first;
     }
     SampleFormula perChannel[4];
-    bool each =
-        !table->byFormula && HasAvx2() && in->sampleBytes == 2 && out->sampleBytes == 2 && channels <= 4;
+    bool each = !table->byFormula && LanesHaveVectors() && in->sampleBytes == 2 && out->sampleBytes == 2 &&
+                channels <= 4;
     for (size_t c = 0; each && c < channels; ++c)
         each = FormulaOf(in->encoding, out->encoding, static_cast<int>(c), hostStored, perChannel[c]);
     if (each && MakeLaneFormulas(perChannel, table->channels, table->lanes)) {
@@ -597,52 +335,10 @@ void MapSamples(const SampleTable& table, const unsigned char* src, unsigned cha
         }
 }
 
-// n samples through one 256-byte table; the destination may be the source.
-void MapBytesPlain(const uint8_t* table, const uint8_t* src, uint8_t* dst, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-        dst[i] = table[src[i]];
-}
-
-#if defined(__x86_64__)
-// Sixty-four samples a step: each byte picks its entry out of the table's four 64-byte
-// quarters by two two-register byte permutations (the low seven bits), its top bit
-// choosing between them.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
-MapBytesVbmi(const uint8_t* table, const uint8_t* src, uint8_t* dst, size_t n)
-{
-    const __m512i q0 = _mm512_load_si512(table), q1 = _mm512_load_si512(table + 64);
-    const __m512i q2 = _mm512_load_si512(table + 128), q3 = _mm512_load_si512(table + 192);
-    size_t i = 0;
-    for (; i + 64 <= n; i += 64) {
-        const __m512i v = _mm512_loadu_si512(src + i);
-        const __m512i low = _mm512_permutex2var_epi8(q0, v, q1);
-        const __m512i high = _mm512_permutex2var_epi8(q2, v, q3);
-        _mm512_storeu_si512(dst + i, _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high));
-    }
-    MapBytesPlain(table, src + i, dst + i, n - i);
-}
-#endif
-
-bool HasVbmi()
-{
-#if defined(__x86_64__)
-    static const bool vbmi = HasAvx512Bw() && __builtin_cpu_supports("avx512vbmi") != 0;
-    return vbmi;
-#else
-    return false;
-#endif
-}
-
 void MapBytes(const uint8_t* table, const uint8_t* src, uint8_t* dst, size_t n)
 {
-#if defined(__x86_64__)
-    if (HasVbmi()) {
-        MapBytesVbmi(table, src, dst, n);
-        return;
-    }
-#endif
-    MapBytesPlain(table, src, dst, n);
+    static const BytesFn fastest = tvrk::base::FastestCpuPath(BytePaths());
+    fastest(table, src, dst, n);
 }
 
 // Converts through the pair's table when it has one; false to convert by arithmetic.

@@ -166,7 +166,7 @@ void RGBLabHSBExpansionFabricPlanar(benchmark::State& state)
 }
 BENCHMARK(RGBLabHSBExpansionFabricPlanar)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Each way of running the expansion's rows (0 plain, 1 SSE4.1, 2 AVX2, those the processor has)
+// Each path of the expansion's rows (0 scalar, 1 SSE4.1, 2 AVX2, those this process runs)
 // over the planar noise, design and fabric in tiles of 256 x 256, as the host's walk
 // hands them over, on one thread.
 void RGBLabHSBRowWays(benchmark::State& state)
@@ -191,7 +191,7 @@ void RGBLabHSBRowWays(benchmark::State& state)
             }
         benchmark::DoNotOptimize(destination.m_bytes.data());
     }
-    state.SetLabel(paths[way].name);
+    state.SetLabel(paths[way].Name());
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 BENCHMARK(RGBLabHSBRowWays)

@@ -12,6 +12,7 @@
 #include "framework/colorfilters/NColorationFilter.h"
 #include "framework/colorfilters/tests/ColorationFixtures.h"
 #include "libs/color/NColorCurve.h"
+#include "platform/base/tests/ComparedPaths.h"
 
 using namespace colorationtest;
 
@@ -111,14 +112,19 @@ void ExpectBytesOfThePerPixelMix(const Case& c)
                                            nullptr),
               0)
         << c.what;
-    destination.data = out.data();
-    bool byRows = false;
-    ASSERT_EQ(NColorationFilter::MixRectBy(filter, NColorationFilter::MixWay::RowsAvx2, &source, &destination,
-                                           &byRows),
-              0)
-        << c.what;
-    EXPECT_EQ(byRows, colorationmix::HasRowWay(colorationmix::RowWay::Avx2)) << c.what;
-    EXPECT_EQ(out, expected) << c.what;
+    // Every row path takes the call: the byte rows where they cover it, the others for
+    // the calls they leave.
+    for (const colorationmix::RowPath& path : colorationmix::RowPaths()) {
+        std::fill(out.begin(), out.end(), uint8_t{0xA5});
+        destination.data = out.data();
+        bool byRows = false;
+        ASSERT_EQ(NColorationFilter::MixRectBy(filter, NColorationFilter::MixWay::Rows, &source, &destination,
+                                               &byRows, path.path),
+                  0)
+            << c.what << ", " << path.Name();
+        EXPECT_TRUE(byRows) << c.what << ", " << path.Name();
+        EXPECT_EQ(out, expected) << c.what << ", " << path.Name();
+    }
 }
 
 } // namespace
@@ -142,6 +148,7 @@ TEST(ColorationMixBytes, EveryLayoutGivesTheBytesOfThePerPixelMix)
         {"a support density past a byte", false, "2295", false, {150, 2, 8, 8, false}, "Methods", "300"},
         {"a Lab coloration", true, "300", false, {150, 2, 11, 11, false}, "Methods", "255", kSpaceLab},
     };
+    tvrk::base::NoteComparedPaths("coloration rows", colorationmix::RowPaths());
     for (const Case& c : cases)
         ExpectBytesOfThePerPixelMix(c);
 }

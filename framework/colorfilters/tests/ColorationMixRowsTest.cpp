@@ -13,6 +13,7 @@
 #include "framework/colorfilters/NColorationFilter.h"
 #include "framework/colorfilters/tests/ColorationFixtures.h"
 #include "libs/color/NColorCurve.h"
+#include "platform/base/tests/ComparedPaths.h"
 
 using namespace colorationtest;
 
@@ -130,11 +131,6 @@ NImageDesc Interleaved(void* data, int32_t channels, int16_t depth, int32_t widt
     return image;
 }
 
-bool HasAvx2()
-{
-    return colorationmix::HasRowWay(colorationmix::RowWay::Avx2);
-}
-
 // Mixes by every way and expects the bytes of the per-pixel mix; answers whether the
 // rows took the call. The source holds inkChannels inks a pixel (the colour channels
 // before them when the filter copies its source).
@@ -160,18 +156,20 @@ bool ExpectEveryWayGivesThePerPixelBytes(const NColorationFilter& filter, int16_
         << what;
     EXPECT_FALSE(byRows) << what;
     bool rowsTook = false;
-    for (const auto way : {NColorationFilter::MixWay::Rows, NColorationFilter::MixWay::RowsAvx2}) {
-        const bool avx2 = way == NColorationFilter::MixWay::RowsAvx2;
+    const std::vector<colorationmix::RowPath> paths = colorationmix::RowPaths();
+    for (const colorationmix::RowPath& path : paths) {
+        const bool scalar = path.path == tvrk::base::CpuPath::Scalar;
         std::vector<uint8_t> out(outBytes, 0xA5);
         destination.data = out.data();
-        EXPECT_EQ(NColorationFilter::MixRectBy(filter, way, &source, &destination, &byRows), 0) << what;
-        EXPECT_EQ(out, expected) << what << (avx2 ? ", AVX2" : ", plain rows");
-        if (!avx2)
+        EXPECT_EQ(NColorationFilter::MixRectBy(filter, NColorationFilter::MixWay::Rows, &source, &destination,
+                                               &byRows, path.path),
+                  0)
+            << what;
+        EXPECT_EQ(out, expected) << what << ", " << path.Name() << " rows";
+        if (scalar)
             rowsTook = byRows;
-        else if (HasAvx2())
-            EXPECT_EQ(byRows, rowsTook) << what << ": AVX2 takes what the plain rows take";
         else
-            EXPECT_FALSE(byRows) << what << ": no AVX2 here";
+            EXPECT_EQ(byRows, rowsTook) << what << ": " << path.Name() << " takes what the scalar rows take";
     }
     // The default way is one of them.
     std::vector<uint8_t> out(outBytes, 0xA5);
@@ -185,6 +183,7 @@ bool ExpectEveryWayGivesThePerPixelBytes(const NColorationFilter& filter, int16_
 
 TEST(ColorationMixRows, EveryWayGivesTheBytesOfThePerPixelMix)
 {
+    tvrk::base::NoteComparedPaths("coloration rows", colorationmix::RowPaths());
     std::vector<Setting> settings;
     for (const int32_t space : {kSpaceRGB, kSpaceLab, kSpaceCMYK})
         for (const int16_t depth : {int16_t(8), int16_t(16)})
@@ -290,14 +289,17 @@ TEST(ColorationMixRows, GroupsReadNothingPastTheSourcesLastSample)
                                                    &destination, nullptr),
                       0)
                 << what;
-            destination.data = out.data();
-            bool byRows = false;
-            ASSERT_EQ(NColorationFilter::MixRectBy(filter, NColorationFilter::MixWay::RowsAvx2, &source,
-                                                   &destination, &byRows),
-                      0)
-                << what;
-            EXPECT_EQ(byRows, HasAvx2()) << what;
-            EXPECT_EQ(out, expected) << what;
+            for (const colorationmix::RowPath& path : colorationmix::RowPaths()) {
+                std::fill(out.begin(), out.end(), uint8_t{0xA5});
+                destination.data = out.data();
+                bool byRows = false;
+                ASSERT_EQ(NColorationFilter::MixRectBy(filter, NColorationFilter::MixWay::Rows, &source,
+                                                       &destination, &byRows, path.path),
+                          0)
+                    << what << ", " << path.Name();
+                EXPECT_TRUE(byRows) << what << ", " << path.Name();
+                EXPECT_EQ(out, expected) << what << ", " << path.Name();
+            }
         }
 }
 
@@ -417,24 +419,28 @@ TEST(ColorationMixRows, SourcesOnTheHostsScaleGiveTheBytesOfTheirSamplesOnTheFul
                                                &destination, nullptr),
                   0)
             << what;
-        for (const int way : {0, 1, 2, 3}) {
-            const char* ways[] = {"per pixel", "plain rows", "AVX2 rows", "default way"};
+        // Per pixel, by each row path, and the default way.
+        const std::vector<colorationmix::RowPath> paths = colorationmix::RowPaths();
+        for (size_t way = 0; way < paths.size() + 2; ++way) {
+            const bool perPixel = way == 0, byDefault = way == paths.size() + 1;
+            const std::string name = perPixel    ? "per pixel"
+                                     : byDefault ? "default way"
+                                                 : std::string(paths[way - 1].Name()) + " rows";
             std::vector<uint16_t> copy = host;
             NImageDesc source = Interleaved(copy.data(), channels, 16, c.width);
             source.onHostScale = true;
             std::vector<uint8_t> out(outBytes, 0xA5);
             destination.data = out.data();
             const int32_t status =
-                way == 3 ? NColorationFilter::MixRect(filter, &source, nullptr, &destination)
-                         : NColorationFilter::MixRectBy(filter,
-                                                        way == 0   ? NColorationFilter::MixWay::PerPixel
-                                                        : way == 1 ? NColorationFilter::MixWay::Rows
-                                                                   : NColorationFilter::MixWay::RowsAvx2,
-                                                        &source, &destination, nullptr);
-            ASSERT_EQ(status, 0) << what << ", " << ways[way];
-            EXPECT_EQ(out, expected) << what << ", " << ways[way];
+                byDefault  ? NColorationFilter::MixRect(filter, &source, nullptr, &destination)
+                : perPixel ? NColorationFilter::MixRectBy(filter, NColorationFilter::MixWay::PerPixel,
+                                                          &source, &destination, nullptr)
+                           : NColorationFilter::MixRectBy(filter, NColorationFilter::MixWay::Rows, &source,
+                                                          &destination, nullptr, paths[way - 1].path);
+            ASSERT_EQ(status, 0) << what << ", " << name;
+            EXPECT_EQ(out, expected) << what << ", " << name;
             // Whatever way read them, the samples are those of the host or of the full scale.
-            EXPECT_TRUE(copy == host || copy == full) << what << ", " << ways[way];
+            EXPECT_TRUE(copy == host || copy == full) << what << ", " << name;
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "framework/colorfilters/HostSampleScale.h"
 #include "framework/colorfilters/NColorationFilter.h"
 #include "framework/colorfilters/tests/ColorationFixtures.h"
+#include "platform/base/tests/ComparedPaths.h"
 
 using colorationmix::CompactColorTable;
 using namespace colorationtest;
@@ -152,8 +153,8 @@ TEST(CompactColorTable, ABuildThatFailsLeavesItEmpty)
 // One row of every level but full (a level of full inks nothing), one 16-bit ink a
 // pixel, coloured by Corrosion, which puts the table's colour in place: the row is the
 // table itself, sample for sample.
-std::vector<uint16_t> MixEveryLevel(colorationmix::RowWay way, const std::vector<uint16_t>& table, int stride,
-                                    const CompactColorTable* compact)
+std::vector<uint16_t> MixEveryLevel(colorationmix::RowsFn rows, const std::vector<uint16_t>& table,
+                                    int stride, const CompactColorTable* compact)
 {
     const int32_t width = static_cast<int32_t>(kLevels - 1);
     std::vector<uint16_t> inks(static_cast<size_t>(width));
@@ -184,15 +185,14 @@ std::vector<uint16_t> MixEveryLevel(colorationmix::RowWay way, const std::vector
     colorationmix::RowSettings settings;
     settings.baseCode = cmyk ? 8 : 7; // paper at 16 bits
     settings.maxInk = 65535 * 4;
-    EXPECT_TRUE(colorationmix::MixRowsBy(way, settings, &channel, 1, source, destination));
+    EXPECT_TRUE(rows(settings, &channel, 1, source, destination));
     return out;
 }
 
 TEST(CompactColorTable, TheRowsGiveTheTablesBytesThroughIt)
 {
-    std::vector<colorationmix::RowWay> ways = {colorationmix::RowWay::Plain};
-    if (colorationmix::HasRowWay(colorationmix::RowWay::Avx2))
-        ways.push_back(colorationmix::RowWay::Avx2);
+    const std::vector<colorationmix::RowPath> paths = colorationmix::RowPaths();
+    tvrk::base::NoteComparedPaths("coloration rows", paths);
     for (const TableCase& c : TableCases()) {
         const std::vector<uint16_t> table = TableOf(c.stride, c.sample);
         CompactColorTable compact;
@@ -201,12 +201,12 @@ TEST(CompactColorTable, TheRowsGiveTheTablesBytesThroughIt)
         const std::vector<uint16_t> expected(table.begin(), table.end() - c.stride);
         CompactColorTable evenFirst;
         evenFirst.Build(table.data(), kLevels, c.stride, Order::EvenThenOdd);
-        for (const colorationmix::RowWay way : ways)
+        for (const colorationmix::RowPath& path : paths)
             for (const CompactColorTable* form : {static_cast<const CompactColorTable*>(nullptr),
                                                   static_cast<const CompactColorTable*>(&compact),
                                                   static_cast<const CompactColorTable*>(&evenFirst)})
-                EXPECT_EQ(MixEveryLevel(way, table, c.stride, form), expected)
-                    << c.what << (way == colorationmix::RowWay::Avx2 ? ", AVX2" : ", plain")
+                EXPECT_EQ(MixEveryLevel(path.run, table, c.stride, form), expected)
+                    << c.what << ", " << path.Name()
                     << (form == nullptr    ? ", full table"
                         : form == &compact ? ", compact form passed"
                                            : ", compact form with even levels first passed");
@@ -227,7 +227,7 @@ TEST(CompactColorTable, AFormOfAnotherShapeIsLeftAside)
     const std::vector<uint16_t> expected(table.begin(), table.end() - 3);
     for (const CompactColorTable* form :
          {static_cast<const CompactColorTable*>(&other), static_cast<const CompactColorTable*>(&shorter)})
-        EXPECT_EQ(MixEveryLevel(colorationmix::RowWay::Avx2, table, 3, form), expected);
+        EXPECT_EQ(MixEveryLevel(colorationmix::MixRows, table, 3, form), expected);
 }
 
 // The prepared items of a coloration at 16 bits carry the compact form of their tables,

@@ -1,6 +1,7 @@
 #include "framework/colorfilters/CConvertHSLBColorSpaceIF.h"
 #include "framework/colorfilters/CConvertRGBLABHSBIF.h"
 #include "framework/colorfilters/tests/FilterImages.h"
+#include "platform/base/tests/ComparedPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -127,12 +128,13 @@ TEST(CConvertRGBLABHSBIF, RepeatedAndAlternatingColoursGiveEachTheirOwnValues)
     EXPECT_EQ(mismatches, 0);
 }
 
-// Every colour there is, in rows whose blue changes at every pixel, so the vector ways
-// work each one out with their own arithmetic: their bytes must be the plain rows' bytes.
+// Every colour there is, in rows whose blue changes at every pixel, so the vector paths
+// work each one out with their own arithmetic: their bytes must be the scalar rows' bytes.
 TEST(CConvertRGBLABHSBIF, EveryWayGivesEveryColourThePlainValues)
 {
     CConvertRGBLABHSBIF filter;
     const auto paths = CConvertRGBLABHSBIF::RowPaths();
+    tvrk::base::NoteComparedPaths("expansion rows", paths);
     FilterImage source(256, 256, 3, true);
     FilterImage plain(256, 256, 10, true), other(256, 256, 10, true);
     const VRect area = source.Area();
@@ -150,7 +152,7 @@ TEST(CConvertRGBLABHSBIF, EveryWayGivesEveryColourThePlainValues)
                 for (int32_t b = 0; b < 256; ++b)
                     for (int32_t k = 3; k < 10; ++k)
                         ASSERT_EQ(other.At(g, b, k), plain.At(g, b, k))
-                            << paths[p].name << ": " << r << "," << g << "," << b << " plane " << k;
+                            << paths[p].Name() << ": " << r << "," << g << "," << b << " plane " << k;
         }
     }
 }
@@ -190,6 +192,7 @@ TEST(CConvertRGBLABHSBIF, EveryWayGivesThePlainBytesOverRunsRowEndsAndLayouts)
     };
     CConvertRGBLABHSBIF filter;
     const auto paths = CConvertRGBLABHSBIF::RowPaths();
+    tvrk::base::NoteComparedPaths("expansion rows", paths);
     for (const auto& c : cases) {
         FilterImage source(c.width, c.height, c.planes, c.planar);
         source.Noise(5);
@@ -264,7 +267,7 @@ TEST(CConvertRGBLABHSBIF, EveryWayGivesThePlainBytesOverRunsRowEndsAndLayouts)
             FilterImage other(c.width, c.height, c.planes + 7, c.planar);
             ASSERT_EQ(filter.FilterTileRows(&source.m_rect, &other.m_rect, &c.area, &c.area, paths[p].run),
                       0);
-            EXPECT_EQ(other.m_bytes, plain.m_bytes) << c.name << " " << paths[p].name;
+            EXPECT_EQ(other.m_bytes, plain.m_bytes) << c.name << " " << paths[p].Name();
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "framework/recipe/ChromuxPixelBlocks.h"
 #include "framework/recipe/tests/RecipeTestColours.h"
 #include "framework/recipe/tests/RecipeTestText.h"
+#include "platform/base/tests/ComparedPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +85,9 @@ const RecipeCase kRecipes[] = {
 
 TEST(PixelBlocks, EveryWayGivesTheValuesOfOneColourAtATime)
 {
-    const std::vector<ChromuxBlockWay> ways = ChromuxBlockWays();
-    ASSERT_EQ(std::string(ways.front().name), "scalar");
+    const std::vector<ChromuxBlockPath> ways = ChromuxBlockPaths();
+    ASSERT_EQ(std::string(ways.front().Name()), "scalar");
+    tvrk::base::NoteComparedPaths("pixel blocks", ways);
     const std::vector<uint16_t> rgb = Colours();
     for (const RecipeCase& c : kRecipes) {
         CChromux recipe;
@@ -96,11 +98,11 @@ TEST(PixelBlocks, EveryWayGivesTheValuesOfOneColourAtATime)
         one.SetRecipe(&recipe);
         one.SetBlockWay(ways.front().run);
         const std::vector<uint16_t> expected = SeparateAll(one, rgb);
-        for (const ChromuxBlockWay& way : ways) {
+        for (const ChromuxBlockPath& way : ways) {
             CChromuxIF separator;
             separator.SetRecipe(&recipe);
             separator.SetBlockWay(way.run);
-            EXPECT_EQ(SeparateAll(separator, rgb), expected) << way.name << ": " << c.text;
+            EXPECT_EQ(SeparateAll(separator, rgb), expected) << way.Name() << ": " << c.text;
         }
     }
     // The built-in sets with the most and the fewest channels, through the manager.
@@ -109,9 +111,9 @@ TEST(PixelBlocks, EveryWayGivesTheValuesOfOneColourAtATime)
         ASSERT_EQ(manager.Load(set, "MAXINK=270;", nullptr, nullptr), 0);
         manager.GetSeparator()->SetBlockWay(ways.front().run);
         const std::vector<uint16_t> expected = SeparateAll(*manager.GetSeparator(), rgb);
-        for (const ChromuxBlockWay& way : ways) {
+        for (const ChromuxBlockPath& way : ways) {
             manager.GetSeparator()->SetBlockWay(way.run);
-            EXPECT_EQ(SeparateAll(*manager.GetSeparator(), rgb), expected) << way.name << ": " << set;
+            EXPECT_EQ(SeparateAll(*manager.GetSeparator(), rgb), expected) << way.Name() << ": " << set;
         }
     }
 }
@@ -140,7 +142,7 @@ TEST(PixelBlocks, AWayWritesOnlyThePixelsItIsGiven)
     const std::vector<uint16_t> rgb = Colours();
     const auto count = static_cast<uint32_t>(rgb.size() / 3);
     constexpr uint16_t kUntouched = 0xA5A5;
-    for (const ChromuxBlockWay& way : ChromuxBlockWays()) {
+    for (const ChromuxBlockPath& way : ChromuxBlockPaths()) {
         for (uint32_t listed : {1u, 3u, 4u, 5u, 9u, 64u}) {
             // Every seventh pixel from the end back.
             std::vector<uint32_t> pixels;
@@ -152,7 +154,7 @@ TEST(PixelBlocks, AWayWritesOnlyThePixelsItIsGiven)
             for (uint32_t i : pixels)
                 ChromuxFirstSteps(plan, rgb[3 * size_t(i)], rgb[3 * size_t(i) + 1], rgb[3 * size_t(i) + 2],
                                   &expected[size_t(i) * size_t(n)]);
-            EXPECT_EQ(out, expected) << way.name << ", " << listed << " pixels";
+            EXPECT_EQ(out, expected) << way.Name() << ", " << listed << " pixels";
         }
     }
 }

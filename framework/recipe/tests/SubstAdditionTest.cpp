@@ -7,6 +7,7 @@
 #include "framework/recipe/ChromuxFixedPoint.h"
 #include "framework/recipe/tests/RecipeTestText.h"
 #include "libs/utilities/Boundary.h"
+#include "platform/base/tests/ComparedPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -276,7 +277,9 @@ TEST(ColorSubst, EveryWayOverManyPixelsGivesTheValuesOfOnePixelAtATime)
     for (uint32_t i = 0; i < kPixels; ++i)
         CChromuxColorSubstContainer::ApplyPrepared(prepared, &expected[size_t(i) * n], n);
 
-    for (const CChromuxColorSubstContainer::RowWay& way : CChromuxColorSubstContainer::RowWays())
+    const std::vector<CChromuxColorSubstContainer::RowPath> paths = CChromuxColorSubstContainer::RowPaths();
+    tvrk::base::NoteComparedPaths("colour substitution rows", paths);
+    for (const CChromuxColorSubstContainer::RowPath& way : paths)
         for (uint32_t listed : {1u, 3u, 4u, 5u, 8u, 13u, 200u}) {
             // Every third pixel from the end back.
             std::vector<uint32_t> pixels;
@@ -287,7 +290,7 @@ TEST(ColorSubst, EveryWayOverManyPixelsGivesTheValuesOfOnePixelAtATime)
             std::vector<uint16_t> want = values;
             for (uint32_t i : pixels)
                 std::copy_n(&expected[size_t(i) * n], n, &want[size_t(i) * n]);
-            EXPECT_EQ(out, want) << way.name << ", " << listed << " pixels";
+            EXPECT_EQ(out, want) << way.Name() << ", " << listed << " pixels";
         }
 }
 

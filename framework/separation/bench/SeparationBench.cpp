@@ -395,7 +395,7 @@ void HueRowWays(benchmark::State& state)
         state.SkipWithError("this processor has no such way");
         return;
     }
-    state.SetLabel(paths[way].name);
+    state.SetLabel(paths[way].Name());
     CNewDataController controller;
     CSeparationItem item(&controller, nullptr);
     const uint8_t orange[4] = {230, 120, 30, 0};

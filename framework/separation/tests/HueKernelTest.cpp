@@ -13,6 +13,7 @@
 #include "libs/geometric/CCurveLight.h"
 #include "libs/geometric/CCurveSaturation.h"
 #include "libs/utilities/CNewDataController.h"
+#include "platform/base/tests/ComparedPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -493,7 +494,8 @@ template <class Kernel, int32_t Third> void CompareHueTiles(bool lightness)
 {
     Kernel kernel;
     const std::vector<SepHueRowPath> paths = SepHueRowPaths();
-    ASSERT_STREQ(paths.front().name, "scalar");
+    ASSERT_STREQ(paths.front().Name(), "scalar");
+    tvrk::base::NoteComparedPaths("hue rows", paths);
     uint32_t seed = 7;
     // The whole tile but three columns, and its rows from the third on (whose first row is
     // like the one above it in a design).
@@ -531,7 +533,7 @@ template <class Kernel, int32_t Third> void CompareHueTiles(bool lightness)
                                     HueTile way = start;
                                     FilterHueTile(tables, &way.source, &way.destination, &sourceArea,
                                                   &destinationArea, path.run);
-                                    ASSERT_EQ(way.channel, expected.channel) << what << ", " << path.name;
+                                    ASSERT_EQ(way.channel, expected.channel) << what << ", " << path.Name();
                                 }
                             }
                         }
@@ -550,18 +552,20 @@ TEST(HueTiles, WithoutAMaskEveryPixelTakesFullWeight)
     SepHueParams p = NoisyBlock(3, 0, 0, 200, 40.0, false);
     const SepHueTables tables(p, true);
     const VRect area{0, 0, HueTile::kHeight, HueTile::kWidth};
-    for (const SepHueRowPath& path : SepHueRowPaths()) {
+    const std::vector<SepHueRowPath> paths = SepHueRowPaths();
+    tvrk::base::NoteComparedPaths("hue rows", paths);
+    for (const SepHueRowPath& path : paths) {
         HueTile full(true, 11);
         std::fill(full.maskBytes.begin(), full.maskBytes.end(), uint8_t(255));
         FilterHueTile(tables, &full.source, &full.destination, &area, &area, path.run);
         HueTile none(true, 11);
         none.source.Mask = nullptr;
         FilterHueTile(tables, &none.source, &none.destination, &area, &area, path.run);
-        EXPECT_EQ(none.channel, full.channel) << path.name;
+        EXPECT_EQ(none.channel, full.channel) << path.Name();
         HueTile empty(true, 11);
         empty.mask.data = nullptr;
         FilterHueTile(tables, &empty.source, &empty.destination, &area, &area, path.run);
-        EXPECT_EQ(empty.channel, full.channel) << path.name;
+        EXPECT_EQ(empty.channel, full.channel) << path.Name();
     }
 }
 

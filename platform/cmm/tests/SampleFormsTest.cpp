@@ -2,8 +2,11 @@
 // the float formula's value for every sample, and the same values through every way.
 #include "platform/cmm/SampleForms.h"
 
+#include "platform/base/tests/ComparedPaths.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -17,26 +20,12 @@ using jovcmm::IntegerForm;
 using jovcmm::IntegerLanes;
 using jovcmm::SampleFormula;
 
-using Way = std::function<void(const IntegerLanes&, const uint16_t*, uint16_t*, size_t)>;
-
-struct NamedWay
+// The integer forms' paths this process runs, named in the test's output.
+std::vector<tvrk::base::CpuPathOf<jovcmm::IntegerFn>> IntegerPaths()
 {
-    std::string name;
-    Way way;
-};
-
-// The ways this processor can run: the plain one always.
-std::vector<NamedWay> Ways()
-{
-    std::vector<NamedWay> ways = {{"plain", jovcmm::ApplyIntegerPlain}};
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
-        ways.push_back({"avx2", jovcmm::ApplyIntegerAvx2});
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
-        ways.push_back({"avx512", jovcmm::ApplyIntegerAvx512});
-#endif
-    return ways;
+    const auto paths = jovcmm::IntegerPaths();
+    tvrk::base::NoteComparedPaths("integer forms", paths);
+    return paths;
 }
 
 SampleFormula Formula(Encoding in, Encoding out, int channel, bool hostStored)
@@ -80,6 +69,7 @@ TEST(IntegerForms, HostPairsGiveTheFormulaForEverySampleInEveryWay)
         {"Lab 41 -> 27, lightness", Encoding::LabHost16, Encoding::Lab16, 0, true, false},
         {"Lab 41 -> 27, a and b", Encoding::LabHost16, Encoding::Lab16, 1, true, false},
     };
+    const auto paths = IntegerPaths();
     std::vector<uint16_t> every(65536), out(65536);
     for (uint32_t v = 0; v < 65536; ++v)
         every[v] = static_cast<uint16_t>(v);
@@ -93,10 +83,10 @@ TEST(IntegerForms, HostPairsGiveTheFormulaForEverySampleInEveryWay)
         const std::vector<uint16_t> expected = FormulaValues(f);
         IntegerLanes lanes;
         ASSERT_TRUE(jovcmm::MakeIntegerLanes(&form, 1, lanes));
-        for (const NamedWay& way : Ways()) {
-            SCOPED_TRACE(way.name);
+        for (const auto& way : paths) {
+            SCOPED_TRACE(way.Name());
             std::fill(out.begin(), out.end(), uint16_t(0xABCD));
-            way.way(lanes, every.data(), out.data(), every.size());
+            way.run(lanes, every.data(), out.data(), every.size());
             for (uint32_t v = 0; v < 65536; ++v)
                 ASSERT_EQ(expected[v], out[v]) << "sample " << v;
         }
@@ -175,6 +165,7 @@ TEST(IntegerForms, LanesGiveEachChannelsFormulaOverAnyRun)
         {"Lab 29 -> 41", Encoding::LabHost16, Encoding::LabHost16, 3, true},
     };
     const size_t pixelRuns[] = {0, 1, 5, 15, 16, 17, 31, 32, 33, 97, 512, 65536};
+    const auto paths = IntegerPaths();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SampleFormula formulas[4];
@@ -189,14 +180,14 @@ TEST(IntegerForms, LanesGiveEachChannelsFormulaOverAnyRun)
         std::vector<uint16_t> in(65536 * channels);
         for (size_t i = 0; i < in.size(); ++i)
             in[i] = static_cast<uint16_t>(i * 7919 + i / channels);
-        for (const NamedWay& way : Ways())
+        for (const auto& way : paths)
             for (const size_t pixels : pixelRuns) {
-                SCOPED_TRACE(testing::Message() << way.name << ", " << pixels << " pixels");
+                SCOPED_TRACE(testing::Message() << way.Name() << ", " << pixels << " pixels");
                 const size_t n = pixels * channels;
                 std::vector<uint16_t> out(n + 1, 0xABCD);
-                way.way(lanes, in.data(), out.data(), n);
+                way.run(lanes, in.data(), out.data(), n);
                 std::vector<uint16_t> inPlace(in.begin(), in.begin() + std::ptrdiff_t(n));
-                way.way(lanes, inPlace.data(), inPlace.data(), n);
+                way.run(lanes, inPlace.data(), inPlace.data(), n);
                 for (size_t i = 0; i < n; ++i) {
                     const uint16_t expected = jovcmm::FormulaSample(formulas[i % channels], in[i]);
                     ASSERT_EQ(expected, out[i]) << "sample " << i;
@@ -205,6 +196,149 @@ TEST(IntegerForms, LanesGiveEachChannelsFormulaOverAnyRun)
                 EXPECT_EQ(0xABCD, out[n]) << "written past the run";
             }
     }
+}
+
+// Runs of every length that matters to the vector forms: empty, one sample, a block and
+// one either side, 65,536 and more; each also in place.
+constexpr size_t kRuns[] = {0, 1, 7, 8, 9, 15, 16, 17, 47, 48, 49, 63, 64, 65, 97, 512, 65536, 65536 + 61};
+
+// Every listed path of a kernel against its scalar path (the first) over the same input,
+// between two buffers and in place; nothing past the run is written.
+template <typename Run, typename Call>
+void ExpectEveryPathGivesTheScalarValues(const std::vector<tvrk::base::CpuPathOf<Run>>& paths,
+                                         const std::vector<uint16_t>& in, size_t step, Call call)
+{
+    ASSERT_EQ(paths.front().path, tvrk::base::CpuPath::Scalar);
+    for (const size_t run : kRuns) {
+        const size_t n = run * step;
+        if (n > in.size())
+            continue;
+        std::vector<uint16_t> expected(n + 1, 0xABCD);
+        call(paths.front().run, in.data(), expected.data(), n);
+        for (const auto& path : paths) {
+            SCOPED_TRACE(testing::Message() << path.Name() << ", " << n << " samples");
+            std::vector<uint16_t> out(n + 1, 0xABCD);
+            call(path.run, in.data(), out.data(), n);
+            std::vector<uint16_t> inPlace(in.begin(), in.begin() + std::ptrdiff_t(n));
+            call(path.run, inPlace.data(), inPlace.data(), n);
+            ASSERT_EQ(out, expected);
+            ASSERT_TRUE(std::equal(inPlace.begin(), inPlace.end(), expected.begin())) << "in place";
+        }
+    }
+}
+
+std::vector<uint16_t> EverySampleTwice()
+{
+    std::vector<uint16_t> in(2 * 65536);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<uint16_t>(i < 65536 ? i : i * 7919 + 13);
+    return in;
+}
+
+// One formula for every channel, by each path: the scalar path's values, which are the
+// formula's; pairs with a power-of-two scale (the host's forms) and without (the way back),
+// inverted inputs and outputs.
+TEST(FormulaPaths, EveryPathGivesTheScalarValues)
+{
+    struct Case
+    {
+        const char* name;
+        Encoding in, out;
+        int channel;
+        bool hostStored;
+    };
+    const Case cases[] = {
+        {"RGB 9 -> 39", Encoding::Unit16, Encoding::Host16, 0, true},
+        {"RGB 39 -> 9", Encoding::Host16, Encoding::Unit16, 0, true},
+        {"CMYK 12 -> 40, stored", Encoding::Unit16, Encoding::HostInk16, 0, true},
+        {"CMYK 40 -> 12, stored", Encoding::HostInk16, Encoding::Unit16, 0, true},
+        {"Lab 41 -> 27, lightness", Encoding::LabHost16, Encoding::Lab16, 0, true},
+        {"Lab 41 -> 27, a and b", Encoding::LabHost16, Encoding::Lab16, 1, true},
+    };
+    const auto paths = jovcmm::FormulaPaths();
+    tvrk::base::NoteComparedPaths("sample formulas", paths);
+    const std::vector<uint16_t> in = EverySampleTwice();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SampleFormula f = Formula(c.in, c.out, c.channel, c.hostStored);
+        const std::vector<uint16_t> values = FormulaValues(f);
+        std::vector<uint16_t> scalar(65536);
+        jovcmm::ApplyFormulaPlain(f, in.data(), scalar.data(), 65536);
+        ASSERT_EQ(scalar, values);
+        ExpectEveryPathGivesTheScalarValues(paths, in, 1,
+                                            [&](jovcmm::FormulaFn run, const uint16_t* src, uint16_t* dst,
+                                                size_t n) { run(f, src, dst, n); });
+    }
+}
+
+// The channels' own formulas side by side (the pairs whose channels differ and have no
+// integer form), by each path: the scalar path's values, each channel's formula.
+TEST(LanePaths, EveryPathGivesTheScalarValues)
+{
+    struct Case
+    {
+        const char* name;
+        Encoding in, out;
+        int channels;
+        bool hostStored;
+    };
+    const Case cases[] = {
+        {"Lab 41 -> 27", Encoding::LabHost16, Encoding::Lab16, 3, true},
+        {"Lab 27 -> 41", Encoding::Lab16, Encoding::LabHost16, 3, true},
+        {"one channel, 39 -> 9", Encoding::Host16, Encoding::Unit16, 1, true},
+        {"two channels of Lab 41 -> 27", Encoding::LabHost16, Encoding::Lab16, 2, true},
+        {"CMYK 40 -> 12", Encoding::HostInk16, Encoding::Unit16, 4, true},
+    };
+    const auto paths = jovcmm::LanesPaths();
+    tvrk::base::NoteComparedPaths("lane formulas", paths);
+    const std::vector<uint16_t> in = EverySampleTwice();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleFormula formulas[4];
+        for (int k = 0; k < c.channels; ++k)
+            formulas[k] = Formula(c.in, c.out, k, c.hostStored);
+        jovcmm::LaneFormulas lanes;
+        ASSERT_TRUE(jovcmm::MakeLaneFormulas(formulas, c.channels, lanes));
+        const auto channels = size_t(c.channels);
+        std::vector<uint16_t> scalar(in.size());
+        jovcmm::ApplyLanesPlain(lanes, in.data(), scalar.data(), in.size());
+        for (size_t i = 0; i < in.size(); ++i)
+            ASSERT_EQ(scalar[i], jovcmm::FormulaSample(formulas[i % channels], in[i])) << "sample " << i;
+        ExpectEveryPathGivesTheScalarValues(paths, in, channels,
+                                            [&](jovcmm::LanesFn run, const uint16_t* src, uint16_t* dst,
+                                                size_t n) { run(lanes, src, dst, n); });
+    }
+    // Five channels do not repeat within a block.
+    jovcmm::LaneFormulas lanes;
+    SampleFormula five[5];
+    EXPECT_FALSE(jovcmm::MakeLaneFormulas(five, 5, lanes));
+}
+
+// The one-table map of 8-bit samples by each path: every byte through the table, runs
+// ending inside a vector, in place.
+TEST(BytePaths, EveryPathGivesTheTablesBytes)
+{
+    alignas(64) uint8_t table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = static_cast<uint8_t>(255 - (v * 37) % 256);
+    const auto paths = jovcmm::BytePaths();
+    tvrk::base::NoteComparedPaths("byte tables", paths);
+    std::vector<uint8_t> in(4096 + 37);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<uint8_t>(i * 131 + i / 256);
+    for (const size_t n : {size_t(0), size_t(1), size_t(63), size_t(64), size_t(65), size_t(256), in.size()})
+        for (const auto& path : paths) {
+            SCOPED_TRACE(testing::Message() << path.Name() << ", " << n << " samples");
+            std::vector<uint8_t> out(n + 1, 0xA5);
+            path.run(table, in.data(), out.data(), n);
+            std::vector<uint8_t> inPlace(in.begin(), in.begin() + std::ptrdiff_t(n));
+            path.run(table, inPlace.data(), inPlace.data(), n);
+            for (size_t i = 0; i < n; ++i) {
+                ASSERT_EQ(out[i], table[in[i]]) << "sample " << i;
+                ASSERT_EQ(inPlace[i], table[in[i]]) << "sample " << i << " in place";
+            }
+            EXPECT_EQ(out[n], 0xA5) << "written past the run";
+        }
 }
 
 } // namespace
