@@ -1309,9 +1309,9 @@ std::vector<RowPath> RowPaths()
     using tvrk::base::CpuPath;
     return tvrk::base::CpuPathsOf<RowsFn>({
         {CpuPath::Scalar, MixRowsAlong<CpuPath::Scalar>},
-#if defined(__x86_64__)
-            {CpuPath::Avx2, MixRowsAlong<CpuPath::Avx2>},
-            {CpuPath::Avx512Vbmi, MixRowsAlong<CpuPath::Avx512Vbmi>},
+#ifdef __x86_64__
+        {CpuPath::Avx2, MixRowsAlong<CpuPath::Avx2>},
+        {CpuPath::Avx512Vbmi, MixRowsAlong<CpuPath::Avx512Vbmi>},
 #endif
     });
 }

@@ -356,7 +356,7 @@ void PlainRows(const CChromuxColorSubstContainer::Prepared& prepared, uint16_t* 
     StepRows(prepared, out, pixels, count, channels);
 }
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#ifdef __x86_64__
 __attribute__((target("avx2"))) void Avx2Rows(const CChromuxColorSubstContainer::Prepared& prepared,
                                               uint16_t* out, const uint32_t* pixels, uint32_t count,
                                               int channels)
@@ -372,8 +372,8 @@ std::vector<CChromuxColorSubstContainer::RowPath> CChromuxColorSubstContainer::R
     using tvrk::base::CpuPath;
     return tvrk::base::CpuPathsOf<RowsFn>({
         {CpuPath::Scalar, PlainRows},
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-            {CpuPath::Avx2, Avx2Rows},
+#ifdef __x86_64__
+        {CpuPath::Avx2, Avx2Rows},
 #endif
     });
 }

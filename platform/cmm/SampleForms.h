@@ -193,8 +193,8 @@ inline std::vector<tvrk::base::CpuPathOf<FormulaFn>> FormulaPaths()
     using tvrk::base::CpuPath;
     return tvrk::base::CpuPathsOf<FormulaFn>({
         {CpuPath::Scalar, ApplyFormulaPlain},
-#if defined(__x86_64__)
-            {CpuPath::Avx2, ApplyFormulaAvx2},
+#ifdef __x86_64__
+        {CpuPath::Avx2, ApplyFormulaAvx2},
 #endif
     });
 }
@@ -344,8 +344,9 @@ inline std::vector<tvrk::base::CpuPathOf<LanesFn>> LanesPaths()
     using tvrk::base::CpuPath;
     return tvrk::base::CpuPathsOf<LanesFn>({
         {CpuPath::Scalar, ApplyLanesPlain},
-#if defined(__x86_64__)
-            {CpuPath::Avx2, ApplyLanesAvx2}, {CpuPath::Avx512, ApplyLanesAvx512},
+#ifdef __x86_64__
+        {CpuPath::Avx2, ApplyLanesAvx2},
+        {CpuPath::Avx512, ApplyLanesAvx512},
 #endif
     });
 }
@@ -572,8 +573,9 @@ inline std::vector<tvrk::base::CpuPathOf<IntegerFn>> IntegerPaths()
     using tvrk::base::CpuPath;
     return tvrk::base::CpuPathsOf<IntegerFn>({
         {CpuPath::Scalar, ApplyIntegerPlain},
-#if defined(__x86_64__)
-            {CpuPath::Avx2, ApplyIntegerAvx2}, {CpuPath::Avx512, ApplyIntegerAvx512},
+#ifdef __x86_64__
+        {CpuPath::Avx2, ApplyIntegerAvx2},
+        {CpuPath::Avx512, ApplyIntegerAvx512},
 #endif
     });
 }
@@ -614,8 +616,8 @@ inline std::vector<tvrk::base::CpuPathOf<BytesFn>> BytePaths()
     using tvrk::base::CpuPath;
     return tvrk::base::CpuPathsOf<BytesFn>({
         {CpuPath::Scalar, MapBytesPlain},
-#if defined(__x86_64__)
-            {CpuPath::Avx512Vbmi, MapBytesVbmi},
+#ifdef __x86_64__
+        {CpuPath::Avx512Vbmi, MapBytesVbmi},
 #endif
     });
 }
