@@ -344,8 +344,8 @@ private:
     static int32_t PrepareResultConversion(Plan& plan, const NProfile& profile, int32_t space, int16_t depth,
                                            std::vector<NProfile>& chain);
     static int32_t BuildItemColors(Plan& plan, int32_t mixSpace, int32_t keyDepth, int32_t order);
-    // The mixer with the channel offset of its band.
-    // By rows on rowPath where one is given, else on the fastest path.
+    // The mixer with the channel offset of its band; rows on rowPath where one is given,
+    // else on the fastest path.
     static int32_t MixRectAt(const NColorationFilter& filter, int32_t channelOffset, NImageDesc* source,
                              NImageDesc* destination, MixWay way = MixWay::Rows,
                              const tvrk::base::CpuPath* rowPath = nullptr, bool* byRows = nullptr);
