@@ -11,6 +11,7 @@
 #include "framework/colorfilters/CColorIndexed.h"
 #include "framework/colorfilters/CColorIndexedItem.h"
 #include "framework/filters/CHistogramHSLBIF.h"
+#include "framework/host/CommandOpening.h"
 #include "framework/host/PluginStartup.h"
 #include "framework/host/WorkingProfiles.h"
 #include "framework/host/docport/CommandSuites.h"
@@ -947,23 +948,17 @@ int32_t KalidorRun::Finish()
 
 int32_t KalidorRun::Execute()
 {
-    Release();
     // The clean-up runs however the command ends; what it throws is the caller's result.
-    const tvrk::base::ScopeGuard cleanUp([this] { CleanUp(); });
-
-    // The dialog manager keeps the title's address, not a copy.
-    static const std::string title = [] {
-        std::string product;
-        KalidorAutoPlugin::GetProductNameText(product);
-        return WithoutEncodingMark(product);
-    }();
-    sADMBasic.SetAlertTitle(title.c_str());
-    // The host's busy cursor stays suspended while the run works; its answer changes
-    // nothing, only a missing suite ends the run.
-    SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1);
-    rulerUnits = PSGetRulerUnits();
-    ReadDocument();
-    if (!DocumentIsUsable())
+    const CommandOpening opening({.alertTitle = KalidorAutoPlugin::kProductName,
+                                  .release = [this] { Release(); },
+                                  .cleanUp = [this] { CleanUp(); },
+                                  .rulerUnits = &rulerUnits,
+                                  .readDocument =
+                                      [this] {
+                                          ReadDocument();
+                                          return DocumentIsUsable();
+                                      }});
+    if (!opening.DocumentUsable())
         return 0;
     CHECK_STEP(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &pixelInfo));
     channelOffset = ChannelOffset(pixelInfo);

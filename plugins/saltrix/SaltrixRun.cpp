@@ -8,6 +8,7 @@
 #include "framework/extensions/DocumentChannels.h"
 #include "framework/extensions/DocumentColorations.h"
 #include "framework/extensions/NColorationMarked.h"
+#include "framework/host/CommandOpening.h"
 #include "framework/host/PluginStartup.h"
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/WorkingProfiles.h"
@@ -481,20 +482,16 @@ int32_t SaltrixRun::Finish()
 
 int32_t SaltrixRun::Execute()
 {
-    Release();
-    const tvrk::base::ScopeGuard cleanUp([this] { Release(); });
-
-    // The dialog manager keeps the title's address, not a copy.
-    static const std::string title = [] {
-        std::string product;
-        SaltrixPlugin::GetProductNameText(product);
-        return WithoutEncodingMark(product);
-    }();
-    sADMBasic.SetAlertTitle(title.c_str());
-    SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1);
-    rulerUnits = PSGetRulerUnits();
-    ReadDocument();
-    if (!DocumentIsUsable())
+    const CommandOpening opening({.alertTitle = SaltrixPlugin::kProductName,
+                                  .release = [this] { Release(); },
+                                  .cleanUp = [this] { Release(); },
+                                  .rulerUnits = &rulerUnits,
+                                  .readDocument =
+                                      [this] {
+                                          ReadDocument();
+                                          return DocumentIsUsable();
+                                      }});
+    if (!opening.DocumentUsable())
         return 0;
     OpenProgress();
     ReadWorkingProfiles();
