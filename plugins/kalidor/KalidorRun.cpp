@@ -504,31 +504,32 @@ namespace {
 // What a generation reads of the run, but for the plug-in's texts and alerts.
 KalidorGenerationInput GenerationInput(const KalidorRun& run, const std::string& resultName)
 {
+    const KalidorRunState& state = run.State();
     KalidorGenerationInput in;
-    in.chain = run.mainChain.get();
-    in.preStage = run.preKalidorIndex;
-    in.kalidorStage = run.kalidorIndex;
-    in.curveStage = run.sepCurveIndex;
-    in.colorationStage = run.sepColorationIndex;
-    in.indexedStage = run.indexedIndex;
-    in.reader = run.reader.get();
-    in.analysis = run.preKalidorStage.get();
-    in.combination = run.kalidorStage.get();
-    in.readerView = run.readerView;
-    in.separation = run.separation.get();
-    in.pixelInfo = run.pixelInfo;
-    in.documentInfo = run.documentInfo;
-    in.channels = run.channelList;
-    in.documentIndex = run.documentIndex;
+    in.chain = state.mainChain.get();
+    in.preStage = state.preKalidorIndex;
+    in.kalidorStage = state.kalidorIndex;
+    in.curveStage = state.sepCurveIndex;
+    in.colorationStage = state.sepColorationIndex;
+    in.indexedStage = state.indexedIndex;
+    in.reader = state.reader.get();
+    in.analysis = state.preKalidorStage.get();
+    in.combination = state.kalidorStage.get();
+    in.readerView = state.readerView;
+    in.separation = state.separation.get();
+    in.pixelInfo = state.pixelInfo;
+    in.documentInfo = state.documentInfo;
+    in.channels = state.channelList;
+    in.documentIndex = state.documentIndex;
     in.resultName = resultName;
     std::string product;
     KalidorAutoPlugin::GetProductNameText(product);
     in.historyName = WithoutEncodingMark(product);
-    in.repeatInfo = run.repeatInfo;
-    in.repeatDisplay = run.repeatDisplay;
-    in.sourceProfileName = run.hasEmbeddedProfile ? run.sourceProfile.m_name : std::string();
-    in.colorOption = run.colorManagementOption;
-    in.progress = run.progress ? &run.progress->Receiver() : nullptr;
+    in.repeatInfo = state.repeatInfo;
+    in.repeatDisplay = state.repeatDisplay;
+    in.sourceProfileName = state.hasEmbeddedProfile ? state.sourceProfile.m_name : std::string();
+    in.colorOption = state.colorManagementOption;
+    in.progress = state.progress ? &state.progress->Receiver() : nullptr;
     return in;
 }
 

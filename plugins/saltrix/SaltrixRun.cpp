@@ -43,6 +43,7 @@
 #include "platform/cmm/jovCMM.h"
 #include "plugins/saltrix/CPILayerTrapping.h"
 #include "plugins/saltrix/CTrapping.h"
+#include "plugins/saltrix/SaltrixDialog.h"
 #include "plugins/saltrix/SaltrixMainDialog.h"
 #include "plugins/saltrix/SaltrixPlugin.h"
 
@@ -247,6 +248,28 @@ void SaltrixRun::ReadDocumentData()
         storedSetUnreadable = true;
         trapping->DeleteAllItems();
     }
+}
+
+SaltrixDialogSources SaltrixRun::DialogSources()
+{
+    SaltrixDialogSources sources;
+    sources.trapping = trapping.get();
+    sources.coloration = FirstColoration();
+    sources.rows = marked.get();
+    sources.rowLayout = rowLayout.get();
+    sources.rowFill = rowFill.get();
+    sources.chain = chain.get();
+    sources.trappingStage = trappingStage.get();
+    sources.colorationStage = colorationStage.get();
+    sources.repeater = repeater.get();
+    sources.documentName = documentTitle;
+    sources.documentWidth = int32_t(documentInfo.width);
+    sources.documentHeight = int32_t(documentInfo.height);
+    sources.resolution = documentInfo.resolution;
+    sources.rulerUnits = rulerUnits;
+    sources.documentRecord = pixelInfo;
+    sources.repeat = repeatInfo;
+    return sources;
 }
 
 NColoration* SaltrixRun::FirstColoration() const
