@@ -4,11 +4,11 @@
 #include "libs/utilities/Boundary.h"
 #include "platform/psapi/PSCodes.h"
 
-int32_t RunCommandWork(const std::function<int32_t()>& work) noexcept
+int32_t RunCommandWork(const std::function<int32_t()>& work, const char* where) noexcept
 {
     // The codes a command raises on purpose are its answer; anything else is a
     // failure, logged once at the boundary.
-    return tvrk::AtBoundary("command", int32_t(FourCC("fbar")), [&]() -> int32_t {
+    return tvrk::AtBoundary(where, int32_t(FourCC("fbar")), [&]() -> int32_t {
         try {
             if (!work)
                 return int32_t(FourCC("Parm"));

@@ -1,5 +1,6 @@
 #include "framework/host/TargetHistoryRun.h"
 
+#include "framework/host/CommandRoad.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSHistoryCommands.h"
@@ -29,6 +30,21 @@ private:
     const PSUIHooksSuite1* m_suite = nullptr;
 };
 
+// The body and its answer, for the history procedure.
+struct CommandBody
+{
+    const std::function<int32_t()>* body = nullptr;
+    const char* where = nullptr;
+    int32_t answer = 0;
+};
+
+SPErr RunCommandBody(void* data)
+{
+    auto* run = static_cast<CommandBody*>(data);
+    run->answer = RunCommandWork(*run->body, run->where);
+    return run->answer;
+}
+
 } // namespace
 
 SPErr RunInTargetHistoryState(SPPlugin* self, SPErr (*procedure)(void*), void* data)
@@ -40,4 +56,20 @@ SPErr RunInTargetHistoryState(SPPlugin* self, SPErr (*procedure)(void*), void* d
             return err;
     }
     return PSSuspendTargetHistory(name.Get(), procedure, data);
+}
+
+SPErr RunCommandInTargetHistory(SPPlugin* self, const std::function<int32_t()>& body, const char* where)
+{
+    CommandBody run{&body, where, 0};
+    if (const SPErr err = RunInTargetHistoryState(self, RunCommandBody, &run))
+        return err;
+    return run.answer;
+}
+
+SPErr RunCommandInHistoryNamed(ASZString name, const std::function<int32_t()>& body, const char* where)
+{
+    CommandBody run{&body, where, 0};
+    if (const SPErr err = PSSuspendTargetHistory(name, RunCommandBody, &run))
+        return err;
+    return run.answer;
 }

@@ -4,8 +4,8 @@
 #include "framework/cms/CStProfileList.h"
 #include "framework/cms/CStProgress.h"
 #include "framework/cms/CStTestAbort.h"
-#include "framework/host/CommandRoad.h"
 #include "framework/host/PluginStartup.h"
+#include "framework/host/TargetHistoryRun.h"
 #include "framework/host/WorkingProfiles.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
@@ -57,8 +57,6 @@
 
 namespace {
 
-constexpr const char* kDialogResource = "DrapescopeUI";
-constexpr int32_t kDialogResourceID = 16000;
 constexpr int32_t kMainDialogID = 16000;
 constexpr int32_t kResultUnknownError = int32_t(FourCC("fbar"));
 constexpr int32_t kResultParameter = int32_t(FourCC("Parm"));
@@ -69,7 +67,7 @@ constexpr int32_t kPixelLayer = 1;
 constexpr const char* kFamilyFolder = "Corvana";
 constexpr const char* kAutosaveFolder = "Autosave";
 
-// The result the history procedure leaves for DoIt.
+// The result the simulation's history procedure leaves for its caller.
 int32_t g_commandResult = 0;
 // The plug-in of the running command, for the tools.
 DrapescopePlugin* g_plugin = nullptr;
@@ -113,13 +111,18 @@ uint64_t UuidTicks()
     return micros * 10 + 122192928000000000ull;
 }
 
+// The name of the plug-in's history states, made into name.
+SPErr MakeHistoryName(PSHeldZString& name)
+{
+    const std::u16string wide = tvrk::base::Utf::Utf8ToUtf16(DrapescopePlugin::kProductName);
+    return RequireZStringSuite().MakeFromUnicode(wide.c_str(), wide.size(), name.Out());
+}
+
 // Runs proc inside one history state of the target document named after the plug-in.
 SPErr SuspendHistoryOnTarget(SPErr (*proc)(void*), void* data)
 {
-    const ASZStringSuite1& zstrings = RequireZStringSuite();
-    const std::u16string wide = tvrk::base::Utf::Utf8ToUtf16(DrapescopePlugin::kProductName);
-    PSHeldZString name(zstrings);
-    if (const SPErr err = zstrings.MakeFromUnicode(wide.c_str(), wide.size(), name.Out()))
+    PSHeldZString name(RequireZStringSuite());
+    if (const SPErr err = MakeHistoryName(name))
         return err;
     return PSSuspendTargetHistory(name.Get(), proc, data);
 }
@@ -141,7 +144,10 @@ DrapescopePlugin* CreateDrapescopePlugin(SPPlugin* plugin)
     return new (std::nothrow) DrapescopePlugin(plugin);
 }
 
-DrapescopePlugin::DrapescopePlugin(SPPlugin* plugin) : AutomationWXPlugin(plugin) {}
+DrapescopePlugin::DrapescopePlugin(SPPlugin* plugin)
+    : ServicedAutomationPlugin(plugin, ServiceSet(), {.name = "DrapescopeUI"})
+{
+}
 
 DrapescopePlugin::~DrapescopePlugin()
 {
@@ -180,10 +186,10 @@ SPErr DrapescopePlugin::DoIt(PSActionsPlugInMessage* message)
         return err;
 
     m_failure.clear();
-    g_commandResult = 0;
-    const SPErr suspended = SuspendHistoryOnTarget(CommandCallback, this);
-    const int32_t result = suspended != 0 ? suspended : g_commandResult;
-    g_commandResult = 0;
+    PSHeldZString name(RequireZStringSuite());
+    SPErr result = MakeHistoryName(name);
+    if (result == 0)
+        result = RunCommandInHistoryNamed(name.Get(), [this] { return RunCommand(); });
     if (result != 0) {
         // The reason goes with the code to whoever played the command.
         if (!m_failure.empty() && message && DescriptorSuite())
@@ -193,37 +199,9 @@ SPErr DrapescopePlugin::DoIt(PSActionsPlugInMessage* message)
     return WriteScriptParams(message);
 }
 
-SPErr DrapescopePlugin::CommandCallback(void* data)
-{
-    g_commandResult = RunCommandWork([data]() -> int32_t {
-        if (!data)
-            throw kResultParameter;
-        return static_cast<DrapescopePlugin*>(data)->RunCommand();
-    });
-    return g_commandResult;
-}
-
-SPErr DrapescopePlugin::InitLocale(PSActionsPlugInMessage* message)
-{
-    SPErr result = AutomationWXPlugin::InitLocale(message);
-    AcquireHostSuites();
-    if (result == 0)
-        result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
-    if (!m_services)
-        m_services.reset(new (std::nothrow) PluginServices(ServiceSet()));
-    if (m_services && !m_services->Started())
-        m_services->Start();
-    return result;
-}
-
-SPErr DrapescopePlugin::Unload(PSActionsPlugInMessage* message)
+void DrapescopePlugin::ReleaseBeforeUnload()
 {
     CleanUp();
-    if (m_services)
-        m_services->Stop();
-    m_services.reset();
-    ReleaseHostSuites();
-    return AutomationWXPlugin::Unload(message);
 }
 
 SPErr DrapescopePlugin::About(PSActionsPlugInMessage* message)
@@ -234,8 +212,8 @@ SPErr DrapescopePlugin::About(PSActionsPlugInMessage* message)
 
 CNewDataController* DrapescopePlugin::Controller()
 {
-    if (m_services && m_services->DataController())
-        return m_services->DataController();
+    if (Services() && Services()->DataController())
+        return Services()->DataController();
     if (!m_ownController)
         m_ownController = std::make_unique<CNewDataController>();
     return m_ownController.get();
@@ -442,7 +420,7 @@ void DrapescopePlugin::ReadDocumentProfile()
 
 CStPrefFileXML* DrapescopePlugin::Preferences() const
 {
-    return m_services ? m_services->Preferences() : nullptr;
+    return Services() ? Services()->Preferences() : nullptr;
 }
 
 void DrapescopePlugin::SetTools(std::unique_ptr<DrapescopeTools> tools)

@@ -10,10 +10,10 @@
 // The tools, the panel-list filler and the main dialog are made through the factory
 // functions of DrapescopeSeams.h.
 
-#include "framework/host/AutomationWXPlugin.h"
 #include "framework/host/docport/PSChannelProperties.h"
 #include "framework/host/docport/PSDocumentProperties.h"
 #include "framework/host/docport/PSLayerProperties.h"
+#include "framework/services/ServicedAutomationPlugin.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/psapi/ChannelSelection.h"
@@ -34,8 +34,6 @@ class CPILayerRepeater;
 class CPILayerVirtualTexture;
 class CStPrefFileXML;
 struct DrapescopeTools;
-class PluginServices;
-struct PluginServiceSet;
 class ProgressDialog;
 class ProgressDisplay2Dialog;
 class ProgressUI;
@@ -53,7 +51,7 @@ inline constexpr int32_t kWriting = 19102;
 inline constexpr int32_t kProcessing = 19104;
 } // namespace drapescope_keys
 
-class DrapescopePlugin : public AutomationWXPlugin
+class DrapescopePlugin : public ServicedAutomationPlugin
 {
 public:
     static constexpr int32_t kPlayWithDialog = 1;
@@ -71,14 +69,11 @@ public:
     ~DrapescopePlugin() override;
 
     SPErr DoIt(PSActionsPlugInMessage* message) override;
-    SPErr InitLocale(PSActionsPlugInMessage* message) override;
-    SPErr Unload(PSActionsPlugInMessage* message) override;
     SPErr About(PSActionsPlugInMessage* message) override;
 
     int32_t InitData();
     int32_t ReadScriptParams(PSActionsPlugInMessage* message);
     int32_t WriteScriptParams(PSActionsPlugInMessage* message);
-    static SPErr CommandCallback(void* data);
     int32_t RunCommand();
 
     // The dialog's auto-save: writes the model to the autosave path unless a save runs.
@@ -123,6 +118,9 @@ public:
     CDrapescopeDataMarked* MarkedModel() const { return m_markedModel.get(); }
     CLayout* PanelLayout() const { return m_panelLayout.get(); }
 
+protected:
+    void ReleaseBeforeUnload() override;
+
 private:
     void ReadDocument();
     bool DocumentIsUsable();
@@ -138,7 +136,6 @@ private:
     CNewDataController* Controller();
 
     int32_t m_playOption = kPlayWithDialog;
-    std::unique_ptr<PluginServices> m_services;
 
     // ---- the run -------------------------------------------------------------------
     std::string m_documentTitle;

@@ -13,7 +13,6 @@
 #include "framework/layout/CLayoutFilterRectItem.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/PaneText.h"
-#include "framework/services/PluginServices.h"
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/StatusCheck.h"
@@ -25,15 +24,12 @@
 #include "plugins/inkovar/CPILayerInkovar.h"
 #include "plugins/inkovar/CPILayerSplitChannel.h"
 #include "plugins/repeatfamily/DescriptorCalls.h"
-#include "plugins/repeatfamily/HistoryRun.h"
 
 #include <ctime>
 #include <new>
 
 namespace {
 
-constexpr const char* kDialogResource = "InkovarUI";
-constexpr int32_t kDialogResourceID = 16000;
 constexpr int32_t kResultParameter = int32_t(FourCC("Parm"));
 constexpr int32_t kResultCancelled = -128;
 constexpr int32_t kDialogNotMade = -148;
@@ -69,7 +65,10 @@ InkovarPlugin* CreateInkovarPlugin(SPPlugin* plugin)
     return new (std::nothrow) InkovarPlugin(plugin);
 }
 
-InkovarPlugin::InkovarPlugin(SPPlugin* plugin) : AutomationWXPlugin(plugin) {}
+InkovarPlugin::InkovarPlugin(SPPlugin* plugin)
+    : ServicedAutomationPlugin(plugin, LeanServiceSet(kProductName), {.name = "InkovarUI"})
+{
+}
 
 InkovarPlugin::~InkovarPlugin()
 {
@@ -136,38 +135,20 @@ SPErr InkovarPlugin::DoIt(PSActionsPlugInMessage* message)
     InitData();
     if (const int32_t err = ReadDescriptor(message))
         return err;
-    m_result = RunInHistoryState(message ? message->d.self : PluginRef(), [this] { return RunMain(); });
+    m_result = RunInHistory(message, [this] { return RunMain(); });
     const int32_t written = WriteDescriptor(message);
     return m_result != 0 ? m_result : written;
 }
 
-SPErr InkovarPlugin::InitLocale(PSActionsPlugInMessage* message)
-{
-    SPErr result = AutomationWXPlugin::InitLocale(message);
-    AcquireHostSuites();
-    if (result == 0)
-        result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
-    if (!m_services)
-        m_services.reset(new (std::nothrow) PluginServices(LeanServiceSet(kProductName)));
-    if (m_services)
-        m_services->Start();
-    return result;
-}
-
-SPErr InkovarPlugin::Unload(PSActionsPlugInMessage* message)
+void InkovarPlugin::ReleaseBeforeUnload()
 {
     CleanUp();
-    if (m_services)
-        m_services->Stop();
-    m_services.reset();
-    ReleaseHostSuites();
-    return AutomationWXPlugin::Unload(message);
 }
 
 CNewDataController* InkovarPlugin::Controller()
 {
-    if (m_services && m_services->DataController())
-        return m_services->DataController();
+    if (Services() && Services()->DataController())
+        return Services()->DataController();
     if (!m_ownController)
         m_ownController = std::make_unique<CNewDataController>();
     return m_ownController.get();

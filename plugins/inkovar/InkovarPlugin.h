@@ -16,10 +16,10 @@
 // cannot be written (or the document has no file), -36 for any other report failure;
 // what the run throws as an integer is the answer, anything else 'fbar'.
 
-#include "framework/host/AutomationWXPlugin.h"
 #include "framework/host/docport/PSChannelProperties.h"
 #include "framework/host/docport/PSDocumentProperties.h"
 #include "framework/host/docport/PSLayerProperties.h"
+#include "framework/services/ServicedAutomationPlugin.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/psapi/ChannelSelection.h"
@@ -41,10 +41,9 @@ class CPILayerFilterCTNR;
 class CPILayerInkovar;
 class CPILayerReader;
 class CPILayerSplitChannel;
-class PluginServices;
 class NVectorMarked;
 
-class InkovarPlugin : public AutomationWXPlugin, public InkovarDialogClient
+class InkovarPlugin : public ServicedAutomationPlugin, public InkovarDialogClient
 {
 public:
     static constexpr const char* kProductName = kInkovarProductName;
@@ -56,8 +55,6 @@ public:
     ~InkovarPlugin() override;
 
     SPErr DoIt(PSActionsPlugInMessage* message) override;
-    SPErr InitLocale(PSActionsPlugInMessage* message) override;
-    SPErr Unload(PSActionsPlugInMessage* message) override;
 
     void InitData();
     int32_t ReadDescriptor(PSActionsPlugInMessage* message);
@@ -85,6 +82,9 @@ public:
     CNewDataController* Controller() override;
     std::vector<CChnlViewItem*>& Entries() { return m_entryPointers; }
 
+protected:
+    void ReleaseBeforeUnload() override;
+
 private:
     void ReadDocument();
     void BuildChains();
@@ -92,7 +92,6 @@ private:
     std::vector<InkovarReportRow> ReportRows() const;
     void CleanUp() noexcept;
 
-    std::unique_ptr<PluginServices> m_services;
     std::unique_ptr<CNewDataController> m_ownController;
 
     // ---- the command ---------------------------------------------------------------

@@ -103,8 +103,9 @@ KalidorPictureSet KalidorAutoDialog::PicturesForBrightness(int32_t brightness)
 
 CPIEyedropperComponent* KalidorAutoDialog::Eyedropper(int32_t index) const
 {
-    return index >= 0 && size_t(index) < m_run.eyedroppers.size() ? m_run.eyedroppers[size_t(index)].get()
-                                                                  : nullptr;
+    return index >= 0 && size_t(index) < m_run.State().eyedroppers.size()
+               ? m_run.State().eyedroppers[size_t(index)].get()
+               : nullptr;
 }
 
 int32_t KalidorAutoDialog::Init()
@@ -168,18 +169,20 @@ void KalidorAutoDialog::CreatePanes(const KalidorPictureSet& pictures)
 void KalidorAutoDialog::CreatePreviews()
 {
     auto item = [this](int32_t id) { return sADMDialog.GetItem(m_dialog, id); };
-    const PSDocumentInfo& doc = m_run.documentInfo;
+    const PSDocumentInfo& doc = m_run.State().documentInfo;
     const int32_t width = int32_t(doc.width), height = int32_t(doc.height);
     const VRect document{0, 0, height, width};
     // The previews ask for the chain's own output; the stages read the analysis planes
     // the pre-combination stage makes, as the generation's pass does.
     ChannelSelection view = EmptyChannelSelection();
-    view.mode = m_run.pixelInfo.mode;
-    ChannelSelection defaults = m_run.pixelInfo;
+    view.mode = m_run.State().pixelInfo.mode;
+    ChannelSelection defaults = m_run.State().pixelInfo;
     defaults.mask[kChannelListComposite] = CPILayerPreKalidor::kAnalysisPlanes;
-    const std::string profile = m_run.hasEmbeddedProfile ? m_run.sourceProfile.m_name : m_run.workingRGB;
+    const std::string profile =
+        m_run.State().hasEmbeddedProfile ? m_run.State().sourceProfile.m_name : m_run.State().workingRGB;
     m_drawTiles = kalidor_prefs::GetDrawTileEnable();
-    CPIPreviewComponentCTNR* tools[2] = {m_run.sourcePreview.get(), m_run.separationPreview.get()};
+    CPIPreviewComponentCTNR* tools[2] = {m_run.State().sourcePreview.get(),
+                                         m_run.State().separationPreview.get()};
     static constexpr int32_t kItems[2][8] = {{5, 6, 7, 8, 9, 10, 11, 56}, {12, 13, 14, 15, 16, 17, 18, 35}};
     SeparationPreviewGroup** groups[2] = {&m_preview1, &m_preview2};
     for (int32_t index = 0; index < 2; ++index) {
@@ -187,19 +190,19 @@ void KalidorAutoDialog::CreatePreviews()
         bool complete = true;
         for (int32_t k = 0; k < 8; ++k)
             complete = complete && item(ids[k]);
-        if (!complete || !m_run.mainChain)
+        if (!complete || !m_run.State().mainChain)
             continue;
         const PreviewSPRGroup::Items items{item(ids[0]), item(ids[1]), item(ids[2]), item(ids[3]),
                                            item(ids[4]), item(ids[5]), item(ids[6])};
         auto* group = new SeparationPreviewGroup(items, item(ids[7]), index, document, view, view.mode,
                                                  profile.c_str(), width, height, doc.resolution, defaults,
-                                                 &CurrentDrawerDisplay::Shared(), m_run.rulerUnits,
-                                                 m_run.mainChain.get(), tools[index]);
+                                                 &CurrentDrawerDisplay::Shared(), m_run.State().rulerUnits,
+                                                 m_run.State().mainChain.get(), tools[index]);
         *groups[index] = group;
         if (index == 0)
             if (PreviewPane* pane = group->GetPreviewPane())
                 pane->SetDrawTile(m_drawTiles);
-        Hears(m_run.sepCurveStage.get(), group);
+        Hears(m_run.State().sepCurveStage.get(), group);
         for (CListener* stage : Stages())
             Hears(stage, group->GetOptions());
     }
@@ -211,8 +214,8 @@ void KalidorAutoDialog::CreatePreviews()
 
 std::array<CListener*, 4> KalidorAutoDialog::Stages() const
 {
-    return {m_run.preKalidorStage.get(), m_run.kalidorStage.get(), m_run.sepCurveStage.get(),
-            m_run.sepColorationStage.get()};
+    return {m_run.State().preKalidorStage.get(), m_run.State().kalidorStage.get(),
+            m_run.State().sepCurveStage.get(), m_run.State().sepColorationStage.get()};
 }
 
 void KalidorAutoDialog::CreateSamplePanes()
@@ -238,7 +241,7 @@ void KalidorAutoDialog::CreateSamplePanes()
         }
     }
     if (wxControl* item = sADMDialog.GetItem(m_dialog, kInkValues)) {
-        m_grayPane = new SeparationTextGrayPane(item, m_run.separation.get());
+        m_grayPane = new SeparationTextGrayPane(item, m_run.State().separation.get());
         Hears(m_grayPane, e2);
         Hears(m_grayPane, e4);
         for (CPIEyedropperComponent* dropper : {e1, e2, e3, e4})
@@ -256,8 +259,8 @@ void KalidorAutoDialog::CreateSamplePanes()
 void KalidorAutoDialog::CreateFilterGroups()
 {
     auto has = [this](int32_t frame) { return sADMDialog.GetItem(m_dialog, frame) != nullptr; };
-    const SepFilterPageData data{&m_run.analysis.histograms, m_run.padlockClosed.get(),
-                                 m_run.padlockOpen.get()};
+    const SepFilterPageData data{&m_run.State().analysis.histograms, m_run.State().padlockClosed.get(),
+                                 m_run.State().padlockOpen.get()};
     FilterGroups& f = m_filters;
     if (has(SepFilterIntensityViewGroup::kFrame))
         f.intensity = new SepFilterIntensityViewGroup(this);
@@ -274,22 +277,24 @@ void KalidorAutoDialog::CreateFilterGroups()
     if (has(SepFilterChannelViewGroup::kFrame)) {
         for (const std::string& name : m_run.ChannelNames())
             m_channels.push_back(PopupChannelRecord{name});
-        f.channel = new SepFilterChannelViewGroup(this, &m_channels, m_run.channelOffset);
+        f.channel = new SepFilterChannelViewGroup(this, &m_channels, m_run.State().channelOffset);
     }
     if (has(SepFilterSeparationViewGroup::kFrame))
-        f.separation = new SepFilterSeparationViewGroup(this, m_run.separation.get());
+        f.separation = new SepFilterSeparationViewGroup(this, m_run.State().separation.get());
     if (has(SepFilterSaturationViewGroup::kFrame))
         f.saturation = new SepFilterSaturationViewGroup(this, data);
     if (has(SepFilterLevelViewGroup::kFrame))
         f.level = new SepFilterLevelViewGroup(this);
-    if (has(SepFilterColorIndexedViewGroup::kFrame) && m_run.paletteMarked && m_run.layouts[2])
+    if (has(SepFilterColorIndexedViewGroup::kFrame) && m_run.State().paletteMarked &&
+        m_run.State().layouts[2])
         f.indexed = new SepFilterColorIndexedViewGroup(
-            this, SepPaletteListSource{m_run.Controller(), m_run.paletteMarked.get(), m_run.layouts[2].get(),
-                                       m_run.paletteFill.get()});
-    if (has(SepFilterColorIndexedIntensityViewGroup::kFrame) && m_run.intensityMarked && m_run.layouts[3])
+            this, SepPaletteListSource{m_run.Controller(), m_run.State().paletteMarked.get(),
+                                       m_run.State().layouts[2].get(), m_run.State().paletteFill.get()});
+    if (has(SepFilterColorIndexedIntensityViewGroup::kFrame) && m_run.State().intensityMarked &&
+        m_run.State().layouts[3])
         f.indexedIntensity = new SepFilterColorIndexedIntensityViewGroup(
-            this, SepPaletteListSource{m_run.Controller(), m_run.intensityMarked.get(),
-                                       m_run.layouts[3].get(), m_run.intensityFill.get()});
+            this, SepPaletteListSource{m_run.Controller(), m_run.State().intensityMarked.get(),
+                                       m_run.State().layouts[3].get(), m_run.State().intensityFill.get()});
     if (has(SepFilterMedianViewGroup::kFrame))
         f.median = new SepFilterMedianViewGroup(this);
     if (has(SepFilterLABViewGroup::kFrame))
@@ -316,7 +321,7 @@ std::array<ItemPane*, 14> KalidorAutoDialog::AllFilterGroups() const
 void KalidorAutoDialog::WireFilterGroups()
 {
     const FilterGroups& f = m_filters;
-    CListener* comb = m_run.kalidorStage.get();
+    CListener* comb = m_run.State().kalidorStage.get();
     CPIEyedropperComponent* e1 = Eyedropper(0);
     CPIEyedropperComponent* e2 = Eyedropper(1);
     CPIEyedropperComponent* e3 = Eyedropper(2);
@@ -404,26 +409,26 @@ void KalidorAutoDialog::CreateLists(const KalidorPictureSet& pictures)
     const std::string autoPrefix = text(16061, 64);
     const std::string white = text(16066, 32), black = text(16067, 32), grey = text(16068, 32);
 
-    if (m_run.layouts[1] && m_run.sepItemFill) {
+    if (m_run.State().layouts[1] && m_run.State().sepItemFill) {
         SepItemViewGroup::Setup setup;
         setup.dialog = m_dialog;
         setup.controller = m_run.Controller();
-        setup.layout = m_run.layouts[1].get();
-        setup.fill = m_run.sepItemFill.get();
+        setup.layout = m_run.State().layouts[1].get();
+        setup.fill = m_run.State().sepItemFill.get();
         setup.kindNames = kindNames;
         setup.copyWord = copyWord;
-        setup.indexedColorSource = m_run.paletteList.get();
+        setup.indexedColorSource = m_run.State().paletteList.get();
         setup.buttonPictures = pictures.filterOptions;
         setup.listPictureBase = pictures.filterListBase;
         m_itemGroup = new SepItemViewGroup(setup);
     }
-    if (m_run.layouts[0] && m_run.separationFill && m_run.separationMarked) {
+    if (m_run.State().layouts[0] && m_run.State().separationFill && m_run.State().separationMarked) {
         SeparationViewGroup::Setup setup;
         setup.dialog = m_dialog;
         setup.controller = m_run.Controller();
-        setup.data = m_run.separationMarked.get();
-        setup.layout = m_run.layouts[0].get();
-        setup.fill = m_run.separationFill.get();
+        setup.data = m_run.State().separationMarked.get();
+        setup.layout = m_run.State().layouts[0].get();
+        setup.fill = m_run.State().separationFill.get();
         setup.texts.newName = text(16070, 64);
         setup.texts.copyWord = copyWord;
         setup.texts.autoNames.autoPrefix = autoPrefix;
@@ -433,7 +438,7 @@ void KalidorAutoDialog::CreateLists(const KalidorPictureSet& pictures)
         for (size_t k = 0; k < setup.texts.autoNames.kindNames.size(); ++k)
             setup.texts.autoNames.kindNames[k] = kindNames[k];
         setup.channelNames = m_run.ChannelNames();
-        setup.skipIndex = m_run.channelOffset;
+        setup.skipIndex = m_run.State().channelOffset;
         setup.newPictures = pictures.newSeparation;
         setup.contrastPictures = pictures.contrast;
         setup.prefPictures = pictures.preferences;
@@ -442,19 +447,19 @@ void KalidorAutoDialog::CreateLists(const KalidorPictureSet& pictures)
         // The automatic separation works on the document's analysis and its own
         // masked histogram run over the document.
         SeparationViewListPane* list = m_separationGroup->GetList();
-        const double width = m_run.documentInfo.width, height = m_run.documentInfo.height;
+        const double width = m_run.State().documentInfo.width, height = m_run.State().documentInfo.height;
         SeparationViewListPane::DocumentAnalysis analysis;
-        analysis.histograms = m_run.analysis.histograms;
-        analysis.palette = m_run.analysis.indexed;
+        analysis.histograms = m_run.State().analysis.histograms;
+        analysis.palette = m_run.State().analysis.indexed;
         analysis.width = width;
         analysis.height = height;
         auto histogramRun = std::make_unique<ChainHistogramRun>(ShellChannelPortsSuite(), m_run.Controller(),
-                                                                m_run.pixelInfo, width, height);
+                                                                m_run.State().pixelInfo, width, height);
         // The list's runs read the document as the run's own analysis did: the repeat.
-        histogramRun->Reader().SetRepeatInfo(m_run.repeatInfo);
-        histogramRun->Reader().SetRepeatDisplay(m_run.repeatDisplay);
+        histogramRun->Reader().SetRepeatInfo(m_run.State().repeatInfo);
+        histogramRun->Reader().SetRepeatDisplay(m_run.State().repeatDisplay);
         list->SetDocument(analysis, std::move(histogramRun));
-        list->SetIndexedColorSource(m_run.paletteList.get());
+        list->SetIndexedColorSource(m_run.State().paletteList.get());
     }
 }
 
@@ -652,7 +657,7 @@ bool KalidorAutoDialog::ObeyCommand(uint32_t command, void* parameter)
 
 void KalidorAutoDialog::Make()
 {
-    if (!m_run.separation || m_run.separation->GetCount() == 0)
+    if (!m_run.State().separation || m_run.State().separation->GetCount() == 0)
         return;
     KalidorAutoPlugin& plugin = m_run.Plugin();
     GenerationMode mode = plugin.GetGenerationMode();

@@ -1,14 +1,10 @@
 #include "plugins/kalidor/KalidorAutoPlugin.h"
 
-#include "framework/host/TargetHistoryRun.h"
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSApplicationProperties.h"
 #include "framework/host/module/SampleUtilities.h"
 #include "framework/host/stages/HostDocumentSizeLimit.h"
-#include "framework/services/PluginServices.h"
-#include "libs/utilities/Boundary.h"
-#include "libs/utilities/NException.h"
 #include "plugins/kalidor/KalidorRun.h"
 
 #include <new>
@@ -16,13 +12,8 @@
 namespace {
 
 constexpr const char* kBom = "\xEF\xBB\xBF";
-constexpr const char* kDialogResource = "KalidorAutoUI";
-constexpr int32_t kDialogResourceID = 16000;
 // Hosts from this version on open documents of up to 300000 pixels a side.
 constexpr int32_t kNewerHostVersion = 9 << 16;
-
-// The result the history procedure leaves for DoIt.
-int32_t g_historyResult = 0;
 
 void SetDocumentSizeLimitFromHost()
 {
@@ -41,7 +32,8 @@ KalidorAutoPlugin* CreateKalidorAutoPlugin(SPPlugin* plugin)
 }
 
 KalidorAutoPlugin::KalidorAutoPlugin(SPPlugin* plugin)
-    : AutomationWXPlugin(plugin), m_run(std::make_unique<KalidorRun>(*this))
+    : ServicedAutomationPlugin(plugin, ServiceSet(), {.name = "KalidorAutoUI"}),
+      m_run(std::make_unique<KalidorRun>(*this))
 {
 }
 
@@ -49,7 +41,7 @@ KalidorAutoPlugin::~KalidorAutoPlugin() = default;
 
 void KalidorAutoPlugin::GetProductNameText(std::string& out)
 {
-    out = std::string(kBom) + "Cv Kalidor";
+    out = std::string(kBom) + kProductName;
 }
 
 void KalidorAutoPlugin::GetFullProductNameText(std::string& out)
@@ -126,34 +118,12 @@ SPErr KalidorAutoPlugin::DoIt(PSActionsPlugInMessage* message)
     InitData();
     ReadScriptParams(message);
 
-    g_historyResult = 0;
     // A failure before the run ends the command with the host's code; the object stays,
     // so the services of "Reload" serve the next command.
-    if (const SPErr err =
-            RunInTargetHistoryState(message ? message->d.self : PluginRef(), DoItHistoryProc, this))
-        return m_result = err;
-    m_result = g_historyResult;
-    g_historyResult = 0;
-    if (m_result == 0)
-        WriteScriptParams(message);
+    m_result = RunInHistoryAndRecord(
+        message, [this] { return RunCombination(); }, [this, message] { return WriteScriptParams(message); },
+        "the separation command");
     return m_result;
-}
-
-SPErr KalidorAutoPlugin::DoItHistoryProc(void* data)
-{
-    try {
-        if (!data)
-            throw NException("the history procedure has no plug-in", kResultParameter);
-        g_historyResult = static_cast<KalidorAutoPlugin*>(data)->RunCombination();
-    } catch (KalidorAutoPlugin* raised) {
-        g_historyResult = raised ? raised->Result() : kResultParameter;
-    } catch (uint32_t code) {
-        g_historyResult = static_cast<int32_t>(code);
-    } catch (...) {
-        g_historyResult =
-            tvrk::StatusOfFailure(std::current_exception(), "the separation command", kResultUnknownError);
-    }
-    return g_historyResult;
 }
 
 int32_t KalidorAutoPlugin::RunCombination()
@@ -161,28 +131,14 @@ int32_t KalidorAutoPlugin::RunCombination()
     return m_run->Execute();
 }
 
-SPErr KalidorAutoPlugin::InitLocale(PSActionsPlugInMessage* message)
+void KalidorAutoPlugin::BeforeServicesStart()
 {
-    SPErr result = AutomationWXPlugin::InitLocale(message);
-    AcquireHostSuites();
-    if (result == 0)
-        result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
     SetDocumentSizeLimitFromHost();
-    if (!m_services)
-        m_services.reset(new (std::nothrow) PluginServices(ServiceSet()));
-    if (m_services)
-        m_services->Start();
-    return result;
 }
 
-SPErr KalidorAutoPlugin::Unload(PSActionsPlugInMessage* message)
+void KalidorAutoPlugin::ReleaseBeforeUnload()
 {
     m_run->Release();
-    if (m_services)
-        m_services->Stop();
-    m_services.reset();
-    ReleaseHostSuites();
-    return AutomationWXPlugin::Unload(message);
 }
 
 SPErr KalidorAutoPlugin::About(PSActionsPlugInMessage* message)

@@ -1,7 +1,7 @@
 #pragma once
 // The application object of the combinations plug-in. It lives from the first host
 // call to "Unload": "Reload" sets up the services every command shares
-// (PluginServices with ServiceSet) and "Unload" tears them down; "Do It" reads the recorded
+// (ServicedAutomationPlugin with ServiceSet) and "Unload" tears them down; "Do It" reads the recorded
 // generation mode, runs the combination inside one history state of the target
 // document (KalidorRun) and writes the mode back only when the command succeeded, so
 // a cancelled or failed command records nothing.
@@ -9,9 +9,9 @@
 // Errors inside a command travel as thrown 32-bit integers (host and helper codes,
 // -128 cancelled, 'Parm', 'fbar' for anything else) and end as the command's result.
 
-#include "framework/host/AutomationWXPlugin.h"
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
+#include "framework/services/ServicedAutomationPlugin.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <cstdint>
@@ -19,8 +19,6 @@
 #include <string>
 
 class KalidorRun;
-class PluginServices;
-struct PluginServiceSet;
 
 // What a command generates, recorded under 'kGnM' of the enumeration 'tGnM'.
 using GenerationMode = uint32_t;
@@ -35,29 +33,25 @@ constexpr int32_t kResultUnknownError = int32_t(FourCC("fbar"));
 constexpr int32_t kResultParameter = int32_t(FourCC("Parm"));
 constexpr int32_t kResultCancelled = -128;
 
-class KalidorAutoPlugin : public AutomationWXPlugin, public TvrkRdWrRsrcCaller, public TvrkRdWrChnlPixCaller
+class KalidorAutoPlugin : public ServicedAutomationPlugin,
+                          public TvrkRdWrRsrcCaller,
+                          public TvrkRdWrChnlPixCaller
 {
 public:
     // The dialog play option that shows the dialogs.
     static constexpr int32_t kPlayWithDialog = 1;
+    // The product's name, the alerts' title.
+    static constexpr const char* kProductName = "Cv Kalidor";
 
     explicit KalidorAutoPlugin(SPPlugin* plugin);
     ~KalidorAutoPlugin() override;
 
     SPErr DoIt(PSActionsPlugInMessage* message) override;
-    // "Reload": the shell's start-up, the dialog resource (its result is the selector's),
-    // then the profile list, the shared services and the preferences file.
-    SPErr InitLocale(PSActionsPlugInMessage* message) override;
-    SPErr Unload(PSActionsPlugInMessage* message) override;
     SPErr About(PSActionsPlugInMessage* message) override;
 
     int32_t InitData();
     int32_t ReadScriptParams(PSActionsPlugInMessage* message);
     int32_t WriteScriptParams(PSActionsPlugInMessage* message);
-
-    // The procedure the host runs inside the suspended history state: the run's result,
-    // or the code of what it threw.
-    static SPErr DoItHistoryProc(void* data);
 
     // The identity texts, UTF-8 behind the byte-order mark EF BB BF.
     static void GetProductNameText(std::string& out);
@@ -75,19 +69,21 @@ public:
 
     // The running command's data (empty outside "Do It").
     KalidorRun& Run() { return *m_run; }
-    PluginServices* Services() const { return m_services.get(); }
 
     // The combination run itself; a subclass in the tests replaces parts of it.
     virtual int32_t RunCombination();
 
 protected:
+    // The host's document size limit, from its version, before the services start.
+    void BeforeServicesStart() override;
+    void ReleaseBeforeUnload() override;
+
     std::unique_ptr<KalidorRun> m_run;
 
 private:
     int32_t m_result = 0;
     int32_t m_playOption = kPlayWithDialog;
     GenerationMode m_generationMode = kGenerateSeparation;
-    std::unique_ptr<PluginServices> m_services;
 };
 
 // The factory the shell's entry calls on the first host call; null when memory runs out.

@@ -11,6 +11,7 @@
 #include "framework/colorfilters/CColorIndexed.h"
 #include "framework/colorfilters/CColorIndexedItem.h"
 #include "framework/filters/CHistogramHSLBIF.h"
+#include "framework/host/CommandOpening.h"
 #include "framework/host/PluginStartup.h"
 #include "framework/host/WorkingProfiles.h"
 #include "framework/host/docport/CommandSuites.h"
@@ -503,31 +504,32 @@ namespace {
 // What a generation reads of the run, but for the plug-in's texts and alerts.
 KalidorGenerationInput GenerationInput(const KalidorRun& run, const std::string& resultName)
 {
+    const KalidorRunState& state = run.State();
     KalidorGenerationInput in;
-    in.chain = run.mainChain.get();
-    in.preStage = run.preKalidorIndex;
-    in.kalidorStage = run.kalidorIndex;
-    in.curveStage = run.sepCurveIndex;
-    in.colorationStage = run.sepColorationIndex;
-    in.indexedStage = run.indexedIndex;
-    in.reader = run.reader.get();
-    in.analysis = run.preKalidorStage.get();
-    in.combination = run.kalidorStage.get();
-    in.readerView = run.readerView;
-    in.separation = run.separation.get();
-    in.pixelInfo = run.pixelInfo;
-    in.documentInfo = run.documentInfo;
-    in.channels = run.channelList;
-    in.documentIndex = run.documentIndex;
+    in.chain = state.mainChain.get();
+    in.preStage = state.preKalidorIndex;
+    in.kalidorStage = state.kalidorIndex;
+    in.curveStage = state.sepCurveIndex;
+    in.colorationStage = state.sepColorationIndex;
+    in.indexedStage = state.indexedIndex;
+    in.reader = state.reader.get();
+    in.analysis = state.preKalidorStage.get();
+    in.combination = state.kalidorStage.get();
+    in.readerView = state.readerView;
+    in.separation = state.separation.get();
+    in.pixelInfo = state.pixelInfo;
+    in.documentInfo = state.documentInfo;
+    in.channels = state.channelList;
+    in.documentIndex = state.documentIndex;
     in.resultName = resultName;
     std::string product;
     KalidorAutoPlugin::GetProductNameText(product);
     in.historyName = WithoutEncodingMark(product);
-    in.repeatInfo = run.repeatInfo;
-    in.repeatDisplay = run.repeatDisplay;
-    in.sourceProfileName = run.hasEmbeddedProfile ? run.sourceProfile.m_name : std::string();
-    in.colorOption = run.colorManagementOption;
-    in.progress = run.progress ? &run.progress->Receiver() : nullptr;
+    in.repeatInfo = state.repeatInfo;
+    in.repeatDisplay = state.repeatDisplay;
+    in.sourceProfileName = state.hasEmbeddedProfile ? state.sourceProfile.m_name : std::string();
+    in.colorOption = state.colorManagementOption;
+    in.progress = state.progress ? &state.progress->Receiver() : nullptr;
     return in;
 }
 
@@ -947,23 +949,17 @@ int32_t KalidorRun::Finish()
 
 int32_t KalidorRun::Execute()
 {
-    Release();
     // The clean-up runs however the command ends; what it throws is the caller's result.
-    const tvrk::base::ScopeGuard cleanUp([this] { CleanUp(); });
-
-    // The dialog manager keeps the title's address, not a copy.
-    static const std::string title = [] {
-        std::string product;
-        KalidorAutoPlugin::GetProductNameText(product);
-        return WithoutEncodingMark(product);
-    }();
-    sADMBasic.SetAlertTitle(title.c_str());
-    // The host's busy cursor stays suspended while the run works; its answer changes
-    // nothing, only a missing suite ends the run.
-    SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1);
-    rulerUnits = PSGetRulerUnits();
-    ReadDocument();
-    if (!DocumentIsUsable())
+    const CommandOpening opening({.alertTitle = KalidorAutoPlugin::kProductName,
+                                  .release = [this] { Release(); },
+                                  .cleanUp = [this] { CleanUp(); },
+                                  .rulerUnits = &rulerUnits,
+                                  .readDocument =
+                                      [this] {
+                                          ReadDocument();
+                                          return DocumentIsUsable();
+                                      }});
+    if (!opening.DocumentUsable())
         return 0;
     CHECK_STEP(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &pixelInfo));
     channelOffset = ChannelOffset(pixelInfo);

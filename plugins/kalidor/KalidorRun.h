@@ -199,7 +199,9 @@ struct KalidorRunState
     std::unique_ptr<CommandProgress> progress;
 };
 
-class KalidorRun : public KalidorRunState
+// The run's state is its own: the run sets it, the dialogs and the generation read it
+// (State), and a run of the tests' own kind reaches it as a subclass.
+class KalidorRun : protected KalidorRunState
 {
 public:
     static constexpr int32_t kRGBMode = 0x52474243; // 'RGBC'
@@ -296,6 +298,9 @@ public:
     static void ReleasePluginImage(cairo_surface_t* picture);
 
     KalidorAutoPlugin& Plugin() const { return m_plugin; }
+    // What the run read and built, to read: the objects it holds are there to be worked
+    // on (the separation, the stages, the lists), the members are the run's to set.
+    const KalidorRunState& State() const { return *this; }
     // The data controller the run's objects and the dialogs' panes live on.
     CNewDataController* Controller();
     // The document's channel names, unmarked.

@@ -98,7 +98,7 @@ void OndavelPlugin::DetectRepeat(VRapport& result)
     DetectRepeatWithQuestion(PluginRef(), texts, result, int32_t(m_document.info.width),
                              int32_t(m_document.info.height), kMaximumSize, m_document.selection,
                              m_document.typeCode, m_document.info.depth, suite,
-                             m_services ? m_services->DataController() : nullptr);
+                             Services() ? Services()->DataController() : nullptr);
 }
 
 void OndavelPlugin::ReadSourceDocument()
@@ -266,7 +266,7 @@ bool OndavelPlugin::RunWithDialog()
     // as its repeat. It outlives the window, whose preview leaves it when it goes.
     CNewDataController ownController;
     CNewDataController* controller =
-        m_services && m_services->DataController() ? m_services->DataController() : &ownController;
+        Services() && Services()->DataController() ? Services()->DataController() : &ownController;
     const PSChannelPortsSuite3* ports = ShellChannelPortsSuite();
     if (!ports)
         throw kParameterError;

@@ -3,17 +3,9 @@
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/panes/CommandProgress.h"
-#include "plugins/repeatfamily/HistoryRun.h"
 #include "plugins/repeatfamily/RepeatParameterObject.h"
 
 #include <new>
-
-namespace {
-
-constexpr const char* kDialogResource = "OndavelUI";
-constexpr int32_t kDialogResourceID = 16000;
-
-} // namespace
 
 PluginServiceSet OndavelPlugin::ServiceSet()
 {
@@ -30,7 +22,8 @@ OndavelPlugin* CreateOndavelPlugin(SPPlugin* plugin)
     return new (std::nothrow) OndavelPlugin(plugin);
 }
 
-OndavelPlugin::OndavelPlugin(SPPlugin* plugin) : AutomationWXPlugin(plugin)
+OndavelPlugin::OndavelPlugin(SPPlugin* plugin)
+    : ServicedAutomationPlugin(plugin, ServiceSet(), {.name = "OndavelUI"})
 {
     m_tickCount.Reset();
 }
@@ -90,11 +83,9 @@ SPErr OndavelPlugin::DoIt(PSActionsPlugInMessage* message)
     if (const int32_t err = ReadScriptParams(message))
         return err;
 
-    const int32_t result =
-        RunInHistoryState(message ? message->d.self : PluginRef(), [this] { return RunMainFunction(); });
-    if (result != 0)
-        return result;
-    return WriteScriptParams(message);
+    return RunInHistoryAndRecord(
+        message, [this] { return RunMainFunction(); },
+        [this, message] { return WriteScriptParams(message); });
 }
 
 int32_t OndavelPlugin::RunMainFunction()
@@ -102,30 +93,9 @@ int32_t OndavelPlugin::RunMainFunction()
     return RunMain();
 }
 
-SPErr OndavelPlugin::InitLocale(PSActionsPlugInMessage* message)
+void OndavelPlugin::BeforeServicesStart()
 {
-    SPErr result = AutomationWXPlugin::InitLocale(message);
-    AcquireHostSuites();
-    if (result == 0)
-        result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
-    if (!m_services)
-        m_services.reset(new (std::nothrow) PluginServices(ServiceSet()));
-    if (m_services && !m_services->Started()) {
-        // The rapport plug-in's file is read before this plug-in's own preferences open:
-        // the preferences are one process-wide file at a time.
-        m_autoRapportEnabled = ReadAutoRapportEnabled();
-        m_services->Start();
-    }
-    return result;
-}
-
-SPErr OndavelPlugin::Unload(PSActionsPlugInMessage* message)
-{
-    if (m_services)
-        m_services->Stop();
-    m_services.reset();
-    ReleaseHostSuites();
-    return AutomationWXPlugin::Unload(message);
+    m_autoRapportEnabled = ReadAutoRapportEnabled();
 }
 
 SPErr OndavelPlugin::About(PSActionsPlugInMessage* message)

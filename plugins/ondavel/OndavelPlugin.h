@@ -15,11 +15,10 @@
 
 #include "framework/cms/TProfileEntry.h"
 #include "framework/filters/PSChannelInfo.h"
-#include "framework/host/AutomationWXPlugin.h"
 #include "framework/host/docport/PSDocumentProperties.h"
 #include "framework/host/docport/PSLayerProperties.h"
 #include "framework/host/helpers/AutoRapport.h"
-#include "framework/services/PluginServices.h"
+#include "framework/services/ServicedAutomationPlugin.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/psapi/ChannelSelection.h"
@@ -80,7 +79,7 @@ struct OndavelResultDocument
     std::vector<PSChannelInfo> channels;
 };
 
-class OndavelPlugin : public AutomationWXPlugin
+class OndavelPlugin : public ServicedAutomationPlugin
 {
 public:
     static constexpr int32_t kPlayWithDialog = 1;
@@ -109,10 +108,6 @@ public:
     ~OndavelPlugin() override;
 
     SPErr DoIt(PSActionsPlugInMessage* message) override;
-    // "Reload": the shell's start-up and the dialog resource (whose result is the
-    // selector's), then the services and the rapport plug-in's listener switch.
-    SPErr InitLocale(PSActionsPlugInMessage* message) override;
-    SPErr Unload(PSActionsPlugInMessage* message) override;
     SPErr About(PSActionsPlugInMessage* message) override;
 
     int32_t InitData();
@@ -164,7 +159,11 @@ public:
     const OndavelParameters& Parameters() const { return m_state.parameters; }
     int32_t PlayInfo() const { return m_playInfo; }
     bool AutoRapportEnabled() const { return m_autoRapportEnabled; }
-    PluginServices* Services() const { return m_services.get(); }
+
+protected:
+    // "Reload" reads the rapport plug-in's listener switch before this plug-in's own
+    // preferences open: the preferences are one process-wide file at a time.
+    void BeforeServicesStart() override;
 
 private:
     void ReadSourceDocument();
@@ -189,7 +188,6 @@ private:
     int32_t m_playInfo = kPlayWithDialog;
     bool m_autoRapportEnabled = true;
     CTickCount m_tickCount;
-    std::unique_ptr<PluginServices> m_services;
     std::unique_ptr<OndavelDialogSeam> m_dialog;
     // The progress windows of a run with the dialog.
     std::unique_ptr<CommandProgress> m_progress;

@@ -242,7 +242,7 @@ void OndavelPlugin::ApplyRepeat()
     Check(RequireZStringSuite().MakeFromUnicode(wide.c_str(), wide.size(), name.Out()));
     int32_t result = 0;
     const std::function<int32_t()> work = [this] { return WriteDocumentCallback(this); };
-    result = RunInHistoryStateNamed(name.Get(), work);
+    result = RunCommandInHistoryNamed(name.Get(), work);
     m_state.result = result == 0 ? kResultOK : result;
     Check(result);
     Check(PSApplyLayerVisibility(m_result.info.layerCount, m_result.layers, m_result.channels));

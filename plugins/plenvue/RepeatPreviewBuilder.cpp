@@ -148,7 +148,7 @@ int32_t RepeatPreviewBuilder::Build(DescriptorEnumID command, int32_t previewID,
     HostZString name;
     const std::u16string wide = tvrk::base::Utf::Utf8ToUtf16(RepeatPreviewPlugin::kProductName);
     CheckStatus(RequireZStringSuite().MakeFromUnicode(wide.c_str(), wide.size(), name.Out()));
-    CheckStatus(RunInHistoryStateNamed(name.Get(), [this] {
+    CheckStatus(RunCommandInHistoryNamed(name.Get(), [this] {
         WritePreview();
         return 0;
     }));

@@ -20,14 +20,12 @@
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/PaneText.h"
-#include "framework/services/PluginServices.h"
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/StatusCheck.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "plugins/plenvue/RepeatPreviewBuilder.h"
 #include "plugins/plenvue/RepeatPreviewDialog.h"
-#include "plugins/repeatfamily/HistoryRun.h"
 #include "plugins/repeatfamily/RepeatDetectionQuestion.h"
 
 #include <filesystem>
@@ -35,8 +33,6 @@
 
 namespace {
 
-constexpr const char* kDialogResource = "RepeatPreviewUI";
-constexpr int32_t kDialogResourceID = 16000;
 constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
 constexpr int32_t kCancelled = -128;
 constexpr int32_t kDialogNotMade = -148;
@@ -77,36 +73,23 @@ RepeatPreviewPlugin* CreateRepeatPreviewPlugin(SPPlugin* plugin)
     return new (std::nothrow) RepeatPreviewPlugin(plugin);
 }
 
-RepeatPreviewPlugin::RepeatPreviewPlugin(SPPlugin* plugin) : AutomationWXPlugin(plugin) {}
+RepeatPreviewPlugin::RepeatPreviewPlugin(SPPlugin* plugin)
+    : ServicedAutomationPlugin(plugin,
+                               {.product = kProductName,
+                                .formerProduct = kFormerProductName,
+                                .extensions = false,
+                                .ripSettings = false},
+                               {.name = "RepeatPreviewUI"})
+{
+}
 
 RepeatPreviewPlugin::~RepeatPreviewPlugin() = default;
 
 // ---- the host's calls -------------------------------------------------------------
 
-SPErr RepeatPreviewPlugin::InitLocale(PSActionsPlugInMessage* message)
+void RepeatPreviewPlugin::ReleaseBeforeUnload()
 {
-    SPErr result = AutomationWXPlugin::InitLocale(message);
-    AcquireHostSuites();
-    if (result == 0)
-        result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
-    if (!m_services)
-        m_services.reset(new (std::nothrow) PluginServices({.product = kProductName,
-                                                            .formerProduct = kFormerProductName,
-                                                            .extensions = false,
-                                                            .ripSettings = false}));
-    if (m_services && !m_services->Started())
-        m_services->Start();
-    return result;
-}
-
-SPErr RepeatPreviewPlugin::Unload(PSActionsPlugInMessage* message)
-{
-    if (m_services)
-        m_services->Stop();
-    m_services.reset();
     m_previews.clear();
-    ReleaseHostSuites();
-    return AutomationWXPlugin::Unload(message);
 }
 
 SPErr RepeatPreviewPlugin::About(PSActionsPlugInMessage* message)
@@ -120,11 +103,8 @@ SPErr RepeatPreviewPlugin::DoIt(PSActionsPlugInMessage* message)
     InitData();
     if (const int32_t err = ReadScriptParameters(message))
         return err;
-    const int32_t result =
-        RunInHistoryState(message ? message->d.self : PluginRef(), [this] { return RunMain(); });
-    if (result != 0)
-        return result;
-    return WriteScriptParameters(message);
+    return RunInHistoryAndRecord(
+        message, [this] { return RunMain(); }, [this, message] { return WriteScriptParameters(message); });
 }
 
 int32_t RepeatPreviewPlugin::InitData()
@@ -215,7 +195,7 @@ bool RepeatPreviewPlugin::DetectRepeat(VRapport& result)
     return DetectRepeatWithQuestion(PluginRef(), texts, result, int32_t(m_source.info.width),
                                     int32_t(m_source.info.height), kMaximumDimension, selection,
                                     m_source.modeCode, m_source.info.depth, ShellChannelPortsSuite(),
-                                    m_services ? m_services->DataController() : nullptr);
+                                    Services() ? Services()->DataController() : nullptr);
 }
 
 void RepeatPreviewPlugin::SelectSource()

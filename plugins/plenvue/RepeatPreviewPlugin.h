@@ -12,9 +12,9 @@
 // every path. Errors inside a run travel as thrown 32-bit integers.
 
 #include "framework/filters/PSChannelInfo.h"
-#include "framework/host/AutomationWXPlugin.h"
 #include "framework/host/docport/PSDocumentProperties.h"
 #include "framework/host/docport/PSLayerProperties.h"
+#include "framework/services/ServicedAutomationPlugin.h"
 #include "platform/psapi/ChannelSelection.h"
 #include "plugins/plenvue/RepeatPreviewValues.h"
 
@@ -23,8 +23,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class PluginServices;
 
 // The source document of one command.
 struct RepeatPreviewSource
@@ -39,7 +37,7 @@ struct RepeatPreviewSource
     bool layersRead = false;
 };
 
-class RepeatPreviewPlugin : public AutomationWXPlugin
+class RepeatPreviewPlugin : public ServicedAutomationPlugin
 {
 public:
     static constexpr const char* kProductName = "Cv Plenvue";
@@ -59,13 +57,10 @@ public:
     explicit RepeatPreviewPlugin(SPPlugin* plugin);
     ~RepeatPreviewPlugin() override;
 
+    // "Reload" loads the dialog resource "RepeatPreviewUI" and starts the services
+    // (profile list, drawer, converter, colour settings, pixel services and
+    // "Tavorin Software/Cv Plenvue.xprf", copied once from "jov Plenvue.xprf").
     SPErr DoIt(PSActionsPlugInMessage* message) override;
-    // "Reload": the shell's start-up, the host suites, the dialog resource
-    // "RepeatPreviewUI" and the services (profile list, drawer, converter, colour
-    // settings, pixel services and "Tavorin Software/Cv Plenvue.xprf", copied once from
-    // "jov Plenvue.xprf").
-    SPErr InitLocale(PSActionsPlugInMessage* message) override;
-    SPErr Unload(PSActionsPlugInMessage* message) override;
     SPErr About(PSActionsPlugInMessage* message) override;
 
     int32_t InitData();
@@ -82,6 +77,8 @@ public:
     static void ReadCurvePreferences(bool& curve, std::string& path);
 
 protected:
+    // "Unload" forgets the preview documents made.
+    void ReleaseBeforeUnload() override;
     // The dialog on the values: 1 "Make", 2 "Cancel", anything else not made.
     virtual int32_t RunDialog(RepeatPreviewValues& values);
 
@@ -97,7 +94,6 @@ private:
     void WriteSourceRecords();
 
     int32_t m_dialogMode = kPlayWithDialog;
-    std::unique_ptr<PluginServices> m_services;
     RepeatPreviewSource m_source;
     RepeatPreviewValues m_values;
     bool m_repeatFound = false;

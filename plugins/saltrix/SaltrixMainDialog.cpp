@@ -15,33 +15,11 @@
 
 namespace {
 
-SaltrixDialogSources SourcesOf(SaltrixRun& run)
-{
-    SaltrixDialogSources sources;
-    sources.trapping = run.trapping.get();
-    sources.coloration = run.FirstColoration();
-    sources.rows = run.marked.get();
-    sources.rowLayout = run.rowLayout.get();
-    sources.rowFill = run.rowFill.get();
-    sources.chain = run.chain.get();
-    sources.trappingStage = run.trappingStage.get();
-    sources.colorationStage = run.colorationStage.get();
-    sources.repeater = run.repeater.get();
-    sources.documentName = run.documentTitle;
-    sources.documentWidth = int32_t(run.documentInfo.width);
-    sources.documentHeight = int32_t(run.documentInfo.height);
-    sources.resolution = run.documentInfo.resolution;
-    sources.rulerUnits = run.rulerUnits;
-    sources.documentRecord = run.pixelInfo;
-    sources.repeat = run.repeatInfo;
-    return sources;
-}
-
 // The trapping main dialog over what the run read and built.
 class RunMainDialog : public SaltrixMainDialog
 {
 public:
-    explicit RunMainDialog(SaltrixRun& run) : m_dialog(run.Plugin().PluginRef(), SourcesOf(run)) {}
+    explicit RunMainDialog(SaltrixRun& run) : m_dialog(run.Plugin().PluginRef(), run.DialogSources()) {}
     int32_t RunModal() override { return m_dialog.Run(); }
 
 private:

@@ -3,7 +3,7 @@
 // runs it modally on dialog resource 16000 and acts on its closing item: OK stores the
 // edited set in the document, Cancel ends the run with -128, Make removes the 'Trap'
 // resources and writes the trapped channels. Everything the dialog edits it reads from
-// the run (SaltrixRun's fields: the set, the chain and its stages, the document's data).
+// the run (SaltrixRun::DialogSources: the set, the chain and its stages, the document's data).
 //
 // The built-in factory makes SaltrixDialog over the run; tests put in their own.
 

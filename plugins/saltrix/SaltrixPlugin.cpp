@@ -1,24 +1,12 @@
 #include "plugins/saltrix/SaltrixPlugin.h"
 
-#include "framework/host/TargetHistoryRun.h"
-#include "framework/host/docport/HostSuites.h"
 #include "plugins/saltrix/SaltrixRun.h"
 
 #include <new>
 
-namespace {
-
-constexpr const char* kDialogResource = "SaltrixUI";
-constexpr int32_t kDialogResourceID = 16000;
-
-// The result the history procedure leaves for DoIt.
-int32_t g_historyResult = 0;
-
-} // namespace
-
 PluginServiceSet SaltrixPlugin::ServiceSet()
 {
-    return {.product = "Cv Saltrix", .scanProfiles = true};
+    return {.product = kProductName, .scanProfiles = true};
 }
 
 SaltrixPlugin* CreateSaltrixPlugin(SPPlugin* plugin)
@@ -27,7 +15,8 @@ SaltrixPlugin* CreateSaltrixPlugin(SPPlugin* plugin)
 }
 
 SaltrixPlugin::SaltrixPlugin(SPPlugin* plugin)
-    : AutomationWXPlugin(plugin), m_run(std::make_unique<SaltrixRun>(*this))
+    : ServicedAutomationPlugin(plugin, ServiceSet(), {.name = "SaltrixUI"}),
+      m_run(std::make_unique<SaltrixRun>(*this))
 {
 }
 
@@ -35,8 +24,7 @@ SaltrixPlugin::~SaltrixPlugin() = default;
 
 void SaltrixPlugin::GetProductNameText(std::string& out)
 {
-    out = "\xEF\xBB\xBF"
-          "Cv Saltrix";
+    out = std::string("\xEF\xBB\xBF") + kProductName;
 }
 
 int32_t SaltrixPlugin::InitData()
@@ -68,58 +56,15 @@ SPErr SaltrixPlugin::DoIt(PSActionsPlugInMessage* message)
     InitData();
     ReadScriptParams(message);
 
-    g_historyResult = 0;
-    if (const SPErr err =
-            RunInTargetHistoryState(message ? message->d.self : PluginRef(), DoItHistoryProc, this))
-        return m_result = err;
-    m_result = g_historyResult;
-    g_historyResult = 0;
-    if (m_result == 0)
-        WriteScriptParams(message);
+    m_result = RunInHistoryAndRecord(
+        message, [this] { return m_run->Execute(); }, [this, message] { return WriteScriptParams(message); },
+        "the trapping command");
     return m_result;
 }
 
-SPErr SaltrixPlugin::DoItHistoryProc(void* data)
-{
-    try {
-        if (!data)
-            throw kSaltrixResultParameter;
-        g_historyResult = static_cast<SaltrixPlugin*>(data)->m_run->Execute();
-    } catch (SaltrixPlugin* raised) {
-        g_historyResult = raised ? raised->m_result : kSaltrixResultParameter;
-    } catch (int32_t code) {
-        g_historyResult = code;
-    } catch (uint32_t code) {
-        g_historyResult = static_cast<int32_t>(code);
-    } catch (int16_t code) {
-        g_historyResult = code;
-    } catch (...) {
-        g_historyResult = kSaltrixResultUnknownError;
-    }
-    return g_historyResult;
-}
-
-SPErr SaltrixPlugin::InitLocale(PSActionsPlugInMessage* message)
-{
-    SPErr result = AutomationWXPlugin::InitLocale(message);
-    AcquireHostSuites();
-    if (result == 0)
-        result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
-    if (!m_services)
-        m_services.reset(new (std::nothrow) PluginServices(ServiceSet()));
-    if (m_services && !m_services->Started())
-        m_services->Start();
-    return result;
-}
-
-SPErr SaltrixPlugin::Unload(PSActionsPlugInMessage* message)
+void SaltrixPlugin::ReleaseBeforeUnload()
 {
     m_run->Release();
-    if (m_services)
-        m_services->Stop();
-    m_services.reset();
-    ReleaseHostSuites();
-    return AutomationWXPlugin::Unload(message);
 }
 
 SPErr SaltrixPlugin::About(PSActionsPlugInMessage* message)

@@ -1,12 +1,11 @@
 #pragma once
 // The application object of the trapping plug-in (Cv_Saltrix). It lives from the first
 // host call to "Unload": "Reload" starts the services every command shares
-// (PluginServices with ServiceSet), "Do It" runs the trapping command (SaltrixRun) inside one history
-// state of the target document. The command records no parameters and reads none; the
-// play information alone says whether the main dialog is shown.
+// (ServicedAutomationPlugin with ServiceSet), "Do It" runs the trapping command (SaltrixRun) inside one
+// history state of the target document. The command records no parameters and reads none; the play
+// information alone says whether the main dialog is shown.
 
-#include "framework/host/AutomationWXPlugin.h"
-#include "framework/services/PluginServices.h"
+#include "framework/services/ServicedAutomationPlugin.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,10 +17,12 @@ constexpr int32_t kSaltrixResultUnknownError = int32_t(FourCC("fbar"));
 constexpr int32_t kSaltrixResultParameter = int32_t(FourCC("Parm"));
 constexpr int32_t kSaltrixResultCancelled = -128;
 
-class SaltrixPlugin : public AutomationWXPlugin
+class SaltrixPlugin : public ServicedAutomationPlugin
 {
 public:
     static constexpr int32_t kShowDialog = 1;
+    // The product's name, the alerts' title and the preferences file's.
+    static constexpr const char* kProductName = "Cv Saltrix";
 
     // The services of "Reload": the whole list of the framework with the preferences
     // "Cv Saltrix.xprf" and a scanned profile list.
@@ -31,10 +32,6 @@ public:
     ~SaltrixPlugin() override;
 
     SPErr DoIt(PSActionsPlugInMessage* message) override;
-    // "Reload": the shell's start-up and the dialog resource (whose result is the
-    // selector's), then the services.
-    SPErr InitLocale(PSActionsPlugInMessage* message) override;
-    SPErr Unload(PSActionsPlugInMessage* message) override;
     SPErr About(PSActionsPlugInMessage* message) override;
 
     int32_t InitData();
@@ -44,18 +41,16 @@ public:
     // "Cv Saltrix" and "Tavorin Software", each marked as UTF-8.
     static void GetProductNameText(std::string& out);
 
-    // The history procedure: the main function's result, or the code of what it threw.
-    static SPErr DoItHistoryProc(void* data);
-
     int32_t ShowDialogFlag() const { return m_showDialog; }
-    PluginServices* Services() const { return m_services.get(); }
     SaltrixRun& Run() { return *m_run; }
+
+protected:
+    void ReleaseBeforeUnload() override;
 
 private:
     int32_t m_showDialog = kShowDialog;
     int32_t m_result = 0;
     std::unique_ptr<SaltrixRun> m_run;
-    std::unique_ptr<PluginServices> m_services;
 };
 
 // The factory the shell's entry calls on the first host call; null when memory runs out.

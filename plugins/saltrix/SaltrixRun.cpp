@@ -8,6 +8,7 @@
 #include "framework/extensions/DocumentChannels.h"
 #include "framework/extensions/DocumentColorations.h"
 #include "framework/extensions/NColorationMarked.h"
+#include "framework/host/CommandOpening.h"
 #include "framework/host/PluginStartup.h"
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/WorkingProfiles.h"
@@ -42,6 +43,7 @@
 #include "platform/cmm/jovCMM.h"
 #include "plugins/saltrix/CPILayerTrapping.h"
 #include "plugins/saltrix/CTrapping.h"
+#include "plugins/saltrix/SaltrixDialog.h"
 #include "plugins/saltrix/SaltrixMainDialog.h"
 #include "plugins/saltrix/SaltrixPlugin.h"
 
@@ -246,6 +248,28 @@ void SaltrixRun::ReadDocumentData()
         storedSetUnreadable = true;
         trapping->DeleteAllItems();
     }
+}
+
+SaltrixDialogSources SaltrixRun::DialogSources()
+{
+    SaltrixDialogSources sources;
+    sources.trapping = trapping.get();
+    sources.coloration = FirstColoration();
+    sources.rows = marked.get();
+    sources.rowLayout = rowLayout.get();
+    sources.rowFill = rowFill.get();
+    sources.chain = chain.get();
+    sources.trappingStage = trappingStage.get();
+    sources.colorationStage = colorationStage.get();
+    sources.repeater = repeater.get();
+    sources.documentName = documentTitle;
+    sources.documentWidth = int32_t(documentInfo.width);
+    sources.documentHeight = int32_t(documentInfo.height);
+    sources.resolution = documentInfo.resolution;
+    sources.rulerUnits = rulerUnits;
+    sources.documentRecord = pixelInfo;
+    sources.repeat = repeatInfo;
+    return sources;
 }
 
 NColoration* SaltrixRun::FirstColoration() const
@@ -481,20 +505,16 @@ int32_t SaltrixRun::Finish()
 
 int32_t SaltrixRun::Execute()
 {
-    Release();
-    const tvrk::base::ScopeGuard cleanUp([this] { Release(); });
-
-    // The dialog manager keeps the title's address, not a copy.
-    static const std::string title = [] {
-        std::string product;
-        SaltrixPlugin::GetProductNameText(product);
-        return WithoutEncodingMark(product);
-    }();
-    sADMBasic.SetAlertTitle(title.c_str());
-    SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1);
-    rulerUnits = PSGetRulerUnits();
-    ReadDocument();
-    if (!DocumentIsUsable())
+    const CommandOpening opening({.alertTitle = SaltrixPlugin::kProductName,
+                                  .release = [this] { Release(); },
+                                  .cleanUp = [this] { Release(); },
+                                  .rulerUnits = &rulerUnits,
+                                  .readDocument =
+                                      [this] {
+                                          ReadDocument();
+                                          return DocumentIsUsable();
+                                      }});
+    if (!opening.DocumentUsable())
         return 0;
     OpenProgress();
     ReadWorkingProfiles();

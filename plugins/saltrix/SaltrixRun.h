@@ -39,6 +39,7 @@ class NColoration;
 class NColorationCommonMarked;
 class NColorations;
 class SaltrixPlugin;
+struct SaltrixDialogSources;
 
 namespace saltrix_keys {
 inline constexpr int32_t kNot8Bits = 16000;
@@ -54,7 +55,43 @@ inline constexpr int32_t kProgressDone = 19101;
 inline constexpr int32_t kProgressTrapping = 19103;
 } // namespace saltrix_keys
 
-class SaltrixRun
+// What one run reads and builds, given up by Release.
+struct SaltrixRunState
+{
+    std::string documentTitle, documentPath, documentFolder;
+    int32_t documentIndex = -1;
+    PSDocumentInfo documentInfo;
+    std::vector<PSLayerInfo> layerList;
+    std::vector<PSChannelInfo> channelList;
+    ChannelSelection pixelInfo{};
+    int32_t modeCode = 0;
+    int32_t rulerUnits = 0;
+    std::string workingRGB, workingCMYK, workingLab;
+    VRapport repeatInfo{};
+    Repeat repeatDisplay{};
+    // Whether the document's stored set could not be read (it is then rebuilt from the
+    // channels and left stored as it is until OK or Make writes the set).
+    bool storedSetUnreadable = false;
+    std::unique_ptr<CTrapping> trapping;
+    // The document's colorations, refreshed from its channels; the first one is what the
+    // preview renders and what the channel list shows, one row per channel.
+    std::unique_ptr<NColorations> colorations;
+    std::unique_ptr<CPILayerFilterCTNR> chain;
+    std::unique_ptr<CPILayerReader> reader;
+    std::unique_ptr<CPILayerTrapping> trappingStage;
+    // The preview's stages after the trapping stage: off while the trapped channels are
+    // written.
+    std::unique_ptr<CPILayerNColoration> colorationStage;
+    std::unique_ptr<CPILayerRepeater> repeater;
+    std::unique_ptr<CLayout> rowLayout;
+    std::unique_ptr<NColorationCommonMarked> marked;
+    std::unique_ptr<CLayoutFillData> rowFill;
+    // The progress windows (when there is a display), hidden until the channels are
+    // written, and the receiver that is current for as long as the run lasts.
+    std::unique_ptr<CommandProgress> progress;
+};
+
+class SaltrixRun : private SaltrixRunState
 {
 public:
     static constexpr int32_t kRepeatLimit = 300000;
@@ -88,38 +125,9 @@ public:
     NColoration* FirstColoration() const;
     CNewDataController* Controller();
 
-    // What the main dialog reads of the run.
-    std::string documentTitle, documentPath, documentFolder;
-    int32_t documentIndex = -1;
-    PSDocumentInfo documentInfo;
-    std::vector<PSLayerInfo> layerList;
-    std::vector<PSChannelInfo> channelList;
-    ChannelSelection pixelInfo{};
-    int32_t modeCode = 0;
-    int32_t rulerUnits = 0;
-    std::string workingRGB, workingCMYK, workingLab;
-    VRapport repeatInfo{};
-    Repeat repeatDisplay{};
-    // Whether the document's stored set could not be read (it is then rebuilt from the
-    // channels and left stored as it is until OK or Make writes the set).
-    bool storedSetUnreadable = false;
-    std::unique_ptr<CTrapping> trapping;
-    // The document's colorations, refreshed from its channels; the first one is what the
-    // preview renders and what the channel list shows, one row per channel.
-    std::unique_ptr<NColorations> colorations;
-    std::unique_ptr<CPILayerFilterCTNR> chain;
-    std::unique_ptr<CPILayerReader> reader;
-    std::unique_ptr<CPILayerTrapping> trappingStage;
-    // The preview's stages after the trapping stage: off while the trapped channels are
-    // written.
-    std::unique_ptr<CPILayerNColoration> colorationStage;
-    std::unique_ptr<CPILayerRepeater> repeater;
-    std::unique_ptr<CLayout> rowLayout;
-    std::unique_ptr<NColorationCommonMarked> marked;
-    std::unique_ptr<CLayoutFillData> rowFill;
-    // The progress windows (when there is a display), hidden until the channels are
-    // written, and the receiver that is current for as long as the run lasts.
-    std::unique_ptr<CommandProgress> progress;
+    // What the main dialog is given of the run: the set, the chain and its stages and
+    // the document's data.
+    SaltrixDialogSources DialogSources();
 
 private:
     void ReadDocument();

@@ -20,7 +20,6 @@
 #include "framework/panes/HostProgressRelay.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/ProgressDialog.h"
-#include "framework/services/PluginServices.h"
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/StatusCheck.h"
 #include "platform/base/ScopeGuard.h"
@@ -34,8 +33,6 @@
 
 namespace {
 
-constexpr const char* kDialogResource = "ScrenovaUI";
-constexpr int32_t kDialogResourceID = 16000;
 constexpr int32_t kResultUnknownError = int32_t(FourCC("fbar"));
 constexpr int32_t kResultParameter = int32_t(FourCC("Parm"));
 constexpr int32_t kResultCancelled = -128;
@@ -91,7 +88,10 @@ ScrenovaPlugin* CreateScrenovaPlugin(SPPlugin* plugin)
     return new (std::nothrow) ScrenovaPlugin(plugin);
 }
 
-ScrenovaPlugin::ScrenovaPlugin(SPPlugin* plugin) : AutomationWXPlugin(plugin) {}
+ScrenovaPlugin::ScrenovaPlugin(SPPlugin* plugin)
+    : ServicedAutomationPlugin(plugin, LeanServiceSet(kProductName), {.name = "ScrenovaUI"})
+{
+}
 
 ScrenovaPlugin::~ScrenovaPlugin()
 {
@@ -100,27 +100,9 @@ ScrenovaPlugin::~ScrenovaPlugin()
 
 // ---- the host's calls -------------------------------------------------------------
 
-SPErr ScrenovaPlugin::InitLocale(PSActionsPlugInMessage* message)
-{
-    SPErr result = AutomationWXPlugin::InitLocale(message);
-    AcquireHostSuites();
-    if (result == 0)
-        result = LoadXrcResource(kDialogResource, "xrc", kDialogResourceID);
-    if (!m_services)
-        m_services.reset(new (std::nothrow) PluginServices(LeanServiceSet(kProductName)));
-    if (m_services && !m_services->Started())
-        m_services->Start();
-    return result;
-}
-
-SPErr ScrenovaPlugin::Unload(PSActionsPlugInMessage* message)
+void ScrenovaPlugin::ReleaseBeforeUnload()
 {
     CloseProgress();
-    if (m_services)
-        m_services->Stop();
-    m_services.reset();
-    ReleaseHostSuites();
-    return AutomationWXPlugin::Unload(message);
 }
 
 SPErr ScrenovaPlugin::DoIt(PSActionsPlugInMessage* message)

@@ -14,8 +14,8 @@
 // Errors inside a run travel as thrown 32-bit integers and end as the command's result.
 
 #include "framework/filters/PSChannelInfo.h"
-#include "framework/host/AutomationWXPlugin.h"
 #include "framework/host/docport/PSDocumentProperties.h"
+#include "framework/services/ServicedAutomationPlugin.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <cstdint>
@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-class PluginServices;
 class ProgressDialog;
 class ProgressDisplay2Dialog;
 
@@ -61,7 +60,7 @@ inline constexpr DescriptorEnumTypeID kMethodType = FourCC("TpMt");
 inline constexpr DescriptorEnumTypeID kShapeType = FourCC("TpSh");
 } // namespace screnova_keys
 
-class ScrenovaPlugin : public AutomationWXPlugin
+class ScrenovaPlugin : public ServicedAutomationPlugin
 {
 public:
     static constexpr int32_t kPlayWithDialog = 1;
@@ -73,13 +72,10 @@ public:
     explicit ScrenovaPlugin(SPPlugin* plugin);
     ~ScrenovaPlugin() override;
 
+    // "Reload" starts the services every command shares (the message log, data
+    // controller, drawer, colour converter and pixel services of PluginServices) with the
+    // preferences file "Tavorin Software/Cv Screnova.xprf".
     SPErr DoIt(PSActionsPlugInMessage* message) override;
-    // "Reload": the shell's start-up, the host suites, the dialog resource and the
-    // services every command shares (the message log, data controller, drawer, colour
-    // converter and pixel services of PluginServices) with the preferences file
-    // "Tavorin Software/Cv Screnova.xprf".
-    SPErr InitLocale(PSActionsPlugInMessage* message) override;
-    SPErr Unload(PSActionsPlugInMessage* message) override;
 
     int32_t InitData();
     int32_t ReadDescriptor(PSActionsPlugInMessage* message);
@@ -101,6 +97,7 @@ public:
     int32_t PlayOption() const { return m_playOption; }
 
 protected:
+    void ReleaseBeforeUnload() override;
     // The dialog on the parameters: 1 confirmed, 2 cancelled, anything else not made.
     virtual int32_t RunDialog(double documentResolution);
 
@@ -120,7 +117,6 @@ private:
 
     int32_t m_playOption = kPlayWithDialog;
     ScrenovaParameters m_parameters;
-    std::unique_ptr<PluginServices> m_services;
 
     // ---- the run -------------------------------------------------------------------
     std::string m_documentTitle;

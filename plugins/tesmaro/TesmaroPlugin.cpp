@@ -3,15 +3,14 @@
 #include "framework/panes/CommandProgress.h"
 #include "plugins/tesmaro/TesmaroPreview.h"
 
+#include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/PSDocumentProperties.h"
 #include "framework/host/helpers/AutoRapport.h"
 #include "framework/host/helpers/HelperCallGuard.h"
 #include "framework/host/helpers/HelperRequest.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/host/module/SampleUtilities.h"
-#include "framework/services/PluginServices.h"
 #include "libs/utilities/NLog.h"
-#include "plugins/repeatfamily/HistoryRun.h"
 
 #include <new>
 
@@ -47,7 +46,18 @@ TesmaroPlugin* CreateTesmaroPlugin(SPPlugin* plugin)
     return new (std::nothrow) TesmaroPlugin(plugin);
 }
 
-TesmaroPlugin::TesmaroPlugin(SPPlugin* plugin) : AutomationWXPlugin(plugin) {}
+// No dialog resource at "Reload": every run loads "TesmaroUI" itself.
+TesmaroPlugin::TesmaroPlugin(SPPlugin* plugin)
+    : ServicedAutomationPlugin(plugin,
+                               {.product = kProductName,
+                                .formerProduct = kFormerProductName,
+                                .colorSettings = true,
+                                .scanProfiles = false,
+                                .extensions = true,
+                                .ripSettings = true},
+                               {})
+{
+}
 
 TesmaroPlugin::~TesmaroPlugin()
 {
@@ -105,49 +115,14 @@ SPErr TesmaroPlugin::DoIt(PSActionsPlugInMessage* message)
     if (IsTesmaroCommandForm(m_state.command))
         m_playInfo = 0;
 
-    const int32_t result =
-        RunInHistoryState(message ? message->d.self : PluginRef(), [this] { return RunMain(); });
-    if (result != 0)
-        return result;
-    return WriteScriptParams(message);
+    return RunInHistoryAndRecord(
+        message, [this] { return RunMain(); }, [this, message] { return WriteScriptParams(message); });
 }
 
-void TesmaroPlugin::StartServices()
+void TesmaroPlugin::ServicesStarted()
 {
-    if (!m_services)
-        m_services.reset(new (std::nothrow) PluginServices({.product = kProductName,
-                                                            .formerProduct = kFormerProductName,
-                                                            .colorSettings = true,
-                                                            .scanProfiles = false,
-                                                            .extensions = true,
-                                                            .ripSettings = true}));
-    if (!m_services || m_services->Started())
-        return;
-    m_services->Start();
     // Read from the file the services opened; without it the defaults stand.
-    m_preferences = m_services->Preferences() ? ReadTesmaroPreferences() : TesmaroPreferences{};
-}
-
-void TesmaroPlugin::StopServices()
-{
-    if (m_services)
-        m_services->Stop();
-    m_services.reset();
-}
-
-SPErr TesmaroPlugin::InitLocale(PSActionsPlugInMessage* message)
-{
-    const SPErr result = AutomationWXPlugin::InitLocale(message);
-    AcquireHostSuites();
-    StartServices();
-    return result;
-}
-
-SPErr TesmaroPlugin::Unload(PSActionsPlugInMessage* message)
-{
-    StopServices();
-    ReleaseHostSuites();
-    return AutomationWXPlugin::Unload(message);
+    m_preferences = Services()->Preferences() ? ReadTesmaroPreferences() : TesmaroPreferences{};
 }
 
 SPErr TesmaroPlugin::About(PSActionsPlugInMessage* message)

@@ -10,10 +10,10 @@
 // runs the main dialog and applies what it returns.
 
 #include "framework/filters/PSChannelInfo.h"
-#include "framework/host/AutomationWXPlugin.h"
 #include "framework/host/docport/PSDocumentProperties.h"
 #include "framework/host/docport/PSLayerProperties.h"
 #include "framework/host/helpers/AutoRapport.h"
+#include "framework/services/ServicedAutomationPlugin.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/psapi/ChannelSelection.h"
@@ -29,7 +29,6 @@
 #include <vector>
 
 class CommandProgress;
-class PluginServices;
 class TesmaroPreview;
 
 // Hands a rapport object to the automatic repeat monitor.
@@ -44,7 +43,7 @@ public:
     static int32_t CallFenlow(uint32_t command, const char* uniqueString, const std::string& text);
 };
 
-class TesmaroPlugin : public AutomationWXPlugin
+class TesmaroPlugin : public ServicedAutomationPlugin
 {
 public:
     static constexpr int32_t kPlayWithDialog = 1;
@@ -61,8 +60,6 @@ public:
     ~TesmaroPlugin() override;
 
     SPErr DoIt(PSActionsPlugInMessage* message) override;
-    SPErr InitLocale(PSActionsPlugInMessage* message) override;
-    SPErr Unload(PSActionsPlugInMessage* message) override;
     SPErr About(PSActionsPlugInMessage* message) override;
 
     int32_t InitData();
@@ -85,11 +82,6 @@ public:
     void ApplyScriptDrop();
     int32_t GetScriptOffsets(int32_t& vertical, int32_t& horizontal) const;
 
-    // The process-wide services, the colour-profile list and the preferences of "Reload"
-    // (after the shell's start-up work and the host suites), and their end at "Unload".
-    void StartServices();
-    void StopServices();
-
     TesmaroRunState& State() { return m_state; }
     int32_t PlayInfo() const { return m_playInfo; }
     // 1 runs the command with its dialog, anything else without.
@@ -98,9 +90,10 @@ public:
     // What the dialog of the run in progress is given (tests read it through MakeDialog).
     const TesmaroDialogSources& DialogSources() const { return m_dialogSources; }
     _t_ADMRGBColor GuidesColor() const { return m_preferences.guidesColor; }
-    const PluginServices* Services() const { return m_services.get(); }
 
 protected:
+    // The preferences, read once the services opened their file at "Reload".
+    void ServicesStarted() override;
     // The run's questions and alerts, by string id: the answer (1 the first button).
     virtual int32_t Ask(int32_t stringID);
     virtual void Alert(int32_t stringID);
@@ -138,7 +131,6 @@ private:
     bool m_locksRemoved = false;
     int32_t m_playInfo = kPlayWithDialog;
     TesmaroPreferences m_preferences;
-    std::unique_ptr<PluginServices> m_services;
     // The progress windows of the recorded moves or of the dialog, for the run's length.
     std::unique_ptr<CommandProgress> m_progress;
     std::string m_documentTitle, m_documentFolder;

@@ -120,7 +120,7 @@ int32_t RunRapportStep(uint32_t mode, RapportStep& step)
             if (const SPErr err =
                     RequireZStringSuite().MakeFromCString(kStepName, std::strlen(kStepName), name.Out()))
                 return err;
-            result = RunInHistoryStateNamed(name.Get(), [&] {
+            result = RunCommandInHistoryNamed(name.Get(), [&] {
                 return mode == TvrkRdWrRappPixCaller::kMoveInside ? ApplyOffsetChange(step)
                                                                   : ApplyRecordedMoves(step);
             });

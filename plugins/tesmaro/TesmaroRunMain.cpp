@@ -440,7 +440,7 @@ void TesmaroPlugin::DetectDocumentRepeat(const ChannelSelection& channelInfo)
     const int32_t code = DetectRepeatOrWholeTile(m_repeat, TruncateToInt32(m_documentInfo.width),
                                                  TruncateToInt32(m_documentInfo.height), kLargestRepeat,
                                                  channelInfo, channelInfo.mode, m_documentInfo.depth,
-                                                 m_services ? m_services->DataController() : nullptr);
+                                                 Services() ? Services()->DataController() : nullptr);
     if (code == kParameterError)
         throw kParameterError;
 }
@@ -521,7 +521,7 @@ void TesmaroPlugin::BuildPreview(const ChannelSelection& channelInfo)
     m_preview = std::make_unique<TesmaroPreview>();
     TesmaroPreviewDocument document;
     document.plugin = PluginRef();
-    document.controller = m_services ? m_services->DataController() : nullptr;
+    document.controller = Services() ? Services()->DataController() : nullptr;
     document.title = m_documentTitle;
     document.folder = m_documentFolder;
     document.mode = uint32_t(m_documentInfo.mode);
@@ -557,7 +557,7 @@ void TesmaroPlugin::BuildPreview(const ChannelSelection& channelInfo)
             DetectRepeatInDocument(proposal, confidence, TruncateToInt32(m_documentInfo.width),
                                    TruncateToInt32(m_documentInfo.height), kLargestRepeat, channelInfo,
                                    channelInfo.mode, m_documentInfo.depth, ShellChannelPortsSuite(),
-                                   m_services ? m_services->DataController() : nullptr);
+                                   Services() ? Services()->DataController() : nullptr);
         if (code != 0 || !(confidence > 0))
             return false;
         found.tileType = proposal.tileType;

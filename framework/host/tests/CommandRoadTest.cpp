@@ -41,3 +41,16 @@ TEST(CommandRoad, WhatTheWorkThrowsIsTheAnswer)
             << c.name;
     }
 }
+
+// A command names itself in what is logged of its failures; a code it raises on purpose
+// is not logged.
+TEST(CommandRoad, TheLoggedReasonNamesTheCommand)
+{
+    std::vector<std::string> heard;
+    const tvrk::BoundaryListener listener([&](const std::string& text) { heard.push_back(text); });
+    EXPECT_EQ(RunCommandWork([]() -> int32_t { throw std::runtime_error("boom"); }, "the separation command"),
+              int32_t(FourCC("fbar")));
+    EXPECT_EQ(RunCommandWork([]() -> int32_t { throw uint32_t(FourCC("!MEM")); }, "the separation command"),
+              int32_t(FourCC("!MEM")));
+    EXPECT_EQ(heard, std::vector<std::string>{"the separation command: boom"});
+}

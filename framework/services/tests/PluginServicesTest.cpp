@@ -1,9 +1,11 @@
 // The files "Reload" and "Unload" use, below a configuration folder of the test's own:
 // the profile list made on the first start and saved where it was read, every service of
 // a set running between start and stop, the former preferences copied once and kept, and
-// another plug-in's preference read without making its file.
+// another plug-in's preference read without making its file; the application object of a
+// plug-in that runs them, starting them once per "Reload" around its own hooks.
 
 #include "framework/services/PluginServices.h"
+#include "framework/services/ServicedAutomationPlugin.h"
 
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/extensions/ExtensionsStartup.h"
@@ -19,7 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -174,6 +178,43 @@ TEST_F(Services, AnotherPluginsPreferenceReadWithoutMakingItsFile)
     EXPECT_TRUE(PluginServices::ReadOtherPreferenceBool("Cv Other", "Listener.Active", false));
     Write(other, "<?xml version=\"1.0\"?><Content><Listener></Listener></Content>");
     EXPECT_TRUE(PluginServices::ReadOtherPreferenceBool("Cv Other", "Listener.Active", true)) << "no key";
+}
+
+// The plug-in's hooks run around each start of its services and not again while they
+// run; the stop deletes them, and the next start makes them anew.
+TEST_F(Services, ServicedPluginStartsItsServicesOncePerReload)
+{
+    class Probe : public ServicedAutomationPlugin
+    {
+    public:
+        Probe() : ServicedAutomationPlugin(nullptr, LeanServiceSet("Cv Probe"), {}) {}
+        std::vector<std::string> heard;
+
+    protected:
+        void BeforeServicesStart() override
+        {
+            heard.push_back(Services() && !Services()->Started() ? "before the start" : "before, wrongly");
+        }
+        void ServicesStarted() override
+        {
+            heard.push_back(Services()->Preferences() ? "started with the preferences" : "started");
+        }
+    };
+    Probe plugin;
+    EXPECT_EQ(plugin.Services(), nullptr) << "nothing runs before Reload";
+    plugin.StartServices();
+    plugin.StartServices();
+    const std::vector<std::string> once{"before the start", "started with the preferences"};
+    EXPECT_EQ(plugin.heard, once);
+    ASSERT_NE(plugin.Services(), nullptr);
+    EXPECT_EQ(plugin.Services()->AbsentServices(), std::vector<std::string>{});
+    plugin.StopServices();
+    EXPECT_EQ(plugin.Services(), nullptr);
+    EXPECT_TRUE(fs::exists(maker / "TvrkProfiles_8.5.xml")) << "the stop saved the profile list";
+    plugin.heard.clear();
+    plugin.StartServices();
+    EXPECT_EQ(plugin.heard, once);
+    plugin.StopServices();
 }
 
 } // namespace

@@ -282,7 +282,7 @@ TEST_F(KalidorEditor, OkKeepsTheSeparationAndTheWindowFillsTheWorkspace)
         EXPECT_EQ(panetest::ItemText(d, KalidorAutoDialog::kVersionText), "v8.5");
         EXPECT_EQ(sADMDialog.GetDefaultItemID(d), 0);
         EXPECT_EQ(sADMDialog.GetCancelItemID(d), 0);
-        editor.Run().separation->AddItem(nullptr);
+        editor.Run().State().separation->AddItem(nullptr);
         Press(d, KalidorAutoDialog::kOK);
         EXPECT_FALSE(d->IsModal());
     });
@@ -379,14 +379,14 @@ TEST_F(KalidorEditor, UndoRedoKeysReachTheSeparationList)
     RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
         ASSERT_NE(editor.SeparationGroup(), nullptr);
         SeparationViewListPane* list = editor.SeparationGroup()->GetList();
-        CSeparation& separation = *editor.Run().separation;
+        CSeparation& separation = *editor.Run().State().separation;
         list->RunCommand(SeparationViewListPane::kNew);
         ASSERT_EQ(separation.GetCount(), 1);
         const uint32_t ctrl = KalidorAutoDialog::kCtrlKey, shift = KalidorAutoDialog::kShiftKey;
         EXPECT_TRUE(CCommander::DispatchCommand(KeyStrokeCommand('Z', ctrl), nullptr));
-        EXPECT_EQ(editor.Run().separation->GetCount(), 0) << "undone";
+        EXPECT_EQ(editor.Run().State().separation->GetCount(), 0) << "undone";
         EXPECT_TRUE(CCommander::DispatchCommand(KeyStrokeCommand('Z', ctrl | shift), nullptr));
-        EXPECT_EQ(editor.Run().separation->GetCount(), 1) << "redone";
+        EXPECT_EQ(editor.Run().State().separation->GetCount(), 1) << "redone";
         // A generation dialog opened here would wait for the watchdog and fail the test.
         EXPECT_TRUE(CCommander::DispatchCommand(KeyStrokeCommand('M', ctrl | shift), nullptr));
         EXPECT_TRUE(d->IsModal());
@@ -463,7 +463,7 @@ TEST_F(KalidorEditor, CancelAsksOnlyAfterAChange)
             bool stayedOpen = false;
             const int32_t result = RunEditor([&](wxDialog* d, KalidorAutoDialog& editor) {
                 if (c.change)
-                    editor.Run().separation->AddItem(nullptr);
+                    editor.Run().State().separation->AddItem(nullptr);
                 close(d);
                 stayedOpen = d->IsModal();
             });
@@ -506,7 +506,7 @@ TEST_F(KalidorEditor, PagesLetGoOfTheFiltersOfAGoneItem)
         ASSERT_NE(editor.Filters().hsl, nullptr);
         SeparationViewListPane* list = editor.SeparationGroup()->GetList();
         SepItemViewListPane* filters = editor.ItemGroup()->GetList();
-        CSeparation& separation = *editor.Run().separation;
+        CSeparation& separation = *editor.Run().State().separation;
         using Edited = std::pair<CSeparationFilter*, CSeparationFilter*>;
         const Edited none{};
         const auto edited = [&] {
@@ -568,7 +568,7 @@ TEST_F(KalidorEditor, MakeNeedsItemsAndTheGenerationDialogsOk)
         Press(d, KalidorAutoDialog::kMake);
         EXPECT_TRUE(d->IsModal());
         EXPECT_EQ(generationShown, 0);
-        editor.Run().separation->AddItem(nullptr);
+        editor.Run().State().separation->AddItem(nullptr);
         // A cancelled generation dialog leaves the editor open.
         panetest::WhenModal([&](wxDialog* g) {
             ++generationShown;
@@ -613,20 +613,20 @@ TEST_F(KalidorEditor, AutosaveEveryThirtySecondsSkipsATickWhileSaving)
         ASSERT_NE(editor.AutosaveTimer(), nullptr);
         EXPECT_EQ(editor.AutosaveTimer()->GetInterval(), 30000);
         EXPECT_TRUE(editor.AutosaveTimer()->IsRunning());
-        ASSERT_FALSE(run.autosavePath.empty());
-        EXPECT_FALSE(fs::exists(run.autosavePath));
+        ASSERT_FALSE(run.State().autosavePath.empty());
+        EXPECT_FALSE(fs::exists(run.State().autosavePath));
         // A tick while a save runs writes nothing.
-        run.autosaveBusy = true;
+        m_plugin->probe->Writable().autosaveBusy = true;
         EXPECT_EQ(KalidorAutoDialog::AutosaveTimerProc(d, editor.AutosaveTimer()), 1);
-        EXPECT_FALSE(fs::exists(run.autosavePath));
-        run.autosaveBusy = false;
-        run.separation->AddItem(nullptr);
+        EXPECT_FALSE(fs::exists(run.State().autosavePath));
+        m_plugin->probe->Writable().autosaveBusy = false;
+        run.State().separation->AddItem(nullptr);
         EXPECT_EQ(KalidorAutoDialog::AutosaveTimerProc(d, editor.AutosaveTimer()), 1);
-        ASSERT_TRUE(fs::exists(run.autosavePath));
+        ASSERT_TRUE(fs::exists(run.State().autosavePath));
         CSeparation read(run.Controller());
-        EXPECT_EQ(read.LoadFromFile(run.autosavePath.c_str(), {}, -1), 0);
+        EXPECT_EQ(read.LoadFromFile(run.State().autosavePath.c_str(), {}, -1), 0);
         EXPECT_EQ(read.GetCount(), 1);
-        EXPECT_FALSE(run.autosaveBusy);
+        EXPECT_FALSE(run.State().autosaveBusy);
     });
 }
 
@@ -675,10 +675,10 @@ TEST_F(KalidorEditor, EachBroadcasterReachesExactlyItsListeners)
         add("value", editor.ValuePane());
         add("gray", editor.GrayPane());
         add("tabs", static_cast<ItemPane*>(editor.OptionsTab()));
-        add("pre", run.preKalidorStage.get());
-        add("comb", run.kalidorStage.get());
-        add("curve", run.sepCurveStage.get());
-        add("col", run.sepColorationStage.get());
+        add("pre", run.State().preKalidorStage.get());
+        add("comb", run.State().kalidorStage.get());
+        add("curve", run.State().sepCurveStage.get());
+        add("col", run.State().sepColorationStage.get());
         for (int32_t i = 0; i < 2; ++i) {
             const std::string n = std::to_string(i + 1);
             add("preview" + n, static_cast<ItemPane*>(editor.Preview(i)));

@@ -1,23 +1,18 @@
 // The plug-in as the host sees it: its listing, the document checks of a command, the
-// generation mode read from and written back to the descriptor, the results of failed
-// runs, and the files of "Reload" and "Unload".
+// generation mode read from and written back to the descriptor, a failed run, and the
+// files of "Reload" and "Unload".
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/PluginStartup.h"
-#include "libs/utilities/Boundary.h"
-#include "libs/utilities/NException.h"
 #include "platform/host/doc/Document.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
 #include "plugins/kalidor/tests/KalidorTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <new>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -172,65 +167,6 @@ TEST_F(KalidorEntry, ReloadAndUnloadFiles)
     EXPECT_EQ(m_host.Play(0).result, 0);
     m_host.Stop();
     EXPECT_EQ(ReadFile(preferences).find("17"), std::string::npos) << "the legacy file is copied once";
-}
-
-// The history procedure's results, on the plug-in object in process.
-class ScriptedRun : public KalidorAutoPlugin
-{
-public:
-    explicit ScriptedRun(std::function<int32_t()> body) : KalidorAutoPlugin(nullptr), m_body(std::move(body))
-    {
-    }
-    int32_t RunCombination() override { return m_body(); }
-
-private:
-    std::function<int32_t()> m_body;
-};
-
-// What the run throws is its result, the reason logged once; a host suite's code is the
-// host's answer and passes as it is.
-TEST(KalidorHistoryProc, ResultsOfTheRun)
-{
-    struct Case
-    {
-        const char* what;
-        std::function<int32_t()> body;
-        int32_t result;
-        std::vector<std::string> reasons;
-    };
-    const Case cases[] = {
-        {"returned", [] { return 0; }, 0, {}},
-        {"cancelled", [] { return -128; }, -128, {}},
-        {"thrown code",
-         []() -> int32_t { throw NException("the chain takes no further view", -108); },
-         -108,
-         {"the separation command: NException:the chain takes no further view Code:-108"}},
-        {"memory",
-         []() -> int32_t { throw std::bad_alloc(); },
-         -108,
-         {"the separation command: out of memory"}},
-        {"thrown host code",
-         []() -> int32_t { throw uint32_t(FourCC("!MEM")); },
-         int32_t(FourCC("!MEM")),
-         {}},
-        {"unknown exception",
-         []() -> int32_t { throw std::runtime_error("boom"); },
-         int32_t(FourCC("fbar")),
-         {"the separation command: boom"}},
-    };
-    wxAppConsole* app = wxApp::GetInstance();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::string> heard;
-        {
-            const tvrk::BoundaryListener listener([&](const std::string& text) { heard.push_back(text); });
-            ScriptedRun plugin(c.body);
-            EXPECT_EQ(KalidorAutoPlugin::DoItHistoryProc(&plugin), c.result);
-        }
-        EXPECT_EQ(heard, c.reasons);
-        wxApp::SetInstance(app);
-    }
-    EXPECT_EQ(KalidorAutoPlugin::DoItHistoryProc(nullptr), int32_t(FourCC("Parm")));
 }
 
 } // namespace

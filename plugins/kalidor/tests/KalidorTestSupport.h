@@ -67,6 +67,14 @@ protected:
     bool m_dialogs = false;
 };
 
+// A run of the tests' own kind: its state may be set as a command would have left it.
+class OpenRun : public KalidorRun
+{
+public:
+    using KalidorRun::KalidorRun;
+    KalidorRunState& Writable() { return *this; }
+};
+
 // The plug-in object of a test, its run one of the test's own kind.
 template <class RunType> class ProbePlugin : public KalidorAutoPlugin
 {
@@ -82,7 +90,7 @@ public:
 
 // Whole runs of the command in process through a plug-in object of the test's own. Making
 // the plug-in object replaces the toolkit's application object: the test's is put back.
-template <class RunType = KalidorRun> class PluginInProcess : public InProcess
+template <class RunType = OpenRun> class PluginInProcess : public InProcess
 {
 protected:
     void SetUp() override

@@ -186,10 +186,10 @@ TEST(KalidorRunValues, LayoutTemplatesByteForByte)
 // ---- whole runs in process ------------------------------------------------------------------
 
 // A run whose main dialog is a probe: it looks at the run's data, then answers or throws.
-class ProbeRun : public KalidorRun
+class ProbeRun : public kalidortest::OpenRun
 {
 public:
-    using KalidorRun::KalidorRun;
+    using OpenRun::OpenRun;
     std::function<int32_t(KalidorRun&)> dialog;
     std::vector<int32_t> messages;
     int32_t yesNoAsked = 0;
@@ -225,19 +225,19 @@ protected:
     // Nothing of a run is left once it ended.
     void ExpectReleased(const KalidorRun& run)
     {
-        EXPECT_EQ(run.separation, nullptr);
-        EXPECT_EQ(run.mainChain, nullptr);
-        EXPECT_EQ(run.histogramChain, nullptr);
-        EXPECT_EQ(run.indexedChain, nullptr);
-        EXPECT_EQ(run.reader, nullptr);
-        EXPECT_EQ(run.kalidorStage, nullptr);
-        EXPECT_EQ(run.paletteList, nullptr);
-        EXPECT_EQ(run.sourcePreview, nullptr);
-        EXPECT_TRUE(run.eyedroppers.empty());
-        for (const auto& layout : run.layouts)
+        EXPECT_EQ(run.State().separation, nullptr);
+        EXPECT_EQ(run.State().mainChain, nullptr);
+        EXPECT_EQ(run.State().histogramChain, nullptr);
+        EXPECT_EQ(run.State().indexedChain, nullptr);
+        EXPECT_EQ(run.State().reader, nullptr);
+        EXPECT_EQ(run.State().kalidorStage, nullptr);
+        EXPECT_EQ(run.State().paletteList, nullptr);
+        EXPECT_EQ(run.State().sourcePreview, nullptr);
+        EXPECT_TRUE(run.State().eyedroppers.empty());
+        for (const auto& layout : run.State().layouts)
             EXPECT_EQ(layout, nullptr);
-        EXPECT_EQ(run.selectPicture, nullptr);
-        EXPECT_EQ(run.progress, nullptr);
+        EXPECT_EQ(run.State().selectPicture, nullptr);
+        EXPECT_EQ(run.State().progress, nullptr);
         EXPECT_EQ(CurrentProgress(), nullptr);
         EXPECT_EQ(CurrentTestAbort(), nullptr);
         EXPECT_TRUE(CSeparation::LiveSeparations().empty());
@@ -252,43 +252,43 @@ TEST_F(KalidorRunInProcess, TheMainDialogSeesEverythingTheRunBuilt)
     m_plugin->probe->dialog = [&](KalidorRun& run) {
         seen = true;
         EXPECT_TRUE(m_host.Host().WatchSuspended()) << "the run suspends the host's busy cursor";
-        EXPECT_EQ(run.documentTitle, "ramp.psd");
-        EXPECT_EQ(run.documentInfo.width, 200);
-        EXPECT_EQ(run.channelOffset, -1) << "a flat RGB document has no transparency";
+        EXPECT_EQ(run.State().documentTitle, "ramp.psd");
+        EXPECT_EQ(run.State().documentInfo.width, 200);
+        EXPECT_EQ(run.State().channelOffset, -1) << "a flat RGB document has no transparency";
         // The histograms ran on the reduced image: 100 x 50 pixels.
-        EXPECT_EQ(run.analysis.histograms.count, 100 * 50);
-        EXPECT_GE(run.analysis.indexed.paletteCount, 1);
-        EXPECT_EQ(run.paletteList->GetCount(), run.analysis.indexed.paletteCount);
-        EXPECT_EQ(run.intensityList->GetCount(), run.paletteList->GetCount());
-        EXPECT_EQ(run.separation->Name(), "ramp") << "an unnamed separation takes the title";
-        EXPECT_EQ(run.mainChain->GetStageCount(), 6);
-        EXPECT_TRUE(run.mainChain->IsStageActiveAt(0)) << "the reader";
-        EXPECT_EQ(run.preKalidorIndex, 1);
-        EXPECT_EQ(run.indexedIndex, 5);
-        for (int32_t i : {run.preKalidorIndex, run.kalidorIndex, run.sepCurveIndex, run.sepColorationIndex,
-                          run.indexedIndex}) {
+        EXPECT_EQ(run.State().analysis.histograms.count, 100 * 50);
+        EXPECT_GE(run.State().analysis.indexed.paletteCount, 1);
+        EXPECT_EQ(run.State().paletteList->GetCount(), run.State().analysis.indexed.paletteCount);
+        EXPECT_EQ(run.State().intensityList->GetCount(), run.State().paletteList->GetCount());
+        EXPECT_EQ(run.State().separation->Name(), "ramp") << "an unnamed separation takes the title";
+        EXPECT_EQ(run.State().mainChain->GetStageCount(), 6);
+        EXPECT_TRUE(run.State().mainChain->IsStageActiveAt(0)) << "the reader";
+        EXPECT_EQ(run.State().preKalidorIndex, 1);
+        EXPECT_EQ(run.State().indexedIndex, 5);
+        for (int32_t i : {run.State().preKalidorIndex, run.State().kalidorIndex, run.State().sepCurveIndex,
+                          run.State().sepColorationIndex, run.State().indexedIndex}) {
             EXPECT_GT(i, 0);
-            EXPECT_FALSE(run.mainChain->IsStageActiveAt(i));
+            EXPECT_FALSE(run.State().mainChain->IsStageActiveAt(i));
         }
-        EXPECT_EQ(run.eyedroppers.size(), 4u);
-        for (const auto& layout : run.layouts)
+        EXPECT_EQ(run.State().eyedroppers.size(), 4u);
+        for (const auto& layout : run.State().layouts)
             EXPECT_NE(layout, nullptr);
-        EXPECT_NE(run.selectPicture, nullptr) << "picture 16020 of the package";
-        EXPECT_NE(run.padlockClosed, nullptr);
-        EXPECT_NE(run.padlockOpen, nullptr);
-        if (run.selectIcon) {
-            EXPECT_EQ(run.selectIcon->GetNameUTF8(), "SeparationSelect");
-            EXPECT_DOUBLE_EQ(run.selectIcon->GetLeft(1.0), 6);
-            EXPECT_DOUBLE_EQ(run.selectIcon->GetTop(1.0), 6);
-            EXPECT_DOUBLE_EQ(run.selectIcon->GetWidth(1.0), 3);
+        EXPECT_NE(run.State().selectPicture, nullptr) << "picture 16020 of the package";
+        EXPECT_NE(run.State().padlockClosed, nullptr);
+        EXPECT_NE(run.State().padlockOpen, nullptr);
+        if (run.State().selectIcon) {
+            EXPECT_EQ(run.State().selectIcon->GetNameUTF8(), "SeparationSelect");
+            EXPECT_DOUBLE_EQ(run.State().selectIcon->GetLeft(1.0), 6);
+            EXPECT_DOUBLE_EQ(run.State().selectIcon->GetTop(1.0), 6);
+            EXPECT_DOUBLE_EQ(run.State().selectIcon->GetWidth(1.0), 3);
         } else {
             ADD_FAILURE() << "no selection icon";
         }
-        EXPECT_EQ(run.resultNames[0], "S-ramp");
-        EXPECT_EQ(run.resultNames[1], "H-ramp");
-        EXPECT_EQ(run.resultNames[2], "C-ramp");
+        EXPECT_EQ(run.State().resultNames[0], "S-ramp");
+        EXPECT_EQ(run.State().resultNames[1], "H-ramp");
+        EXPECT_EQ(run.State().resultNames[2], "C-ramp");
         EXPECT_FALSE(run.SeparationChangedSinceLoad());
-        EXPECT_EQ(run.autosavePath, AutosaveFile("ramp.spt"));
+        EXPECT_EQ(run.State().autosavePath, AutosaveFile("ramp.spt"));
         run.SeparationAutosave();
         EXPECT_TRUE(fs::exists(AutosaveFile("ramp.spt")));
         return KalidorRun::kDialogCancel;
@@ -334,7 +334,7 @@ TEST_F(KalidorRunInProcess, AutosaveRecoveryIsOfferedOnlyForAnExistingFile)
     }
     int32_t items = -1;
     m_plugin->probe->dialog = [&](KalidorRun& run) {
-        items = run.separation->GetCount();
+        items = run.State().separation->GetCount();
         return KalidorRun::kDialogCancel;
     };
     EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
@@ -354,11 +354,10 @@ TEST_F(KalidorRunInProcess, AutosaveRecoveryIsOfferedOnlyForAnExistingFile)
     ASSERT_EQ(saved.SaveToFile(AutosaveFile("saved.spt").c_str()), 0);
     bool curveKept = false;
     m_plugin->probe->dialog = [&](KalidorRun& run) {
-        items = run.separation->GetCount();
-        const auto* filter =
-            items == 2
-                ? dynamic_cast<const CSepFilterColorIndexed*>(run.separation->GetSepItem(1)->GetFilter(0))
-                : nullptr;
+        items = run.State().separation->GetCount();
+        const auto* filter = items == 2 ? dynamic_cast<const CSepFilterColorIndexed*>(
+                                              run.State().separation->GetSepItem(1)->GetFilter(0))
+                                        : nullptr;
         curveKept = filter && filter->GetLevelCurve()->IsEqual(*indexed->GetLevelCurve());
         return KalidorRun::kDialogCancel;
     };
@@ -407,11 +406,11 @@ TEST_F(KalidorRunInProcess, AutosaveRecoveryOfADamagedFileKeepsTheSeparation)
         int32_t before = -1, after = -1;
         m_plugin->probe->onYesNo = [&](KalidorRun& run) {
             for (int i = 0; i < 5; ++i)
-                run.separation->AddItem(nullptr);
-            before = run.separation->GetCount();
+                run.State().separation->AddItem(nullptr);
+            before = run.State().separation->GetCount();
         };
         m_plugin->probe->dialog = [&](KalidorRun& run) {
-            after = run.separation->GetCount();
+            after = run.State().separation->GetCount();
             return KalidorRun::kDialogCancel;
         };
         EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled) << d.what;
@@ -442,8 +441,8 @@ TEST_F(KalidorRunInProcess, AutosaveFilesHeldByAnotherRunAreLeftAlone)
     std::string path;
     int32_t items = -1;
     m_plugin->probe->dialog = [&](KalidorRun& run) {
-        path = run.autosavePath;
-        items = run.separation->GetCount();
+        path = run.State().autosavePath;
+        items = run.State().separation->GetCount();
         run.SeparationAutosave();
         EXPECT_TRUE(fs::exists(path));
         return KalidorRun::kDialogCancel;
@@ -490,7 +489,7 @@ TEST_F(KalidorRunInProcess, AutosaveFolderFallsBackToThePluginFolder)
     MakeDocument(16, 16, "fallback.psd");
     std::string path;
     m_plugin->probe->dialog = [&](KalidorRun& run) {
-        path = run.autosavePath;
+        path = run.State().autosavePath;
         return KalidorRun::kDialogCancel;
     };
     EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
@@ -532,7 +531,7 @@ TEST_F(KalidorRunInProcess, OkAndMakeStoreTheSeparation)
     EXPECT_EQ(doc.Resources().Count(stored), 0);
     int32_t answer = KalidorRun::kDialogOK;
     m_plugin->probe->dialog = [&](KalidorRun& run) {
-        run.separation->AddItem(nullptr);
+        run.State().separation->AddItem(nullptr);
         return answer;
     };
     ASSERT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), 0);
@@ -557,7 +556,7 @@ TEST_F(KalidorRunInProcess, TheGenerationDoesNotReadTheDocumentAgain)
         ChannelPorts::ResetTestControls();
         int analysisReads = 0;
         m_plugin->probe->dialog = [&](KalidorRun& run) {
-            EXPECT_GE(run.readerView, 0);
+            EXPECT_GE(run.State().readerView, 0);
             analysisReads = ChannelPorts::CallCount("ReadScaledPixels");
             ChannelPorts::ResetTestControls();
             return KalidorRun::kDialogMake;
@@ -595,58 +594,60 @@ TEST_F(KalidorRunInProcess, UnreadableStoredSeparationEndsTheCommand)
 // up while its file stays.
 TEST_F(KalidorRunInProcess, ReleaseLeavesTheStateOfARunBeforeAnyCommand)
 {
-    KalidorRun& run = *m_plugin->probe;
+    ProbeRun& run = *m_plugin->probe;
+    KalidorRunState& state = run.Writable();
     const KalidorRunState fresh;
     const std::string folder = kalidortest::HomeFolder() + "/release-lock";
     fs::create_directories(folder);
     run.SetAutosavePath(folder, "held.psd");
-    ASSERT_EQ(run.autosavePath, folder + "/held.spt");
-    ASSERT_GE(run.autosaveLock.Get(), 0);
-    run.documentTitle = "held.psd";
-    run.documentIndex = 7;
-    run.documentInfo.width = 640;
-    run.pixelInfo.mode = 3;
-    run.channelOffset = 3;
-    run.rulerUnits = 5;
-    run.repeatInfo.tileRight = 99;
-    run.repeatDisplay.length1 = 12.5;
-    run.workingRGB = run.workingCMYK = run.workingLab = "profile";
-    run.productionCurvePath = "/curve.amp";
-    run.colorManagementOption = 2;
-    run.hasEmbeddedProfile = true;
-    run.autosaveBusy = true;
-    run.separationSnapshot = {1, 2, 3};
-    run.preKalidorIndex = run.kalidorIndex = run.sepCurveIndex = run.sepColorationIndex = run.indexedIndex =
-        4;
-    run.chainHandle = 9;
-    run.analysis.histograms.count = 11;
-    run.resultNames[1] = "H-held";
-    run.resultDocumentIndex = 3;
-    run.resultFailureShown = true;
+    ASSERT_EQ(run.State().autosavePath, folder + "/held.spt");
+    ASSERT_GE(run.State().autosaveLock.Get(), 0);
+    state.documentTitle = "held.psd";
+    state.documentIndex = 7;
+    state.documentInfo.width = 640;
+    state.pixelInfo.mode = 3;
+    state.channelOffset = 3;
+    state.rulerUnits = 5;
+    state.repeatInfo.tileRight = 99;
+    state.repeatDisplay.length1 = 12.5;
+    state.workingRGB = state.workingCMYK = state.workingLab = "profile";
+    state.productionCurvePath = "/curve.amp";
+    state.colorManagementOption = 2;
+    state.hasEmbeddedProfile = true;
+    state.autosaveBusy = true;
+    state.separationSnapshot = {1, 2, 3};
+    state.preKalidorIndex = state.kalidorIndex = state.sepCurveIndex = state.sepColorationIndex =
+        state.indexedIndex = 4;
+    state.chainHandle = 9;
+    state.analysis.histograms.count = 11;
+    state.resultNames[1] = "H-held";
+    state.resultDocumentIndex = 3;
+    state.resultFailureShown = true;
 
     run.Release();
-    EXPECT_EQ(run.documentTitle, fresh.documentTitle);
-    EXPECT_EQ(run.documentIndex, fresh.documentIndex);
-    EXPECT_EQ(run.documentInfo.width, fresh.documentInfo.width);
-    EXPECT_EQ(run.pixelInfo.mode, fresh.pixelInfo.mode);
-    EXPECT_EQ(run.channelOffset, -1);
-    EXPECT_EQ(run.rulerUnits, fresh.rulerUnits);
-    EXPECT_EQ(run.repeatInfo.tileRight, fresh.repeatInfo.tileRight);
-    EXPECT_EQ(run.repeatDisplay.length1, fresh.repeatDisplay.length1);
-    for (const std::string* text : {&run.workingRGB, &run.workingCMYK, &run.workingLab,
-                                    &run.productionCurvePath, &run.autosavePath, &run.resultNames[1]})
+    EXPECT_EQ(run.State().documentTitle, fresh.documentTitle);
+    EXPECT_EQ(run.State().documentIndex, fresh.documentIndex);
+    EXPECT_EQ(run.State().documentInfo.width, fresh.documentInfo.width);
+    EXPECT_EQ(run.State().pixelInfo.mode, fresh.pixelInfo.mode);
+    EXPECT_EQ(run.State().channelOffset, -1);
+    EXPECT_EQ(run.State().rulerUnits, fresh.rulerUnits);
+    EXPECT_EQ(run.State().repeatInfo.tileRight, fresh.repeatInfo.tileRight);
+    EXPECT_EQ(run.State().repeatDisplay.length1, fresh.repeatDisplay.length1);
+    for (const std::string* text :
+         {&run.State().workingRGB, &run.State().workingCMYK, &run.State().workingLab,
+          &run.State().productionCurvePath, &run.State().autosavePath, &run.State().resultNames[1]})
         EXPECT_TRUE(text->empty()) << *text;
-    EXPECT_EQ(run.colorManagementOption, fresh.colorManagementOption);
-    EXPECT_FALSE(run.hasEmbeddedProfile);
-    EXPECT_FALSE(run.autosaveBusy);
-    EXPECT_TRUE(run.separationSnapshot.empty());
-    for (int32_t index : {run.preKalidorIndex, run.kalidorIndex, run.sepCurveIndex, run.sepColorationIndex,
-                          run.indexedIndex, run.chainHandle})
+    EXPECT_EQ(run.State().colorManagementOption, fresh.colorManagementOption);
+    EXPECT_FALSE(run.State().hasEmbeddedProfile);
+    EXPECT_FALSE(run.State().autosaveBusy);
+    EXPECT_TRUE(run.State().separationSnapshot.empty());
+    for (int32_t index : {run.State().preKalidorIndex, run.State().kalidorIndex, run.State().sepCurveIndex,
+                          run.State().sepColorationIndex, run.State().indexedIndex, run.State().chainHandle})
         EXPECT_EQ(index, -1);
-    EXPECT_EQ(run.analysis.histograms.count, fresh.analysis.histograms.count);
-    EXPECT_EQ(run.resultDocumentIndex, 0);
-    EXPECT_FALSE(run.resultFailureShown);
-    EXPECT_EQ(run.autosaveLock.Get(), -1);
+    EXPECT_EQ(run.State().analysis.histograms.count, fresh.analysis.histograms.count);
+    EXPECT_EQ(run.State().resultDocumentIndex, 0);
+    EXPECT_FALSE(run.State().resultFailureShown);
+    EXPECT_EQ(run.State().autosaveLock.Get(), -1);
 
     // The lock is free: a lock taken on the same file now succeeds.
     const int fd = ::open((folder + "/held.spt.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
