@@ -45,13 +45,5 @@ public:
                               const VRect* sourceArea, const VRect* destinationArea);
 
 private:
-    int16_t Mix(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
-                const VRect* destinationArea, int32_t components, bool production,
-                const uint8_t* const* ramps);
-    int16_t MixLab(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
-                   const VRect* destinationArea);
-    int16_t MixLegacy(const TImageRect* source, const TImageRect* destination, const VRect* sourceArea,
-                      const VRect* destinationArea);
-
     TColorSamplerParams m_params{};
 };

@@ -118,7 +118,7 @@ int32_t SelectFilterOps(int32_t workDepth, int32_t mixSpace, bool copySource, in
 int32_t SelectMethodCode(int32_t tableDepth, int32_t tableSpace, int32_t methodKind, bool extraItem,
                          int32_t& code)
 {
-    if (methodKind < kMethodAdd || methodKind > kMethodCorrosion)
+    if (!MixesFromTable(methodKind))
         return kErrSpace;
     int32_t row = -1;
     if (tableDepth == 8) {
@@ -136,7 +136,7 @@ int32_t SelectMethodCode(int32_t tableDepth, int32_t tableSpace, int32_t methodK
     }
     if (row < 0)
         return kErrSpace;
-    if (extraItem && (methodKind == kMethodPigment || methodKind == kMethodCorrosion)) {
+    if (extraItem && Covers(methodKind)) {
         code = kMethodCodeBackground;
         return 0;
     }
@@ -166,7 +166,7 @@ int32_t SelectReadInkCodes(bool extraItem, int32_t methodKind, bool hasCurve, in
     } else {
         codes.read8 = hasCurve ? 1 : 0;
         codes.read16 = hasCurve ? 3 : 2;
-        if (methodKind == kMethodPigment || methodKind == kMethodCorrosion) {
+        if (Covers(methodKind)) {
             codes.ink8 = 4;
             codes.ink16 = 9;
         } else {

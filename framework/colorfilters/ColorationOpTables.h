@@ -3,19 +3,14 @@
 // coloration runs, by working depth, mixing space, simulation mode and method, and the
 // per-ink operations that move one colour-engine sample into the ink image. The
 // operations themselves are the mixer's; here they are numbers.
+#include "libs/color/MixMethods.h"
+
 #include <cstdint>
 
 namespace colorationops {
 
-// Method kinds of a channel filter (the item's "Method"; "Normal" mixes as Multiply).
-enum MethodKind : int32_t {
-    kMethodNone = 1,
-    kMethodAdd = 2,
-    kMethodMultiply = 3,
-    kMethodPigment = 4,
-    kMethodCorrosion = 5,
-    kMethodTexture = 6
-};
+// The method kinds of a channel filter are the colour library's mixing methods.
+using namespace colormix;
 
 // Simulation modes of the coloration's "SimulationType".
 enum SimulationMode : int32_t {

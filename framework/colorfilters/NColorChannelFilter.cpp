@@ -24,25 +24,6 @@ bool WordIs(const NColorBaseXML& record, const char* key, const char* word)
     return record.GetString(key, text) && text.CompareNoCase(word) == 0;
 }
 
-int32_t MethodKindOf(const NColorationItem& item)
-{
-    NString text;
-    item.GetString("Method", text);
-    const int32_t method = NColorationItem::ParseChannelMethod(text.GetStdString());
-    switch (method) {
-    case NColorationItem::kMethodAdd:
-    case NColorationItem::kMethodMultiply:
-    case NColorationItem::kMethodPigment:
-    case NColorationItem::kMethodCorrosion:
-    case NColorationItem::kMethodTexture:
-        return method;
-    case NColorationItem::kMethodNormal:
-        return colorationops::kMethodMultiply;
-    default:
-        return colorationops::kMethodNone;
-    }
-}
-
 } // namespace
 
 NColorChannelFilter::NColorChannelFilter() = default;
@@ -147,7 +128,7 @@ int32_t NColorChannelFilter::SetupBody(const NColorationItem& item, NProfile* ch
     if (m_tableSpace == -1)
         return colorationops::kErrSpace;
     m_tableChannels = ChannelCountOfSpace(m_tableSpace);
-    m_methodKind = MethodKindOf(item);
+    m_methodKind = colormix::MethodKindOf(item);
 
     if (depth != 8 && depth != 16 && depth != 32)
         return colorationops::kErrDepth;

@@ -352,6 +352,11 @@ private:
     // Converts the band's source into the working space (the conversion made on first
     // use).
     int32_t ConvertSource(const Band& band, NImageDesc* input, NImageDesc* output) const;
+    // Apply's stages over one source and destination and the images between them.
+    struct StageList;
+    // The stage list of the plan for the list's source and destination; the band takes
+    // the share of the source's description the stages work out.
+    static void BuildStages(const Plan& plan, Band& band, StageList& list);
 
     // Shared with the copies that share the plan; set up anew by Setup.
     std::shared_ptr<Plan> m_plan = std::make_shared<Plan>();

@@ -248,228 +248,278 @@ NMutex& NColorationFilter::HostConversionMutex()
     return mutex;
 }
 
+// Apply's stages over one source and destination. Each stage reads input (and second)
+// and writes output; the stage images between them are described when the list is
+// built (it reads their depth, channels and steps) and given their memory once the
+// strip's rows are known.
+struct NColorationFilter::StageList
+{
+    enum class Special { None, ConvertSource, Mix };
+    struct Stage
+    {
+        StageOp op;
+        Special special;
+        NImageDesc* input;
+        NImageDesc* second;
+        NImageDesc* output;
+    };
+    struct ImageSpec
+    {
+        int16_t depth, channels, space;
+        jovCMMProfile profile;
+    };
+
+    StageList(NImageDesc& callerSource, NImageDesc& callerDestination)
+        : source(callerSource), destination(callerDestination), stripSource(callerSource),
+          stripDestination(callerDestination)
+    {
+    }
+    StageList(const StageList&) = delete;
+    StageList& operator=(const StageList&) = delete;
+
+    // A stage image of the whole area's width, described now and allocated by strips.
+    NImageDesc* Allocate(int32_t depth, int32_t channels, int32_t space, jovCMMProfile profile)
+    {
+        const int32_t width = destination.width;
+        const int32_t height = destination.height;
+        NImageRect& image = images.emplace_back();
+        const ImageSpec spec{static_cast<int16_t>(depth), static_cast<int16_t>(channels),
+                             static_cast<int16_t>(space), profile};
+        specs.push_back(spec);
+        // An image of the whole area must be addressable by its 32-bit steps, as
+        // the stages' descriptions are, whatever part of it one strip holds.
+        const int64_t wholeBytes = int64_t{width} * std::max(channels, 0) * (depth / 8) * height;
+        if (wholeBytes > std::numeric_limits<int32_t>::max() ||
+            image.Allocate(width, 0, spec.depth, spec.channels, spec.space, profile) != 0)
+            throw NException("no memory for a " + std::to_string(width) + " x " + std::to_string(height) +
+                                 " stage image",
+                             kErrStageImage);
+        return &image.GetDesc();
+    }
+    NImageDesc* Add(StageOp op, NImageDesc* input, NImageDesc* second, NImageDesc* output)
+    {
+        stages.push_back({op, Special::None, input, second, output});
+        return output;
+    }
+    NImageDesc* AddSpecial(Special special, NImageDesc* input, NImageDesc* output)
+    {
+        stages.push_back({nullptr, special, input, nullptr, output});
+        return output;
+    }
+    void SettleHostScale();
+    void AllocateStrips();
+    int32_t Run(const NColorationFilter& filter, const Band& band);
+
+    NImageDesc& source; // the caller's
+    NImageDesc& destination;
+    // The stages see the rows of one strip at a time: these two are the caller's
+    // source and destination, narrowed to the strip's rows.
+    NImageDesc stripSource;
+    NImageDesc stripDestination;
+    std::deque<NImageRect> images; // in place while the stages point at them
+    std::vector<ImageSpec> specs;
+    std::vector<Stage> stages;
+    // The images some stage reads or writes, and the rows of a strip.
+    std::vector<NImageDesc*> used;
+    int32_t stripRows = 0;
+};
+
 int32_t NColorationFilter::Apply(NImageDesc& source, NImageDesc& destination) const
 {
     return tvrk::AtBoundary("NColorationFilter::Apply", kErrUnexpected, [&]() -> int32_t {
-        const Plan& plan = *m_plan;
         // The band's own: its stage images, and what it works out from its source.
         Band band;
-        band.flags = plan.flags;
+        band.flags = m_plan->flags;
         band.channelOffset = m_channelOffset;
-        std::deque<NImageRect> images; // in place while the stages point at them
-        enum class Special { None, ConvertSource, Mix };
-        struct Stage
-        {
-            StageOp op;
-            Special special;
-            NImageDesc* input;
-            NImageDesc* second;
-            NImageDesc* output;
-        };
-        std::vector<Stage> stages;
-        // The stages see the rows of one strip at a time: these two are the caller's
-        // source and destination, narrowed to the strip's rows.
-        NImageDesc stripSource = source;
-        NImageDesc stripDestination = destination;
-        NImageDesc* cur = &stripSource;
-        const int32_t width = destination.width;
-        const int32_t height = destination.height;
-        // What each stage image is; it is described at once (the list below reads its
-        // depth, channels and steps) and given its memory once the strip's rows are known.
-        struct ImageSpec
-        {
-            int16_t depth, channels, space;
-            jovCMMProfile profile;
-        };
-        std::vector<ImageSpec> specs;
-        auto allocate = [&](int32_t depth, int32_t channels, int32_t space,
-                            jovCMMProfile profile) -> NImageDesc* {
-            NImageRect& image = images.emplace_back();
-            const ImageSpec spec{static_cast<int16_t>(depth), static_cast<int16_t>(channels),
-                                 static_cast<int16_t>(space), profile};
-            specs.push_back(spec);
-            // An image of the whole area must be addressable by its 32-bit steps, as
-            // the stages' descriptions are, whatever part of it one strip holds.
-            const int64_t wholeBytes = int64_t{width} * std::max(channels, 0) * (depth / 8) * height;
-            if (wholeBytes > std::numeric_limits<int32_t>::max() ||
-                image.Allocate(width, 0, spec.depth, spec.channels, spec.space, profile) != 0)
-                throw NException("no memory for a " + std::to_string(width) + " x " + std::to_string(height) +
-                                     " stage image",
-                                 kErrStageImage);
-            return &image.GetDesc();
-        };
-        auto add = [&](StageOp op, NImageDesc* input, NImageDesc* second, NImageDesc* output) {
-            stages.push_back({op, Special::None, input, second, output});
-            return output;
-        };
-        auto addSpecial = [&](Special special, NImageDesc* input, NImageDesc* output) {
-            stages.push_back({nullptr, special, input, nullptr, output});
-            return output;
-        };
-        const bool mixes = !plan.channelFilters.items.empty();
-
-        if ((band.flags & kFlagColorPath) != 0) {
-            band.channelOffset = 0;
-            if ((band.flags & kFlagKeepSourceProfile) != 0 && source.kind >= 3 &&
-                source.format != plan.workFormat)
-                band.flags |= kFlagConvertSource;
-            if ((band.flags & kFlagConvertSource) != 0) {
-                bool differs = true;
-                if (source.kind >= 2 && source.profile != nullptr && destination.depth == source.depth &&
-                    plan.workProfile) {
-                    colorcmm::OwnedProfile work(plan.workProfile->GetHandle(true));
-                    differs = !work || jovCMM_CompareProfiles(source.profile, work.Get()) != 0;
-                }
-                if (source.space == 4)
-                    cur = add(StageCmykRect, cur, nullptr,
-                              allocate(source.depth, source.channels, 4, source.profile));
-                if (differs) {
-                    if (source.sampleStep > 2)
-                        cur = add(InterleaveRect, cur, nullptr,
-                                  allocate(source.depth, source.channels, source.space, source.profile));
-                    const bool packedLab = source.kind >= 3 && source.format == kJovCMMFormatLabPacked;
-                    band.sourceColorChannels =
-                        static_cast<int16_t>(packedLab ? 4 : ChannelsOfCmmSpace(source.space));
-                    band.convertedChannels = static_cast<int16_t>(
-                        mixes ? source.channels - band.sourceColorChannels + plan.workColorChannels
-                              : plan.workColorChannels);
-                    const int32_t shift =
-                        plan.workColorChannels - band.sourceColorChannels + (packedLab ? 1 : 0);
-                    if (shift != 0)
-                        band.channelOffset = shift;
-                    cur = addSpecial(
-                        Special::ConvertSource, cur,
-                        allocate(plan.convertedDepth, band.convertedChannels, source.space, source.profile));
-                } else if (source.kind >= 2 && source.channelOffset != 0) {
-                    band.channelOffset = source.channelOffset;
-                }
-            } else if ((band.flags & kFlagKeepSourceProfile) != 0) {
-                cur =
-                    add(InterleaveRect, cur, nullptr, allocate(plan.workDepth, source.channels, -1, nullptr));
-            }
-            if (mixes)
-                cur = addSpecial(Special::Mix, cur, allocate(plan.workDepth, plan.workChannels, -1, nullptr));
-            else if ((band.flags & (kFlagConvertSource | kFlagKeepSourceProfile)) == 0)
-                cur = add(FillWhiteRect, nullptr, nullptr,
-                          allocate(plan.workDepth, plan.workChannels, -1, nullptr));
-            if (mixes && (band.flags & kFlagConvertResult) != 0)
-                cur = add(ConvertResultRect, cur, nullptr,
-                          allocate(plan.resultOutDepth, plan.resultOutChannels, -1, nullptr));
-        }
-
-        if ((band.flags & kFlagEngine) != 0 ||
-            ((band.flags & kFlagInkFilters) != 0 && !plan.inkFilters.items.empty())) {
-            NImageDesc* ink = allocate(plan.inkDepth, plan.inkCount, -1, nullptr);
-            if ((band.flags & kFlagEngine) != 0) {
-                if (!mixes && (band.flags & kFlagConvertSource) == 0) {
-                    cur = add(FillWhiteRect, nullptr, nullptr, ink);
-                } else {
-                    // The separation engine widens 8-bit rows itself (x × 257).
-                    const bool engineWidens = plan.engineVersion == 1 && cur->depth == 8;
-                    if (!engineWidens && cur->depth != plan.engineInDepth)
-                        cur = add(ConvertDepthRect, cur, nullptr,
-                                  allocate(plan.engineInDepth, cur->channels, -1, nullptr));
-                    NImageDesc* buffer = allocate(plan.engineOutDepth, plan.engineOutChannels, -1, nullptr);
-                    cur = add(EngineRect, cur, buffer, ink);
-                    if (plan.inkFilterDepth != 0 && plan.inkFilterDepth != plan.inkDepth)
-                        cur = add(ConvertDepthRect, cur, nullptr,
-                                  allocate(plan.inkFilterDepth, plan.inkCount, -1, nullptr));
-                }
-            }
-        }
-        if (!plan.inkFilters.items.empty() && (band.flags & kFlagInkFilters) != 0)
-            cur = add(InkFilterRect, cur, &stripSource, &stripDestination);
-
-        if (stages.empty()) {
-            if ((band.flags & kFlagConvertSource) != 0)
-                add(CopyRect, &stripSource, nullptr, &stripDestination);
-            else
-                add(FillWhiteRect, nullptr, nullptr, &stripDestination);
-        } else if (cur->sampleStep != destination.sampleStep) {
-            cur = add(CopyRect, cur, nullptr, &stripDestination);
-        }
-        stages.back().output = &stripDestination;
-        // A source on the host's scale goes to the mixer as it stands when the mixer is
-        // the only stage that reads it; for any other reader it is brought to the full
-        // scale first (the caller's own copy).
-        if (source.onHostScale) {
-            const bool mixerAlone = std::all_of(stages.begin(), stages.end(), [&](const Stage& stage) {
-                return stage.second != &stripSource &&
-                       (stage.input != &stripSource || stage.special == Special::Mix);
-            });
-            if (!mixerAlone || source.depth != 16) {
-                if (source.depth == 16)
-                    SamplesToFullScale(source);
-                source.onHostScale = false;
-                stripSource.onHostScale = false;
-            }
-        }
-
-        // The stages run a strip of rows at a time, each strip through the whole list,
-        // so that what one stage hands the next is still in the cache and the stage
-        // images hold a strip, not the whole area (fresh memory of the whole area
-        // costs its page faults every call). Every stage works row by row, so the bytes
-        // are those of one pass over the whole. A source and destination of different
-        // sizes go in one pass, so that the stage comparing them refuses them whole.
-        std::vector<NImageDesc*> used;
-        size_t widestRow = 0;
-        for (size_t i = 0; i < images.size(); ++i) {
-            NImageDesc* desc = &images[i].GetDesc();
-            const bool referenced = std::any_of(stages.begin(), stages.end(), [&](const Stage& stage) {
-                return stage.input == desc || stage.second == desc || stage.output == desc;
-            });
-            if (!referenced)
-                continue;
-            used.push_back(desc);
-            widestRow = std::max(widestRow, static_cast<size_t>(std::max(desc->rowStep, 0)));
-        }
-        const bool sameSize = source.width == destination.width && source.height == destination.height;
-        int32_t stripRows = height;
-        if (sameSize && height > 0 && widestRow > 0)
-            stripRows = static_cast<int32_t>(
-                std::clamp<size_t>(kStripBytes / widestRow, 1, static_cast<size_t>(height)));
-        for (size_t i = 0; i < images.size(); ++i) {
-            NImageDesc* desc = &images[i].GetDesc();
-            if (std::find(used.begin(), used.end(), desc) == used.end())
-                continue;
-            const ImageSpec& spec = specs[i];
-            if (images[i].Allocate(width, stripRows, spec.depth, spec.channels, spec.space, spec.profile) !=
-                0)
-                throw NException("no memory for a " + std::to_string(width) + " x " +
-                                     std::to_string(stripRows) + " stage image",
-                                 kErrStageImage);
-        }
-        int32_t first = 0;
-        do {
-            const int32_t rows = std::min(stripRows, height - first);
-            if (stripRows < height) {
-                stripSource = RowsOf(source, first, rows);
-                stripDestination = RowsOf(destination, first, rows);
-                for (NImageDesc* desc : used) {
-                    desc->y = first;
-                    desc->height = rows;
-                }
-            }
-            for (const Stage& stage : stages) {
-                int32_t status = 0;
-                switch (stage.special) {
-                case Special::ConvertSource:
-                    status = ConvertSource(band, stage.input, stage.output);
-                    break;
-                case Special::Mix:
-                    status = MixRectAt(*this, band.channelOffset, stage.input, stage.output);
-                    break;
-                case Special::None:
-                    status = stage.op(*this, stage.input, stage.second, stage.output);
-                    break;
-                }
-                if (status != 0)
-                    return status;
-            }
-            first += rows;
-        } while (first < height);
-        return 0;
+        StageList list(source, destination);
+        BuildStages(*m_plan, band, list);
+        list.SettleHostScale();
+        list.AllocateStrips();
+        return list.Run(*this, band);
     });
+}
+
+void NColorationFilter::BuildStages(const Plan& plan, Band& band, StageList& list)
+{
+    const NImageDesc& source = list.source;
+    const NImageDesc& destination = list.destination;
+    NImageDesc* cur = &list.stripSource;
+    const bool mixes = !plan.channelFilters.items.empty();
+
+    if ((band.flags & kFlagColorPath) != 0) {
+        band.channelOffset = 0;
+        if ((band.flags & kFlagKeepSourceProfile) != 0 && source.kind >= 3 &&
+            source.format != plan.workFormat)
+            band.flags |= kFlagConvertSource;
+        if ((band.flags & kFlagConvertSource) != 0) {
+            bool differs = true;
+            if (source.kind >= 2 && source.profile != nullptr && destination.depth == source.depth &&
+                plan.workProfile) {
+                colorcmm::OwnedProfile work(plan.workProfile->GetHandle(true));
+                differs = !work || jovCMM_CompareProfiles(source.profile, work.Get()) != 0;
+            }
+            if (source.space == 4)
+                cur = list.Add(StageCmykRect, cur, nullptr,
+                               list.Allocate(source.depth, source.channels, 4, source.profile));
+            if (differs) {
+                if (source.sampleStep > 2)
+                    cur =
+                        list.Add(InterleaveRect, cur, nullptr,
+                                 list.Allocate(source.depth, source.channels, source.space, source.profile));
+                const bool packedLab = source.kind >= 3 && source.format == kJovCMMFormatLabPacked;
+                band.sourceColorChannels =
+                    static_cast<int16_t>(packedLab ? 4 : ChannelsOfCmmSpace(source.space));
+                band.convertedChannels = static_cast<int16_t>(
+                    mixes ? source.channels - band.sourceColorChannels + plan.workColorChannels
+                          : plan.workColorChannels);
+                const int32_t shift = plan.workColorChannels - band.sourceColorChannels + (packedLab ? 1 : 0);
+                if (shift != 0)
+                    band.channelOffset = shift;
+                cur = list.AddSpecial(
+                    StageList::Special::ConvertSource, cur,
+                    list.Allocate(plan.convertedDepth, band.convertedChannels, source.space, source.profile));
+            } else if (source.kind >= 2 && source.channelOffset != 0) {
+                band.channelOffset = source.channelOffset;
+            }
+        } else if ((band.flags & kFlagKeepSourceProfile) != 0) {
+            cur = list.Add(InterleaveRect, cur, nullptr,
+                           list.Allocate(plan.workDepth, source.channels, -1, nullptr));
+        }
+        if (mixes)
+            cur = list.AddSpecial(StageList::Special::Mix, cur,
+                                  list.Allocate(plan.workDepth, plan.workChannels, -1, nullptr));
+        else if ((band.flags & (kFlagConvertSource | kFlagKeepSourceProfile)) == 0)
+            cur = list.Add(FillWhiteRect, nullptr, nullptr,
+                           list.Allocate(plan.workDepth, plan.workChannels, -1, nullptr));
+        if (mixes && (band.flags & kFlagConvertResult) != 0)
+            cur = list.Add(ConvertResultRect, cur, nullptr,
+                           list.Allocate(plan.resultOutDepth, plan.resultOutChannels, -1, nullptr));
+    }
+
+    if ((band.flags & kFlagEngine) != 0 ||
+        ((band.flags & kFlagInkFilters) != 0 && !plan.inkFilters.items.empty())) {
+        NImageDesc* ink = list.Allocate(plan.inkDepth, plan.inkCount, -1, nullptr);
+        if ((band.flags & kFlagEngine) != 0) {
+            if (!mixes && (band.flags & kFlagConvertSource) == 0) {
+                cur = list.Add(FillWhiteRect, nullptr, nullptr, ink);
+            } else {
+                // The separation engine widens 8-bit rows itself (x × 257).
+                const bool engineWidens = plan.engineVersion == 1 && cur->depth == 8;
+                if (!engineWidens && cur->depth != plan.engineInDepth)
+                    cur = list.Add(ConvertDepthRect, cur, nullptr,
+                                   list.Allocate(plan.engineInDepth, cur->channels, -1, nullptr));
+                NImageDesc* buffer = list.Allocate(plan.engineOutDepth, plan.engineOutChannels, -1, nullptr);
+                cur = list.Add(EngineRect, cur, buffer, ink);
+                if (plan.inkFilterDepth != 0 && plan.inkFilterDepth != plan.inkDepth)
+                    cur = list.Add(ConvertDepthRect, cur, nullptr,
+                                   list.Allocate(plan.inkFilterDepth, plan.inkCount, -1, nullptr));
+            }
+        }
+    }
+    if (!plan.inkFilters.items.empty() && (band.flags & kFlagInkFilters) != 0)
+        cur = list.Add(InkFilterRect, cur, &list.stripSource, &list.stripDestination);
+
+    if (list.stages.empty()) {
+        if ((band.flags & kFlagConvertSource) != 0)
+            list.Add(CopyRect, &list.stripSource, nullptr, &list.stripDestination);
+        else
+            list.Add(FillWhiteRect, nullptr, nullptr, &list.stripDestination);
+    } else if (cur->sampleStep != destination.sampleStep) {
+        cur = list.Add(CopyRect, cur, nullptr, &list.stripDestination);
+    }
+    list.stages.back().output = &list.stripDestination;
+}
+
+void NColorationFilter::StageList::SettleHostScale()
+{
+    // A source on the host's scale goes to the mixer as it stands when the mixer is
+    // the only stage that reads it; for any other reader it is brought to the full
+    // scale first (the caller's own copy).
+    if (source.onHostScale) {
+        const bool mixerAlone = std::all_of(stages.begin(), stages.end(), [&](const Stage& stage) {
+            return stage.second != &stripSource &&
+                   (stage.input != &stripSource || stage.special == Special::Mix);
+        });
+        if (!mixerAlone || source.depth != 16) {
+            if (source.depth == 16)
+                SamplesToFullScale(source);
+            source.onHostScale = false;
+            stripSource.onHostScale = false;
+        }
+    }
+}
+
+void NColorationFilter::StageList::AllocateStrips()
+{
+    // The stages run a strip of rows at a time, each strip through the whole list,
+    // so that what one stage hands the next is still in the cache and the stage
+    // images hold a strip, not the whole area (fresh memory of the whole area
+    // costs its page faults every call). Every stage works row by row, so the bytes
+    // are those of one pass over the whole. A source and destination of different
+    // sizes go in one pass, so that the stage comparing them refuses them whole.
+    size_t widestRow = 0;
+    for (size_t i = 0; i < images.size(); ++i) {
+        NImageDesc* desc = &images[i].GetDesc();
+        const bool referenced = std::any_of(stages.begin(), stages.end(), [&](const Stage& stage) {
+            return stage.input == desc || stage.second == desc || stage.output == desc;
+        });
+        if (!referenced)
+            continue;
+        used.push_back(desc);
+        widestRow = std::max(widestRow, static_cast<size_t>(std::max(desc->rowStep, 0)));
+    }
+    const bool sameSize = source.width == destination.width && source.height == destination.height;
+    const int32_t width = destination.width;
+    const int32_t height = destination.height;
+    stripRows = height;
+    if (sameSize && height > 0 && widestRow > 0)
+        stripRows =
+            static_cast<int32_t>(std::clamp<size_t>(kStripBytes / widestRow, 1, static_cast<size_t>(height)));
+    for (size_t i = 0; i < images.size(); ++i) {
+        NImageDesc* desc = &images[i].GetDesc();
+        if (std::find(used.begin(), used.end(), desc) == used.end())
+            continue;
+        const ImageSpec& spec = specs[i];
+        if (images[i].Allocate(width, stripRows, spec.depth, spec.channels, spec.space, spec.profile) != 0)
+            throw NException("no memory for a " + std::to_string(width) + " x " + std::to_string(stripRows) +
+                                 " stage image",
+                             kErrStageImage);
+    }
+}
+
+int32_t NColorationFilter::StageList::Run(const NColorationFilter& filter, const Band& band)
+{
+    const int32_t height = destination.height;
+    int32_t first = 0;
+    do {
+        const int32_t rows = std::min(stripRows, height - first);
+        if (stripRows < height) {
+            stripSource = RowsOf(source, first, rows);
+            stripDestination = RowsOf(destination, first, rows);
+            for (NImageDesc* desc : used) {
+                desc->y = first;
+                desc->height = rows;
+            }
+        }
+        for (const Stage& stage : stages) {
+            int32_t status = 0;
+            switch (stage.special) {
+            case Special::ConvertSource:
+                status = filter.ConvertSource(band, stage.input, stage.output);
+                break;
+            case Special::Mix:
+                status = MixRectAt(filter, band.channelOffset, stage.input, stage.output);
+                break;
+            case Special::None:
+                status = stage.op(filter, stage.input, stage.second, stage.output);
+                break;
+            }
+            if (status != 0)
+                return status;
+        }
+        first += rows;
+    } while (first < height);
+    return 0;
 }
 
 int32_t NColorationFilter::StageCmykRect(const NColorationFilter&, NImageDesc* in, NImageDesc*,

@@ -5,6 +5,7 @@
 #include "framework/host/stages/CPILayerSepNColoration.h"
 #include "framework/host/stages/StageMessages.h"
 #include "framework/host/stages/TextureSlotRender.h"
+#include "libs/color/MixMethods.h"
 #include "libs/geometric/CheckedScaling.h"
 #include "libs/utilities/NFile.h"
 
@@ -275,8 +276,8 @@ int16_t CPILayerColorSampler::ApplyParameters(const ChannelSelection& defaults, 
                     p.textureOffsetsY[i] = record.slot.originV;
                     p.textureModes[i] = record.slot.repeatMode;
                 }
-                if (p.methods[i] == kMethodTexture && (!p.textureImages[i] || !p.textureRepeats[i]))
-                    p.methods[i] = 1;
+                if (p.methods[i] == colormix::kMethodTexture && (!p.textureImages[i] || !p.textureRepeats[i]))
+                    p.methods[i] = colormix::kMethodNone;
             }
         }
         p.channelCount = k;
@@ -305,7 +306,7 @@ int16_t CPILayerColorSampler::PrepareTextureItem(const CColorationItem* item, Sa
     if (!item || !m_files || !m_renderings)
         return 0;
     slot.method = item->GetMethod();
-    if (slot.method != kMethodTexture)
+    if (slot.method != colormix::kMethodTexture)
         return 0;
     try {
         if (const int16_t status = MakeTextureChain(slot, GetPortsSuite(), GetController(), m_files))

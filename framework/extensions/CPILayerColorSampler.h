@@ -41,7 +41,6 @@ public:
     static constexpr int32_t kItemChanged = 17319;
     static constexpr int32_t kSwitchStage = 17320;
     static constexpr int32_t kItems = 57;
-    static constexpr int16_t kMethodTexture = 6;
 
     // What the stage keeps per rendered item: the item and the texture slot whose ready
     // flag says the texture's rendering is held.

@@ -7,6 +7,7 @@
 #include "framework/colorfilters/LiveColorationItems.h"
 #include "framework/colorfilters/TColorationGradient.h"
 #include "framework/filters/BoundedText.h"
+#include "libs/color/MixMethods.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/NPath.h"
 
@@ -25,9 +26,6 @@ using transfer::Tag;
 
 namespace {
 
-constexpr int16_t kMethodDisable = 1;
-constexpr int16_t kMethodMultiply = 3;
-constexpr int16_t kMethodTexture = 6;
 constexpr size_t kProfileField = 64;
 constexpr size_t kPathField = 256;
 
@@ -67,7 +65,7 @@ bool TakeInkLevels(CColorationItem& target, const TInkLevelBlock& levels)
 
 void TakeMethodWhenOpen(CColorationItem& target, int16_t method)
 {
-    if (target.GetMethod() == kMethodDisable || target.GetMethod() == kMethodTexture)
+    if (target.GetMethod() == colormix::kMethodNone || target.GetMethod() == colormix::kMethodTexture)
         target.SetMethod(method);
 }
 
@@ -78,7 +76,7 @@ void ReadOpacity(CColorationItem& target, CDataContainer& container, int32_t fla
 
 bool CopyFromSource(CColorationItem& target, const CColorationItem& source)
 {
-    if (source.GetMethod() == kMethodTexture) {
+    if (source.GetMethod() == colormix::kMethodTexture) {
         const NPath path = source.HasTexture() ? source.GetAbsoluteTexturePath() : NPath();
         if (path.IsEmpty())
             target.ReleaseTexture();
@@ -86,7 +84,7 @@ bool CopyFromSource(CColorationItem& target, const CColorationItem& source)
             target.SetTexturePath(path, false);
         target.SetTextureMode(source.GetTextureMode());
         target.SetTextureScale(source.GetTextureScale());
-        if (target.GetMethod() != kMethodTexture)
+        if (target.GetMethod() != colormix::kMethodTexture)
             target.SetMethod(source.GetMethod());
         return true;
     }
@@ -121,7 +119,7 @@ int16_t WriteCColorationItem(CColorationItem& item, CDataContainer& container, i
     if (const int16_t status = transfer::PutIdentity(container, Tag("fvOb"), transfer::kSourceSerialTag,
                                                      "DataObject", &item, LiveColorationItemSerial(&item)))
         return status;
-    if (item.GetMethod() != kMethodTexture) {
+    if (item.GetMethod() != colormix::kMethodTexture) {
         const int16_t space = item.GetColorSpace();
         if (const TColorationGradient* gradient = item.GetGradient();
             gradient != nullptr && space >= 0 && space < 7)
@@ -188,8 +186,8 @@ int16_t ReadCColorationItem(CColorationItem& target, CDataContainer& container, 
                 set = true;
             }
         if (set) {
-            if (target.GetMethod() == kMethodDisable || target.GetMethod() == kMethodTexture)
-                target.SetMethod(kMethodMultiply);
+            if (target.GetMethod() == colormix::kMethodNone || target.GetMethod() == colormix::kMethodTexture)
+                target.SetMethod(colormix::kMethodMultiply);
             else
                 target.SetRipFlag(0);
         }
@@ -209,7 +207,7 @@ int16_t ReadCColorationItem(CColorationItem& target, CDataContainer& container, 
     }
     const std::string_view text = ReadPrefixedText(path->data(), kPathField);
     target.SetTexturePath(NPath(std::string(text)), false);
-    target.SetMethod(kMethodTexture);
+    target.SetMethod(colormix::kMethodTexture);
     return 0;
 }
 

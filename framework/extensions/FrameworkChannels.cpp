@@ -7,6 +7,7 @@
 #include "framework/colorfilters/ColorationItemColors.h"
 #include "framework/filters/BoundedText.h"
 #include "framework/host/stages/CPILayerSepNColoration.h"
+#include "libs/color/MixMethods.h"
 #include "platform/cmm/jovCMM.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr int16_t kExtraChannel = -2;
-constexpr int16_t kMethodDisable = 1;
 constexpr int32_t kTakenNumbers = 56;
 
 // Positions 0 .. highest set bit of the mask's low 32 bits.
@@ -113,7 +113,7 @@ CColorationItem* AddChannelItem(CColoration& coloration, int16_t channel, std::s
     StorePrefixedText(pascal, sizeof pascal, 32, name);
     item->SetName(pascal);
     item->SetChannelNumber(channel);
-    item->SetMethod(kMethodDisable);
+    item->SetMethod(colormix::kMethodNone);
     return item;
 }
 
@@ -270,7 +270,7 @@ bool ReconcileColorationWithDocument(CColoration& coloration, const ChannelSelec
         CColorationItem* left = fresh.GetItemAt(f);
         if (left->GetChannelNumber() < 0)
             continue;
-        left->SetMethod(kMethodDisable);
+        left->SetMethod(colormix::kMethodNone);
         CColorationItem* copy = coloration.AddItem(left);
         if (copy == nullptr || !inks)
             continue;

@@ -1,39 +1,11 @@
 #include "libs/color/NInkChannelFilter.h"
 
+#include "libs/color/MixMethods.h"
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NInkHead.h"
 #include "libs/utilities/Boundary.h"
 
-#include <Poco/String.h>
-
-#include <string>
-
 namespace {
-
-enum FilterMethod : int32_t {
-    kInactive = 1,
-    kAdd = 2,
-    kMultiply = 3,
-    kPigment = 4,
-    kCorrosion = 5,
-    kTexture = 6
-};
-
-// The filter's own reading of "Method": "Normal" acts as "Multiply", any unknown text
-// is inactive.
-int32_t FilterMethodOf(const std::string& text)
-{
-    static const struct
-    {
-        const char* name;
-        int32_t code;
-    } kMethods[] = {{"Add", kAdd},         {"Multiply", kMultiply},   {"Normal", kMultiply},
-                    {"Pigment", kPigment}, {"Corrosion", kCorrosion}, {"Texture", kTexture}};
-    for (const auto& method : kMethods)
-        if (Poco::icompare(text, std::string(method.name)) == 0)
-            return method.code;
-    return kInactive;
-}
 
 void DoNothing(uint32_t& /*sample*/) {}
 void ApplyNothing(uint32_t /*sample*/, void* /*inkValues*/, const int32_t* /*amounts*/, int32_t /*count*/) {}
@@ -103,8 +75,7 @@ int32_t NInkChannelFilter::Prepare(const NColorationItem& item, const int32_t* i
                                    int32_t depth, int32_t flags)
 {
     try {
-        NString text;
-        const int32_t method = FilterMethodOf(item.GetString("Method", text) ? text.GetStdString() : "");
+        const int32_t method = colormix::MethodKindOf(item);
         item.GetInt("Opacity", m_opacity);
         if (depth != 8 && depth != 16) {
             // Unset steps would crash the next pixel: the filter is idle instead.
@@ -147,8 +118,8 @@ int32_t NInkChannelFilter::Prepare(const NColorationItem& item, const int32_t* i
             }
         }
         m_idle = false;
-        const bool active = method >= kAdd && method <= kCorrosion;
-        const bool covering = method == kPigment || method == kCorrosion;
+        const bool active = colormix::MixesFromTable(method);
+        const bool covering = colormix::Covers(method);
         const ApplyStep apply = depth == 8 ? (covering ? Covering<uint8_t> : Additive<uint8_t>)
                                            : (covering ? Covering<uint16_t> : Additive<uint16_t>);
         if (m_channel == -1 || !active) {

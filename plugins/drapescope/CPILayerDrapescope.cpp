@@ -485,11 +485,9 @@ int16_t CPILayerDrapescope::ProcessViewRect(CPILayerPort* source, const VRect& r
                                             double* progressCount, double* progressTotal, int32_t id)
 {
     try {
-        CPILayerView* view = GetViewList()->GetView(id);
-        if (!view)
-            return -109;
-        if (VRectIsEmpty(view->GetRect()) || !view->GetLayerPort())
-            return -2036;
+        CPILayerView* view = nullptr;
+        if (const int16_t checked = CheckedView(id, view))
+            return checked;
         if (!source)
             return -109;
         const ChannelSelection reference = defaults ? *defaults : EmptyChannelSelection();
@@ -508,7 +506,7 @@ int16_t CPILayerDrapescope::ProcessViewRect(CPILayerPort* source, const VRect& r
                                   if (result != 0)
                                       return result;
                                   if (VRectIsEmpty(sourceRect))
-                                      return -2036;
+                                      return kEmptyViewErr;
                                   CPILayerPort& destination = *view->GetLayerPort();
                                   const ChannelSelection& destinationSelection = *view->GetSelection();
                                   result = TransferTile(*source, sourceSelection, destination,

@@ -149,13 +149,11 @@ int16_t CPILayerSquare::ProcessViewRect(CPILayerPort*, const VRect&, const Chann
     try {
         if (computed)
             *computed = false;
-        CPILayerView* view = GetViewList()->GetView(id);
-        if (!view)
-            return -109;
+        CPILayerView* view = nullptr;
+        if (const int16_t checked = CheckedView(id, view))
+            return checked;
         CPILayerPort* port = view->GetLayerPort();
         const VRect tile = view->GetRect();
-        if (VRectIsEmpty(tile) || !port)
-            return -2036;
         if (ViewNeedsRect(id, nullptr)) {
             const int32_t t = (tile.bottom - tile.top) / 2;
             const int32_t side = tile.bottom - tile.top;

@@ -438,3 +438,106 @@ TEST(CColorSamplerIF, FourBandsEqualOneCall)
     SetStripWorkerCountForTesting(0);
     EXPECT_EQ(one.m_bytes, banded.m_bytes);
 }
+
+// Every kernel with every method, plain and weighted, over a 16 x 16 gradient of three ink
+// planes: a checksum of the whole result pins each kernel's bytes, so a change to the mix
+// that moves any pixel of any space or method shows here.
+TEST(CColorSamplerIF, EverySpaceAndMethodKeepsItsBytes)
+{
+    std::vector<uint8_t> ramps[3];
+    for (size_t r = 0; r < 3; ++r) {
+        ramps[r].resize(1024);
+        for (size_t v = 0; v < 256; ++v)
+            for (size_t k = 0; k < 4; ++k)
+                ramps[r][4 * v + k] = static_cast<uint8_t>((v * (3 + k + r) + 40 * k + 70 * r) & 0xFF);
+    }
+    std::vector<uint8_t> curve(256);
+    for (size_t j = 0; j < 256; ++j)
+        curve[j] = static_cast<uint8_t>(255 - (255 - j) * 3 / 4);
+    std::vector<double> interaction(255);
+    for (size_t j = 0; j < interaction.size(); ++j)
+        interaction[j] = static_cast<double>(j % 17) / 16.0;
+    FilterImage texture(14, 14, 4);
+    texture.Noise(11);
+
+    FilterImage source(16, 16, 3);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+            source.At(y, x, 0) = static_cast<uint8_t>(x * 17);
+            source.At(y, x, 1) = static_cast<uint8_t>(y * 17);
+            source.At(y, x, 2) = static_cast<uint8_t>((x + y) * 9 + 3);
+        }
+
+    struct Kernel
+    {
+        const char* name;
+        int32_t version;
+        int16_t space;
+        int32_t production;
+    } kernels[] = {{"methods RGB", 2, 0, 0},     {"production RGB", 2, 0, 1}, {"methods CMYK", 2, 2, 0},
+                   {"production CMYK", 2, 2, 1}, {"methods Lab", 2, 3, 0},    {"production Lab", 2, 3, 1},
+                   {"legacy", 1, 0, 0}};
+    const char* methodNames[] = {"", "", "add", "multiply", "pigment", "corrosion", "texture"};
+    // Checksums by kernel (row), method 2..6 and plain / weighted (columns).
+    const uint32_t expected[7][10] = {
+        {513823569u, 4255874748u, 1550500039u, 807265739u, 535852746u, 3531914049u, 110920993u, 3350526819u,
+         2422590456u, 919395855u},
+        {3517476332u, 3779639971u, 3356469752u, 4113402830u, 1452356948u, 282276767u, 556060517u, 2476112684u,
+         4093165622u, 1052557421u},
+        {582766875u, 667708845u, 336367559u, 270455945u, 3968342089u, 3721559134u, 104524577u, 3622292604u,
+         2930510094u, 703311474u},
+        {2968158112u, 1685420536u, 2885922250u, 726094924u, 2252150377u, 3320234934u, 2445283720u,
+         2849185099u, 871595955u, 3082139565u},
+        {3804004365u, 1689641270u, 1231361072u, 1988794316u, 3438383917u, 2227332193u, 1049682996u,
+         2163907383u, 2311788149u, 3638770730u},
+        {3517476332u, 3779639971u, 3356469752u, 4113402830u, 1452356948u, 282276767u, 556060517u, 2476112684u,
+         4093165622u, 1052557421u},
+        {1383369504u, 502286161u, 330598724u, 853484648u, 3156292406u, 3215193367u, 1431397416u, 2618058741u,
+         3529683461u, 3529683461u},
+    };
+    for (size_t kernel = 0; kernel < std::size(kernels); ++kernel) {
+        const Kernel& k = kernels[kernel];
+        for (int32_t method = 2; method <= 6; ++method)
+            for (int32_t weighted = 0; weighted < 2; ++weighted) {
+                // The method under test on a plane, without a plane (background or full ink)
+                // and on a curved plane, between Multiply channels.
+                TColorSamplerParams p = Params(k.space, k.production,
+                                               {{method, 0, &ramps[0], &texture.m_rect},
+                                                {3, 1, &ramps[1]},
+                                                {method, -2, &ramps[2], &texture.m_rect},
+                                                {method, 2, &ramps[1], &texture.m_rect},
+                                                {1, 0, &ramps[0]},
+                                                {3, -1, &ramps[0]}});
+                p.version = k.version;
+                p.opacities[1] = 200;
+                p.opacities[2] = 120;
+                p.opacities[3] = 170;
+                p.curves[3] = curve.data();
+                p.maxInk = 600;
+                p.supportDensity = 230;
+                p.darkPredominance = 100;
+                p.textureAlphaPlanes[0] = 3;
+                p.textureOffsetsX[3] = 1;
+                p.textureOffsetsY[3] = 2;
+                p.textureModes[3] = 1;
+                for (int32_t i = 0; i < p.channelCount; ++i)
+                    p.rgbRamps[i] = p.ramps[i];
+                p.interactionTables[kernel * 20 + 40] = interaction.data();
+                p.interactionTables[120] = interaction.data();
+                if (weighted != 0) {
+                    p.backPredominance = 150;
+                    p.forePredominance = 90;
+                }
+                FilterImage destination(16, 16, 4);
+                CColorSamplerIF filter;
+                filter.SetParameters(&p);
+                const VRect area = source.Area();
+                ASSERT_EQ(filter.FilterTile(&source.m_rect, &destination.m_rect, &area, &area), 0);
+                uint32_t sum = 2166136261u;
+                for (uint8_t byte : destination.m_bytes)
+                    sum = (sum ^ byte) * 16777619u;
+                EXPECT_EQ(sum, expected[kernel][(method - 2) * 2 + weighted])
+                    << k.name << ", " << methodNames[method] << (weighted != 0 ? ", weighted" : "");
+            }
+    }
+}

@@ -290,6 +290,28 @@ CPILayerView* CPILayerFilterItem::AlignToView(int32_t id, const VRect& rect, VRe
     return view;
 }
 
+int16_t CPILayerFilterItem::CheckedView(int32_t id, CPILayerView*& view) const
+{
+    view = nullptr;
+    CPILayerView* found = m_views->GetView(id);
+    if (!found)
+        return -109;
+    if (VRectIsEmpty(found->GetRect()) || !found->GetLayerPort())
+        return kEmptyViewErr;
+    view = found;
+    return 0;
+}
+
+int16_t CPILayerFilterItem::CheckedView(int32_t id, const VRect& rect, CPILayerView*& view, VRect* area,
+                                        double* pixelCount) const
+{
+    if (const int16_t checked = CheckedView(id, view))
+        return checked;
+    *area = AlignedArea(*view, rect);
+    *pixelCount = Area(*area);
+    return 0;
+}
+
 int16_t CPILayerFilterItem::ApplyParameters(const ChannelSelection&, int32_t)
 {
     return 0;
@@ -354,11 +376,9 @@ int16_t CPILayerFilterItem::ProcessViewRect(CPILayerPort* source, const VRect& r
                                             double* progressCount, double* progressTotal, int32_t id)
 {
     return tvrk::AtBoundary("CPILayerFilterItem::ProcessViewRect", -108, [&]() -> int16_t {
-        CPILayerView* view = m_views->GetView(id);
-        if (!view)
-            return -109;
-        if (VRectIsEmpty(view->GetRect()) || !view->GetLayerPort())
-            return -2036;
+        CPILayerView* view = nullptr;
+        if (const int16_t checked = CheckedView(id, view))
+            return checked;
         const ChannelSelection reference = defaults ? *defaults : EmptyChannelSelection();
         if (FiltersTilesInTurn() && CanComputeTilesAtOnce(*view))
             return WalkTilesInTurn(*view, id, source, rect, reference, computed, progressCount,
@@ -484,11 +504,9 @@ int16_t
 CPILayerFilterItem::WithChannelRecords(int32_t id, CPILayerPort* source,
                                        const std::function<int16_t(CPILayerViewPlus& view)>& body) const
 {
-    CPILayerView* found = GetViewList()->GetView(id);
-    if (!found)
-        return -109;
-    if (VRectIsEmpty(found->GetRect()) || !found->GetLayerPort())
-        return -2036;
+    CPILayerView* found = nullptr;
+    if (const int16_t checked = CheckedView(id, found))
+        return checked;
     // A view of another kind has no channel records to keep.
     if (found->GetViewType() != CPILayerViewPlus::kViewType)
         return -108;

@@ -132,6 +132,14 @@ protected:
     // The view the id names, or null. area is rect aligned outward to whole tiles of the
     // view's grid and clipped to the view; pixelCount its width times height.
     CPILayerView* AlignToView(int32_t id, const VRect& rect, VRect* area, double* pixelCount) const;
+    // What a stage answers for a view (or a part of one) that holds no pixels to fill.
+    static constexpr int16_t kEmptyViewErr = -2036;
+    // The view the id names, for a stage about to fill it: 0 with view set; -109 when
+    // there is none, kEmptyViewErr when it is empty or has no port (view stays null).
+    int16_t CheckedView(int32_t id, CPILayerView*& view) const;
+    // CheckedView with rect aligned to the view as AlignToView does.
+    int16_t CheckedView(int32_t id, const VRect& rect, CPILayerView*& view, VRect* area,
+                        double* pixelCount) const;
     // One step of a tile walk: brings the tile (grid column and row) up to date; 0 or the
     // code that ends the walk.
     using TileStep = std::function<int16_t(const VRect& tile, int32_t column, int32_t row)>;

@@ -116,13 +116,11 @@ int16_t CPILayerReader::ProcessViewRect(CPILayerPort*, const VRect& rect, const 
     return tvrk::AtBoundary("CPILayerReader::ProcessViewRect", -108, [&]() -> int16_t {
         VRect area{};
         double pixels = 0;
-        CPILayerView* view = AlignToView(id, rect, &area, &pixels);
-        if (!view)
-            return -109;
+        CPILayerView* view = nullptr;
+        if (const int16_t checked = CheckedView(id, rect, view, &area, &pixels))
+            return checked;
         const int32_t resolved = GetViewList()->ResolveId(id);
         CPILayerPort* port = view->GetLayerPort();
-        if (VRectIsEmpty(view->GetRect()) || !port)
-            return -2036;
         const StageBusyScope busy(*this);
         if (computed)
             *computed = false;

@@ -232,11 +232,9 @@ int16_t CPILayerRepeater::ProcessViewRect(CPILayerPort* source, const VRect& rec
     return tvrk::AtBoundary("CPILayerRepeater::ProcessViewRect", -108, [&]() -> int16_t {
         VRect area{};
         double pixels = 0;
-        CPILayerView* view = AlignToView(id, rect, &area, &pixels);
-        if (!view)
-            return -109;
-        if (VRectIsEmpty(view->GetRect()) || !view->GetLayerPort())
-            return -2036;
+        CPILayerView* view = nullptr;
+        if (const int16_t checked = CheckedView(id, rect, view, &area, &pixels))
+            return checked;
         if (!source)
             return -109;
         if (computed)

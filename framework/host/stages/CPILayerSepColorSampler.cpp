@@ -2,6 +2,7 @@
 
 #include "framework/host/stages/SeparationListLock.h"
 #include "framework/separation/CSeparationItem.h"
+#include "libs/color/MixMethods.h"
 
 CPILayerSepColorSampler::~CPILayerSepColorSampler() = default;
 
@@ -28,7 +29,7 @@ int16_t CPILayerSepColorSampler::ApplyParameters(const ChannelSelection&, int32_
         p.ramps[i] = mode == 2 ? m_state.MonochromeRamp() : item->GetColorData();
         p.planes[i] = j;
         p.opacities[i] = item->GetOpacityLevel(true);
-        p.methods[i] = 3;
+        p.methods[i] = colormix::kMethodMultiply;
         p.rgbRamps[i] = nullptr;
         p.textureImages[i] = nullptr;
         p.textureAlphaPlanes[i] = -1;

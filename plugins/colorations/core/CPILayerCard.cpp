@@ -189,12 +189,10 @@ int16_t CPILayerCard::ProcessViewRect(CPILayerPort*, const VRect& rect, const Ch
     if (computed)
         *computed = false;
     try {
-        CPILayerView* view = GetViewList()->GetView(id);
-        if (!view)
-            return -109;
+        CPILayerView* view = nullptr;
+        if (const int16_t checked = CheckedView(id, view))
+            return checked;
         CPILayerPort* port = view->GetLayerPort();
-        if (VRectIsEmpty(view->GetRect()) || !port)
-            return -2036;
         TileFilter::Setting setting;
         setting.fill = &m_fill;
         setting.card = m_card;

@@ -256,12 +256,10 @@ int16_t CPILayerLayout::ProcessViewRect(CPILayerPort*, const VRect& rect, const 
     if (computed)
         *computed = false;
     try {
-        CPILayerView* view = GetViewList()->GetView(id);
-        if (!view)
-            return -109;
+        CPILayerView* view = nullptr;
+        if (const int16_t checked = CheckedView(id, view))
+            return checked;
         CPILayerPort* port = view->GetLayerPort();
-        if (VRectIsEmpty(view->GetRect()) || !port)
-            return -2036;
         const bool invert = InvertsTiles(m_mode, view->GetDepth());
         if (invert) {
             CAtomicIF::Parameters p;
