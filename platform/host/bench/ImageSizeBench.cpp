@@ -14,6 +14,7 @@
 #include <vips/vips8>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -44,8 +45,10 @@ void BM_ImageSizeVsVipsResize(benchmark::State& state)
     PutUnit(resize, FourCC("Hght"), FourCC("#Pxl"), kTo);
     PutUnit(resize, FourCC("Rslt"), FourCC("#Rsl"), 300.0);
     PutEnum(resize, FourCC("Intr"), FourCC("Intp"), FourCC("Bcbc"));
-    HostSettings settings;
-    Host host(settings);
+    // The process's host when an earlier benchmark keeps one (a process holds one at a
+    // time), else one of its own.
+    std::optional<Host> own;
+    Host& host = Host::Current() != nullptr ? *Host::Current() : own.emplace(HostSettings{});
     int32_t id = 0;
     double peak = 0, anchorPeak = 0;
     bool resized = false;
@@ -84,6 +87,8 @@ void BM_ImageSizeVsVipsResize(benchmark::State& state)
                     channels[c].plane.WriteRow(y, 0, kFrom, planes[c].data() + size_t(y) * kFrom);
             host.SetTargetDocument(id);
         });
+    if (id)
+        host.CloseDocument(id);
     state.counters["digest"] = digest.Counter();
     state.counters["peak_MiB"] = peak;
     state.counters["anchor_peak_MiB"] = anchorPeak;
