@@ -121,7 +121,10 @@ bool TiffReader::Sniff(const uint8_t* d, size_t n)
 
 std::unique_ptr<Document> TiffReader::Read(const std::string& path)
 {
-    TiffHandle t(path, "r");
+    // Read, not mapped: the mapped file's pages would count against the process beside
+    // the document's, and a file another program cuts short would end the process at
+    // the first read past its new end instead of failing the open.
+    TiffHandle t(path, "rm");
     if (!t)
         Fail("header", t.LastError().empty() ? "cannot open \"" + path + "\"" : t.LastError());
     TIFF* tif = t.Get();
