@@ -31,7 +31,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <malloc.h>
+#include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -158,22 +160,26 @@ namespace {
 // pixels a side). peak_MiB and anchor_peak_MiB: the most memory each side added;
 // digest: a checksum of the opened document's samples, the same from one version to the
 // next.
+// An uncompressed chunky RGB TIFF of the input kind, side x side pixels, at path.
+void WriteKindTiff(tvrk::bench::InputKind kind, int32_t side, const std::string& path)
+{
+    std::vector<std::vector<uint8_t>> planes;
+    for (int c = 0; c < 3; ++c)
+        planes.push_back(tvrk::bench::MakePlane(kind, side, side, c));
+    bench::WriteRgbTiff(path, side, COMPRESSION_NONE, [&](int32_t y, std::vector<uint8_t>& line) {
+        for (size_t x = 0; x < size_t(side); ++x)
+            for (size_t c = 0; c < 3; ++c)
+                line[x * 3 + c] = planes[c][size_t(y) * size_t(side) + x];
+    });
+}
+
 void BM_OpenTiffVsLibtiff(benchmark::State& state)
 {
     const tvrk::bench::InputKind kind = tvrk::bench::InputKindOf(state.range(0));
     state.SetLabel(tvrk::bench::InputKindName(kind));
     const int32_t side = bench::Side();
     const std::string path = TempFile("tvrk_bench_open_kind.tif");
-    {
-        std::vector<std::vector<uint8_t>> planes;
-        for (int c = 0; c < 3; ++c)
-            planes.push_back(tvrk::bench::MakePlane(kind, side, side, c));
-        bench::WriteRgbTiff(path, side, COMPRESSION_NONE, [&](int32_t y, std::vector<uint8_t>& line) {
-            for (size_t x = 0; x < size_t(side); ++x)
-                for (size_t c = 0; c < 3; ++c)
-                    line[x * 3 + c] = planes[c][size_t(y) * size_t(side) + x];
-        });
-    }
+    WriteKindTiff(kind, side, path);
     bench::PlaneDigest digest;
     for (const auto opened = DocumentFile::Open(path); const DocChannel& c : opened->Channels())
         digest.Add(c.plane);
@@ -196,6 +202,128 @@ void BM_OpenTiffVsLibtiff(benchmark::State& state)
     state.counters["digest"] = digest.Counter();
 }
 BENCHMARK(BM_OpenTiffVsLibtiff)
+    ->ArgName("input")
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// What tiffcp does with an uncompressed chunky TIFF: every tag it needs and every
+// scanline copied into a new big-endian file, uncompressed, in libtiff's default strips.
+// With sync the file is flushed to the disk before it is closed, as a save that replaces
+// a file safely must.
+void CopyTiff(const std::string& in, const std::string& out, bool sync)
+{
+    TIFF* from = TIFFOpen(in.c_str(), "r");
+    TIFF* to = TIFFOpen(out.c_str(), "wb");
+    if (from == nullptr || to == nullptr)
+        throw std::runtime_error("libtiff cannot copy " + in);
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 0, samples = 0, photometric = 0, planar = 0;
+    TIFFGetField(from, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(from, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetField(from, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetField(from, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(from, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetField(from, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFSetField(to, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(to, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(to, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(to, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(to, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(to, TIFFTAG_PLANARCONFIG, planar);
+    TIFFSetField(to, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(to, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(to, 0));
+    std::vector<uint8_t> line(size_t(TIFFScanlineSize(from)));
+    for (uint32_t y = 0; y < height; ++y)
+        if (TIFFReadScanline(from, line.data(), y, 0) < 0 || TIFFWriteScanline(to, line.data(), y, 0) < 0)
+            throw std::runtime_error("libtiff cannot copy row " + std::to_string(y));
+    TIFFClose(from);
+    if (sync && (TIFFFlush(to) == 0 || ::fsync(TIFFFileno(to)) != 0))
+        throw std::runtime_error("cannot flush " + out);
+    TIFFClose(to);
+}
+
+// `tvrk convert` of an uncompressed chunky RGB TIFF to a TIFF (the host's open, then its
+// save: big-endian, uncompressed, through a temporary renamed into place), beside the
+// same copy made by libtiff as tiffcp makes it, on each kind of input (TVRK_HOST_BENCH_SIDE
+// pixels a side). With anchor_sync:1 the copy is flushed to the disk before it closes, as
+// the host's save is before its rename (without, the page cache takes tiffcp's file and the
+// disk writes it later). digest: a checksum of the document the host's file opens as, the same
+// from one version to the next.
+void BM_ConvertTiffVsTiffcp(benchmark::State& state)
+{
+    const tvrk::bench::InputKind kind = tvrk::bench::InputKindOf(state.range(0));
+    state.SetLabel(tvrk::bench::InputKindName(kind));
+    const int32_t side = bench::Side();
+    const std::string in = TempFile("tvrk_bench_convert_in.tif"),
+                      out = TempFile("tvrk_bench_convert_out.tif"),
+                      copy = TempFile("tvrk_bench_convert_copy.tif");
+    WriteKindTiff(kind, side, in);
+    double peak = 0, anchorPeak = 0;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            peak = std::max(peak, tvrk::bench::PeakMiBAdded([&] {
+                                const auto doc = DocumentFile::Open(in);
+                                DocumentFile::SaveAsTIFF(*doc, out, true, false);
+                            }));
+        },
+        [&] {
+            anchorPeak = std::max(
+                anchorPeak, tvrk::bench::PeakMiBAdded([&] { CopyTiff(in, copy, state.range(1) != 0); }));
+        },
+        [] { malloc_trim(0); });
+    bench::PlaneDigest digest;
+    if (std::filesystem::exists(out))
+        for (const auto saved = DocumentFile::Open(out); const DocChannel& c : saved->Channels())
+            digest.Add(c.plane);
+    for (const auto* path : {&in, &out, &copy})
+        std::filesystem::remove(*path);
+    state.counters["peak_MiB"] = peak;
+    state.counters["anchor_peak_MiB"] = anchorPeak;
+    state.counters["digest"] = digest.Counter();
+}
+BENCHMARK(BM_ConvertTiffVsTiffcp)
+    ->ArgNames({"input", "anchor_sync"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Opening the same pixels from an uncompressed chunky RGB TIFF and from a flat PSD (the
+// host's own writer's), on each kind of input: x_anchor is the TIFF open over the PSD
+// open.
+void BM_OpenTiffVsPsd(benchmark::State& state)
+{
+    const tvrk::bench::InputKind kind = tvrk::bench::InputKindOf(state.range(0));
+    state.SetLabel(tvrk::bench::InputKindName(kind));
+    const int32_t side = bench::Side();
+    const std::string tiff = TempFile("tvrk_bench_same_pixels.tif"),
+                      psd = TempFile("tvrk_bench_same_pixels.psd");
+    WriteKindTiff(kind, side, tiff);
+    PsdWriter::Save(*DocumentFile::Open(tiff), psd, {});
+    double peak = 0, anchorPeak = 0;
+    tvrk::bench::SideBySide(
+        state,
+        [&] {
+            peak = std::max(
+                peak, tvrk::bench::PeakMiBAdded([&] { benchmark::DoNotOptimize(DocumentFile::Open(tiff)); }));
+        },
+        [&] {
+            anchorPeak = std::max(anchorPeak, tvrk::bench::PeakMiBAdded([&] {
+                                      benchmark::DoNotOptimize(DocumentFile::Open(psd));
+                                  }));
+        },
+        [] { malloc_trim(0); });
+    std::filesystem::remove(tiff);
+    std::filesystem::remove(psd);
+    state.counters["peak_MiB"] = peak;
+    state.counters["anchor_peak_MiB"] = anchorPeak;
+}
+BENCHMARK(BM_OpenTiffVsPsd)
     ->ArgName("input")
     ->DenseRange(0, 2)
     ->UseManualTime()

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 namespace tvrk::host::events {
 
@@ -356,7 +357,24 @@ bool ImageSize(EventContext& ctx)
         doc.SetResolution(res);
         return true;
     }
-    DocumentReshape::ImageSize(doc, *w, *h, res, interp && *interp == FourCC("Nrst"));
+    // Resampling a large document takes a while: the program's progress display shows
+    // how far it has come.
+    HostProgress* progress = ctx.host.Progress();
+    std::function<void(double, double)> amount;
+    if (progress) {
+        progress->Step("Image Size");
+        amount = [progress](double done, double total) { progress->Amount(done, total); };
+    }
+    struct EndProgress
+    {
+        HostProgress* p;
+        ~EndProgress()
+        {
+            if (p)
+                p->End();
+        }
+    } end{progress};
+    DocumentReshape::ImageSize(doc, *w, *h, res, interp && *interp == FourCC("Nrst"), amount);
     return true;
 }
 

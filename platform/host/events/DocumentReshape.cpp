@@ -203,37 +203,54 @@ void DocumentReshape::Canvas(Document& doc, int32_t width, int32_t height, int32
     doc.SetCompositeStale(!doc.Layers().empty());
 }
 
-void DocumentReshape::ImageSize(Document& doc, int32_t width, int32_t height, double resolution, bool nearest)
+void DocumentReshape::ImageSize(Document& doc, int32_t width, int32_t height, double resolution, bool nearest,
+                                const std::function<void(double, double)>& amount)
 {
     CheckSize(width, height);
     if (!(resolution > 0.0 && resolution <= 1e5))
         throw HostError(psapi::kPSParamErr, "resolution out of range");
     const double sx = double(width) / doc.Width(), sy = double(height) / doc.Height();
-    std::vector<DocChannel> channels = doc.Channels();
-    for (auto& c : channels)
-        c.plane = PlaneOps::Resample(c.plane, width, height, nearest);
     auto scaleRect = [&](const PixelRect& r) {
         return PixelRect{int32_t(std::lround(r.top * sy)), int32_t(std::lround(r.left * sx)),
                          int32_t(std::lround(r.bottom * sy)), int32_t(std::lround(r.right * sx))};
     };
+    std::vector<DocChannel> channels = doc.Channels();
     std::vector<DocLayer> layers = doc.Layers();
+    // The amount done is the output rows made of every plane resampled.
+    double total = double(height) * double(channels.size() + (doc.Selection() ? 1 : 0)), done = 0;
     for (auto& l : layers) {
         if (!l.bounds.IsEmpty()) {
             l.bounds = l.isBackground ? PixelRect{0, 0, height, width} : scaleRect(l.bounds);
-            for (auto& p : l.colorPlanes)
-                p = PlaneOps::Resample(p, l.bounds.Width(), l.bounds.Height(), nearest);
-            if (!l.transparency.IsEmpty())
-                l.transparency =
-                    PlaneOps::Resample(l.transparency, l.bounds.Width(), l.bounds.Height(), nearest);
+            total +=
+                double(l.bounds.Height()) * double(l.colorPlanes.size() + (l.transparency.IsEmpty() ? 0 : 1));
         }
         if (l.mask.present && !l.mask.bounds.IsEmpty()) {
             l.mask.bounds = scaleRect(l.mask.bounds);
-            l.mask.plane =
-                PlaneOps::Resample(l.mask.plane, l.mask.bounds.Width(), l.mask.bounds.Height(), nearest);
+            total += l.mask.bounds.Height();
         }
     }
+    std::function<void(int32_t)> rowsDone;
+    if (amount)
+        rowsDone = [&](int32_t rows) { amount(done += rows, total); };
+    auto resample = [&](const TiledPlane& p, int32_t w, int32_t h) {
+        return PlaneOps::Resample(p, w, h, nearest, rowsDone);
+    };
+    for (auto& c : channels)
+        c.plane = resample(c.plane, width, height);
+    for (size_t i = 0; i < layers.size(); ++i) {
+        DocLayer& l = layers[i];
+        const DocLayer& was = doc.Layers()[i];
+        if (!was.bounds.IsEmpty()) {
+            for (auto& p : l.colorPlanes)
+                p = resample(p, l.bounds.Width(), l.bounds.Height());
+            if (!l.transparency.IsEmpty())
+                l.transparency = resample(l.transparency, l.bounds.Width(), l.bounds.Height());
+        }
+        if (was.mask.present && !was.mask.bounds.IsEmpty())
+            l.mask.plane = resample(l.mask.plane, l.mask.bounds.Width(), l.mask.bounds.Height());
+    }
     if (doc.Selection())
-        doc.SetSelection(PlaneOps::Resample(*doc.Selection(), width, height, nearest));
+        doc.SetSelection(resample(*doc.Selection(), width, height));
     MovePaths(doc, sx, sy, 0, 0);
     doc.SetGeometry(doc.Mode(), doc.Depth(), width, height);
     doc.SetResolution(resolution);

@@ -5,6 +5,8 @@
 
 #include "platform/host/doc/Document.h"
 
+#include <functional>
+
 namespace tvrk::host {
 
 class DocumentReshape
@@ -13,8 +15,10 @@ public:
     // The canvas becomes width x height with the old image at (dx, dy); new areas are
     // paper (components), unselected and empty (alpha 0, spot no ink).
     static void Canvas(Document& doc, int32_t width, int32_t height, int32_t dx, int32_t dy);
-    // Every plane resampled to the new size; the resolution set.
-    static void ImageSize(Document& doc, int32_t width, int32_t height, double resolution, bool nearest);
+    // Every plane resampled to the new size; the resolution set. amount, when given,
+    // hears the work done of the total now and then.
+    static void ImageSize(Document& doc, int32_t width, int32_t height, double resolution, bool nearest,
+                          const std::function<void(double, double)>& amount = {});
     static void Crop(Document& doc, const PixelRect& rect);
     static void Depth(Document& doc, int depth);
     // Grey, RGB, CMYK and Lab among each other (8 and 16 bits, through the working

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace tvrk::host {
@@ -66,52 +67,143 @@ TiledPlane PlaneOps::Shift(const TiledPlane& src, int32_t width, int32_t height,
     return out;
 }
 
-TiledPlane PlaneOps::Resample(const TiledPlane& src, int32_t width, int32_t height, bool nearest)
+namespace {
+
+// Where each output sample of one axis reads its source: the two neighbours and the
+// weight of the second (bilinear), or the one neighbour (nearest).
+struct Taps
+{
+    std::vector<int32_t> first, second;
+    std::vector<float> weight;
+};
+
+Taps MakeTaps(int32_t out, int32_t in, bool nearest)
+{
+    Taps t;
+    t.first.resize(size_t(out));
+    t.second.resize(size_t(out));
+    t.weight.resize(size_t(out));
+    for (int32_t i = 0; i < out; ++i) {
+        const double f = (i + 0.5) * in / out - 0.5;
+        const int32_t a = std::clamp(int32_t(std::floor(f)), 0, in - 1);
+        t.second[size_t(i)] = std::min(a + 1, in - 1);
+        t.weight[size_t(i)] = float(std::clamp(f - a, 0.0, 1.0));
+        t.first[size_t(i)] =
+            nearest ? std::clamp(int32_t((int64_t(2 * i + 1) * in) / (2 * int64_t(out))), 0, in - 1) : a;
+    }
+    return t;
+}
+
+// A source row on the 0..1 scale of its depth.
+void RowToUnit(const uint8_t* in, int32_t width, int bytes, const std::array<float, 256>& of8, float* out)
+{
+    if (bytes == 1) {
+        for (int32_t x = 0; x < width; ++x)
+            out[x] = of8[in[x]];
+        return;
+    }
+    for (int32_t x = 0; x < width; ++x) {
+        uint32_t v = 0;
+        std::memcpy(&v, in + size_t(x) * size_t(bytes), size_t(bytes));
+        out[x] = PlaneOps::ToUnit(v, bytes);
+    }
+}
+
+// FromUnit for 8 and 16 bits without the library's rounding call: on 0..255 and
+// 0..32768 a float widened to double and raised by a half is exact, so truncating it
+// rounds half away from zero as lround does.
+template <class T> void RowFromUnit(const float* in, int32_t width, float scale, uint8_t* out)
+{
+    for (int32_t x = 0; x < width; ++x) {
+        const float c = std::clamp(in[x], 0.0f, 1.0f) * scale;
+        const T v = T(double(c) + 0.5);
+        std::memcpy(out + size_t(x) * sizeof(T), &v, sizeof(T));
+    }
+}
+
+} // namespace
+
+TiledPlane PlaneOps::Resample(const TiledPlane& src, int32_t width, int32_t height, bool nearest,
+                              const std::function<void(int32_t)>& rowsDone)
 {
     const int b = src.BytesPerSample();
     TiledPlane out(width, height, b, src.FillValue());
     if (src.IsEmpty() || width <= 0 || height <= 0)
         return out;
     const int32_t sw = src.Width(), sh = src.Height();
-    std::vector<uint8_t> r0(size_t(sw) * size_t(b)), r1(r0.size()), dst(size_t(width) * size_t(b));
-    auto sample = [b](const std::vector<uint8_t>& row, int32_t x) {
-        uint32_t v = 0;
-        std::memcpy(&v, row.data() + size_t(x) * size_t(b), size_t(b));
-        return ToUnit(v, b);
+    const Taps across = MakeTaps(width, sw, nearest), down = MakeTaps(height, sh, nearest);
+    std::vector<uint8_t> raw(size_t(sw) * size_t(b)), dst(size_t(width) * size_t(b));
+    // Rows report in batches, so the receiver is not called for every row.
+    constexpr int32_t kReportEvery = 64;
+    auto report = [&](int32_t y) {
+        if (rowsDone && ((y + 1) % kReportEvery == 0 || y + 1 == height))
+            rowsDone((y + 1) % kReportEvery == 0 ? kReportEvery : (y + 1) % kReportEvery);
     };
-    int32_t loaded0 = -1, loaded1 = -1;
-    for (int32_t y = 0; y < height; ++y) {
-        const double fy = (y + 0.5) * sh / height - 0.5;
-        int32_t y0 = std::clamp(int32_t(std::floor(fy)), 0, sh - 1);
-        const int32_t y1 = std::min(y0 + 1, sh - 1);
-        float ty = float(std::clamp(fy - y0, 0.0, 1.0));
-        if (nearest) {
-            y0 = std::clamp(int32_t((int64_t(2 * y + 1) * sh) / (2 * int64_t(height))), 0, sh - 1);
-            ty = 0.0f;
+    if (nearest) {
+        int32_t loaded = -1;
+        for (int32_t y = 0; y < height; ++y) {
+            const int32_t sy = down.first[size_t(y)];
+            if (loaded != sy)
+                src.ReadRow(sy, 0, sw, raw.data()), loaded = sy;
+            for (int32_t x = 0; x < width; ++x)
+                std::memcpy(dst.data() + size_t(x) * size_t(b),
+                            raw.data() + size_t(across.first[size_t(x)]) * size_t(b), size_t(b));
+            out.WriteRow(y, 0, width, dst.data());
+            report(y);
         }
-        if (loaded0 != y0)
-            src.ReadRow(y0, 0, sw, r0.data()), loaded0 = y0;
-        if (loaded1 != y1)
-            src.ReadRow(y1, 0, sw, r1.data()), loaded1 = y1;
+        return out;
+    }
+    // Separable: each source row is blended across once, into the output's width, and
+    // kept while the output rows below still read it; each output row then blends two
+    // of those down. The products and sums are the ones a sample-by-sample bilinear
+    // takes, in the same order, so the result is the same to the bit.
+    std::array<float, 256> of8{};
+    for (uint32_t v = 0; v < 256; ++v)
+        of8[v] = ToUnit(v, 1);
+    std::vector<float> unit(static_cast<size_t>(sw)), mix(static_cast<size_t>(width));
+    struct Blended
+    {
+        int32_t row = -1;
+        std::vector<float> v;
+    };
+    Blended upper, lower;
+    upper.v.resize(size_t(width));
+    lower.v.resize(size_t(width));
+    auto blendAcross = [&](int32_t sy, Blended& into) {
+        src.ReadRow(sy, 0, sw, raw.data());
+        RowToUnit(raw.data(), sw, b, of8, unit.data());
         for (int32_t x = 0; x < width; ++x) {
-            uint32_t v;
-            if (nearest) {
-                const int32_t sx =
-                    std::clamp(int32_t((int64_t(2 * x + 1) * sw) / (2 * int64_t(width))), 0, sw - 1);
-                v = 0;
-                std::memcpy(&v, r0.data() + size_t(sx) * size_t(b), size_t(b));
-            } else {
-                const double fx = (x + 0.5) * sw / width - 0.5;
-                const int32_t x0 = std::clamp(int32_t(std::floor(fx)), 0, sw - 1),
-                              x1 = std::min(x0 + 1, sw - 1);
-                const float tx = float(std::clamp(fx - x0, 0.0, 1.0));
-                const float top = sample(r0, x0) * (1 - tx) + sample(r0, x1) * tx;
-                const float bottom = sample(r1, x0) * (1 - tx) + sample(r1, x1) * tx;
-                v = FromUnit(top * (1 - ty) + bottom * ty, b);
-            }
-            std::memcpy(dst.data() + size_t(x) * size_t(b), &v, size_t(b));
+            const float t = across.weight[size_t(x)];
+            into.v[size_t(x)] =
+                unit[size_t(across.first[size_t(x)])] * (1 - t) + unit[size_t(across.second[size_t(x)])] * t;
         }
+        into.row = sy;
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        const int32_t y0 = down.first[size_t(y)], y1 = down.second[size_t(y)];
+        if (upper.row != y0) {
+            if (lower.row == y0)
+                std::swap(upper, lower);
+            else
+                blendAcross(y0, upper);
+        }
+        if (lower.row != y1) {
+            if (y1 == y0)
+                lower.v = upper.v, lower.row = y1;
+            else
+                blendAcross(y1, lower);
+        }
+        const float t = down.weight[size_t(y)];
+        for (int32_t x = 0; x < width; ++x)
+            mix[size_t(x)] = upper.v[size_t(x)] * (1 - t) + lower.v[size_t(x)] * t;
+        if (b == 1)
+            RowFromUnit<uint8_t>(mix.data(), width, 255.0f, dst.data());
+        else if (b == 2)
+            RowFromUnit<uint16_t>(mix.data(), width, 32768.0f, dst.data());
+        else
+            std::memcpy(dst.data(), mix.data(), dst.size());
         out.WriteRow(y, 0, width, dst.data());
+        report(y);
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include "platform/host/doc/TiledPlane.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace tvrk::host {
 
@@ -16,8 +17,10 @@ public:
     // fill.
     static TiledPlane Shift(const TiledPlane& src, int32_t width, int32_t height, int32_t dx, int32_t dy,
                             uint32_t fill);
-    // The source resampled to width x height: bilinear, or nearest neighbour.
-    static TiledPlane Resample(const TiledPlane& src, int32_t width, int32_t height, bool nearest);
+    // The source resampled to width x height: bilinear, or nearest neighbour. rowsDone,
+    // when given, hears now and then how many more output rows are made.
+    static TiledPlane Resample(const TiledPlane& src, int32_t width, int32_t height, bool nearest,
+                               const std::function<void(int32_t)>& rowsDone = {});
     // The source with samples of another size (1, 2 or 4 bytes: 8-bit, 16-bit on
     // 0..32768, float 0..1).
     static TiledPlane ConvertDepth(const TiledPlane& src, int bytesPerSample);

@@ -2,6 +2,7 @@
 
 #include "platform/base/ByteReader.h"
 #include "platform/base/FileFormatError.h"
+#include "platform/base/ParallelFor.h"
 #include "platform/host/doc/SampleScale.h"
 #include "platform/host/io/NotSupportedError.h"
 #include "platform/host/io/PsdFormat.h"
@@ -10,6 +11,9 @@
 #include "platform/host/io/TiffHandle.h"
 
 #include <tiffio.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -34,11 +38,15 @@ void TakeBytes(const uint8_t* first, size_t stride, uint32_t w, uint8_t add, uin
         out[x] = uint8_t(uint8_t(first[size_t(x) * step] + add) ^ flip);
 }
 
+// From this many pixels on, an interleaved 8-bit file is split into its channels on
+// several threads.
+constexpr uint64_t kParallelPixels = uint64_t(1) << 20;
+
 // Every channel of an interleaved row of N 8-bit samples a pixel at once, each pixel read
 // once: channel c's samples go to out + c x w.
 template <size_t N>
-void SplitBytes(const uint8_t* __restrict src, uint32_t w, const uint8_t* add, const uint8_t* flip,
-                uint8_t* __restrict out)
+void SplitBytesByPixel(const uint8_t* __restrict src, uint32_t w, const uint8_t* add, const uint8_t* flip,
+                       uint8_t* __restrict out)
 {
     uint8_t a[N], f[N];
     for (size_t c = 0; c < N; ++c)
@@ -46,6 +54,62 @@ void SplitBytes(const uint8_t* __restrict src, uint32_t w, const uint8_t* add, c
     for (uint32_t x = 0; x < w; ++x)
         for (size_t c = 0; c < N; ++c)
             out[c * w + x] = uint8_t(uint8_t(src[size_t(x) * N + c] + a[c]) ^ f[c]);
+}
+
+#if defined(__x86_64__)
+// The same sixteen pixels at a time: each channel's sixteen samples gathered out of the
+// N loaded blocks by byte shuffles. Adding half the range to a byte flips its top bit,
+// so the add and the flip are one exclusive or.
+template <size_t N>
+__attribute__((target("ssse3"))) void SplitBytesSsse3(const uint8_t* __restrict src, uint32_t w,
+                                                      const uint8_t* add, const uint8_t* flip,
+                                                      uint8_t* __restrict out)
+{
+    __m128i pick[N][N], mask[N];
+    for (size_t c = 0; c < N; ++c) {
+        mask[c] = _mm_set1_epi8(char(add[c] ^ flip[c]));
+        for (size_t block = 0; block < N; ++block) {
+            alignas(16) uint8_t m[16];
+            for (size_t i = 0; i < 16; ++i) {
+                const size_t at = i * N + c;
+                m[i] = at / 16 == block ? uint8_t(at % 16) : 0x80;
+            }
+            pick[c][block] = _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+        }
+    }
+    uint32_t x = 0;
+    for (; x + 16 <= w; x += 16) {
+        __m128i in[N];
+        for (size_t block = 0; block < N; ++block)
+            in[block] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + size_t(x) * N + block * 16));
+        for (size_t c = 0; c < N; ++c) {
+            __m128i v = _mm_shuffle_epi8(in[0], pick[c][0]);
+            for (size_t block = 1; block < N; ++block)
+                v = _mm_or_si128(v, _mm_shuffle_epi8(in[block], pick[c][block]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c * w + x), _mm_xor_si128(v, mask[c]));
+        }
+    }
+    for (; x < w; ++x)
+        for (size_t c = 0; c < N; ++c)
+            out[c * w + x] = uint8_t(uint8_t(src[size_t(x) * N + c] + add[c]) ^ flip[c]);
+}
+#endif
+
+template <size_t N>
+void SplitBytes(const uint8_t* __restrict src, uint32_t w, const uint8_t* add, const uint8_t* flip,
+                uint8_t* __restrict out)
+{
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3") != 0;
+    bool halfOrNone = true;
+    for (size_t c = 0; c < N; ++c)
+        halfOrNone = halfOrNone && (add[c] == 0 || add[c] == 128);
+    if (ssse3 && halfOrNone) {
+        SplitBytesSsse3<N>(src, w, add, flip, out);
+        return;
+    }
+#endif
+    SplitBytesByPixel<N>(src, w, add, flip, out);
 }
 } // namespace
 
@@ -57,7 +121,10 @@ bool TiffReader::Sniff(const uint8_t* d, size_t n)
 
 std::unique_ptr<Document> TiffReader::Read(const std::string& path)
 {
-    TiffHandle t(path, "r");
+    // Read, not mapped: the mapped file's pages would count against the process beside
+    // the document's, and a file another program cuts short would end the process at
+    // the first read past its new end instead of failing the open.
+    TiffHandle t(path, "rm");
     if (!t)
         Fail("header", t.LastError().empty() ? "cannot open \"" + path + "\"" : t.LastError());
     TIFF* tif = t.Get();
@@ -228,7 +295,69 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
     // going back and forth between the planes would fail or decode everything again
     // for each row.
     const uint16_t storedPlanes = separate ? spp : 1;
-    if (!TIFFIsTiled(tif)) {
+    if (split && !TIFFIsTiled(tif) && uint64_t(w) * h >= kParallelPixels) {
+        const tmsize_t lineSize = TIFFScanlineSize(tif);
+        if (lineSize <= 0 || size_t(lineSize) < rowBytes)
+            Fail("first directory", t.LastError().empty() ? "no scanline size" : t.LastError());
+        // A large interleaved file is read a band of rows (one tile row of the planes) at
+        // a time on one thread while the bands read before it are split into the
+        // channels on others: libtiff reads one strip after another, the splitting of
+        // different tile rows does not meet.
+        for (DocChannel& c : chans)
+            PlaneRowWriter::Prepare(c.plane);
+        const uint32_t band = uint32_t(chans[0].plane.TileHeight());
+        const size_t bands = (h + band - 1) / band;
+        constexpr size_t kBatch = 2; // bands split at once while the next ones are read
+        const size_t bandBytes = size_t(lineSize) * band;
+        std::vector<std::vector<uint8_t>> ready(kBatch, std::vector<uint8_t>(bandBytes)), next = ready;
+        // Strips that tile the band exactly are decoded straight into it.
+        uint32_t stripRows = 0;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &stripRows);
+        const bool wholeStrips = stripRows > 0 && stripRows <= band && band % stripRows == 0 &&
+                                 TIFFStripSize(tif) == tmsize_t(stripRows) * lineSize;
+        auto readBands = [&](size_t first, std::vector<std::vector<uint8_t>>& into) {
+            for (size_t i = 0; i < kBatch && first + i < bands; ++i) {
+                const uint32_t y0 = uint32_t(first + i) * band, y1 = std::min(h, y0 + band);
+                for (uint32_t y = y0; wholeStrips && y < y1; y += stripRows) {
+                    const tmsize_t want = tmsize_t(std::min(stripRows, h - y)) * lineSize;
+                    if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, 0),
+                                             into[i].data() + size_t(y - y0) * size_t(lineSize),
+                                             want) != want)
+                        Fail("strip data", "the strip of row " + std::to_string(y) + ": " +
+                                               (t.LastError().empty() ? "short" : t.LastError()));
+                }
+                for (uint32_t y = y0; !wholeStrips && y < y1; ++y)
+                    if (TIFFReadScanline(tif, into[i].data() + size_t(y - y0) * size_t(lineSize), y, 0) < 0)
+                        Fail("strip data", "row " + std::to_string(y) + ": " + t.LastError());
+            }
+        };
+        auto splitBand = [&](size_t b, const std::vector<uint8_t>& rows) {
+            const uint32_t y0 = uint32_t(b) * band, y1 = std::min(h, y0 + band);
+            std::vector<uint8_t> out(size_t(w) * spp);
+            std::vector<std::unique_ptr<PlaneRowWriter>> bandWriters;
+            for (DocChannel& c : chans)
+                bandWriters.push_back(std::make_unique<PlaneRowWriter>(c.plane, int32_t(y0), int32_t(y1)));
+            for (uint32_t y = y0; y < y1; ++y) {
+                (spp == 3 ? SplitBytes<3> : SplitBytes<4>)(rows.data() + size_t(y - y0) * size_t(lineSize), w,
+                                                           adds.data(), flips.data(), out.data());
+                for (size_t k = 0; k < spp; ++k)
+                    bandWriters[k]->Put(int32_t(y), out.data() + k * size_t(w));
+            }
+        };
+        readBands(0, ready);
+        for (size_t first = 0; first < bands; first += kBatch) {
+            const size_t count = std::min(kBatch, bands - first);
+            base::ParallelFor(count + 1, unsigned(count + 1), [&](size_t i) {
+                if (i == 0) {
+                    if (first + kBatch < bands)
+                        readBands(first + kBatch, next);
+                } else {
+                    splitBand(first + i - 1, ready[i - 1]);
+                }
+            });
+            std::swap(ready, next);
+        }
+    } else if (!TIFFIsTiled(tif)) {
         const tmsize_t lineSize = TIFFScanlineSize(tif);
         if (lineSize <= 0 || size_t(lineSize) < rowBytes)
             Fail("first directory", t.LastError().empty() ? "no scanline size" : t.LastError());

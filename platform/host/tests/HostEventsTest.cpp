@@ -1115,6 +1115,35 @@ TEST_F(HostEvents, BitmapOutputResolutionResamplesFirst)
     EXPECT_EQ(px[19], 255);
 }
 
+// Image size tells the program's progress display what it is doing and how far it has
+// come, ending at the whole, and closes the display when done.
+TEST_F(HostEvents, ImageSizeReportsItsProgress)
+{
+    struct Recording : HostProgress
+    {
+        std::vector<std::string> steps;
+        std::vector<std::pair<double, double>> amounts;
+        int ends = 0;
+        void Step(const std::string& text) override { steps.push_back(text); }
+        void Amount(double done, double total) override { amounts.emplace_back(done, total); }
+        void End() override { ++ends; }
+    } display;
+    GreyDocument(host, "r", 10, 6, [](int32_t x, int32_t) { return uint8_t(x * 20); });
+    host.SetProgress(&display);
+    psapi::ActionDescriptor d =
+        With({Unit(FourCC("Wdth"), psapi::kUnitPixels, 300), Unit(FourCC("Hght"), psapi::kUnitPixels, 200)});
+    const SPErr err = Play(FourCC("ImgS"), d);
+    host.SetProgress(nullptr);
+    ASSERT_EQ(err, 0) << host.LastError();
+    EXPECT_EQ(Target().Width(), 300);
+    EXPECT_EQ(display.steps, std::vector<std::string>{"Image Size"});
+    ASSERT_GT(display.amounts.size(), 2u) << "the amount moves while the rows are made";
+    for (size_t i = 1; i < display.amounts.size(); ++i)
+        EXPECT_GT(display.amounts[i].first, display.amounts[i - 1].first);
+    EXPECT_EQ(display.amounts.back().first, display.amounts.back().second);
+    EXPECT_EQ(display.ends, 1);
+}
+
 TEST_F(HostEvents, BadBitmapOptionsChangeNothing)
 {
     GreyDocument(host, "bad", 8, 8, [](int32_t x, int32_t y) { return uint8_t(x * 30 + y); });

@@ -1,5 +1,5 @@
-// Depth conversion of whole planes and the amplitude screen, checked against the
-// values each sample must take.
+// Depth conversion and resampling of whole planes and the amplitude screen, checked
+// against the values each sample must take.
 
 #include "platform/host/events/PlaneOps.h"
 #include "platform/host/doc/SampleScale.h"
@@ -106,6 +106,79 @@ TEST(PlaneDepth, ACopyAtTheSameDepthLeavesTheSourceAlone)
     copy.Set(3, 3, 10);
     EXPECT_EQ(src.Get(3, 3), 200u);
     EXPECT_EQ(copy.Get(3, 3), 10u);
+}
+
+// Resampling as its definition reads, one output sample at a time: the sample centre
+// mapped into the source, the four neighbours on the 0..1 scale blended across and then
+// down in floats, or the one whose area holds the centre.
+TiledPlane ReferenceResample(const TiledPlane& src, int32_t width, int32_t height, bool nearest)
+{
+    const int b = src.BytesPerSample();
+    const int32_t sw = src.Width(), sh = src.Height();
+    TiledPlane out(width, height, b, src.FillValue());
+    auto at = [&](int32_t x, int32_t y) { return PlaneOps::ToUnit(src.Get(x, y), b); };
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            if (nearest) {
+                const int32_t sx =
+                    std::clamp(int32_t((int64_t(2 * x + 1) * sw) / (2 * int64_t(width))), 0, sw - 1);
+                const int32_t sy =
+                    std::clamp(int32_t((int64_t(2 * y + 1) * sh) / (2 * int64_t(height))), 0, sh - 1);
+                out.Set(x, y, src.Get(sx, sy));
+                continue;
+            }
+            const double fx = (x + 0.5) * sw / width - 0.5, fy = (y + 0.5) * sh / height - 0.5;
+            const int32_t x0 = std::clamp(int32_t(std::floor(fx)), 0, sw - 1), x1 = std::min(x0 + 1, sw - 1);
+            const int32_t y0 = std::clamp(int32_t(std::floor(fy)), 0, sh - 1), y1 = std::min(y0 + 1, sh - 1);
+            const float tx = float(std::clamp(fx - x0, 0.0, 1.0)), ty = float(std::clamp(fy - y0, 0.0, 1.0));
+            const float top = at(x0, y0) * (1 - tx) + at(x1, y0) * tx;
+            const float bottom = at(x0, y1) * (1 - tx) + at(x1, y1) * tx;
+            out.Set(x, y, PlaneOps::FromUnit(top * (1 - ty) + bottom * ty, b));
+        }
+    return out;
+}
+
+TEST(PlaneResample, EverySampleIsTheOneItsDefinitionGives)
+{
+    struct ResampleCase
+    {
+        const char* name;
+        int bytes;
+        int32_t fromW, fromH, toW, toH;
+        bool nearest;
+    };
+    const ResampleCase cases[] = {
+        {"8-bit up six times", 1, 7, 5, 42, 30, false},
+        {"8-bit down, uneven", 1, 23, 17, 6, 9, false},
+        {"8-bit up across, down the other way", 1, 9, 20, 31, 4, false},
+        {"16-bit up", 2, 6, 7, 19, 25, false},
+        {"16-bit down", 2, 21, 13, 8, 5, false},
+        {"float up", 4, 5, 6, 17, 11, false},
+        {"8-bit nearest up", 1, 7, 5, 29, 16, true},
+        {"16-bit nearest down", 2, 19, 14, 6, 5, true},
+        {"one row to many", 1, 9, 1, 20, 7, false},
+    };
+    for (const ResampleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Tiles smaller than the planes, so rows cross tiles on both sides.
+        TiledPlane src(c.fromW, c.fromH, c.bytes, 0, 4, 4);
+        uint32_t s = 12345;
+        for (int32_t y = 0; y < c.fromH; ++y)
+            for (int32_t x = 0; x < c.fromW; ++x) {
+                s = s * 1664525u + 1013904223u;
+                // Noise with the depth's black and white among it, and floats outside 0..1.
+                const uint32_t r = s >> 8;
+                src.Set(x, y,
+                        c.bytes == 1   ? (r % 7 == 0 ? 255 : r & 0xFF)
+                        : c.bytes == 2 ? (r % 7 == 0 ? 32768 : r % 32769)
+                                       : FloatBits(float(r % 1000) / 800.0f - 0.1f));
+            }
+        int32_t reported = 0;
+        const TiledPlane out =
+            PlaneOps::Resample(src, c.toW, c.toH, c.nearest, [&](int32_t rows) { reported += rows; });
+        EXPECT_TRUE(out.SameSamples(ReferenceResample(src, c.toW, c.toH, c.nearest)));
+        EXPECT_EQ(reported, c.toH) << "every output row is reported once";
+    }
 }
 
 // The screen as a reader of its description would compute it: black where the share of

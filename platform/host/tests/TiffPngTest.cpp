@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -247,6 +248,87 @@ TEST(TiffOpen, SignedLabInksAndWhiteIsZeroComeToTheHostScale)
         for (size_t k = 0; k < c.host.size(); ++k)
             for (int32_t y = 0; y < int32_t(h); ++y)
                 EXPECT_EQ(doc->Channels()[k].plane.Get(1, y), c.host[k]) << "sample " << k << " row " << y;
+    }
+}
+
+// Large interleaved files are split into their channels a band at a time on several
+// threads: every sample still comes to its place and scale, whether the strips tile the
+// bands, do not, or are compressed; a file cut short says where it ends.
+TEST(TiffOpen, LargeInterleavedFilesComeWholeAndInPlace)
+{
+    struct Case
+    {
+        const char* name;
+        uint16_t photometric, spp, compression;
+        uint32_t rowsPerStrip;
+        int16_t mode;
+    };
+    const Case cases[] = {
+        {"rgb, strips within the bands", PHOTOMETRIC_RGB, 3, COMPRESSION_NONE, 64, Document::kRGB},
+        {"rgb, strips across the bands", PHOTOMETRIC_RGB, 3, COMPRESSION_NONE, 100, Document::kRGB},
+        {"cmyk inks", PHOTOMETRIC_SEPARATED, 4, COMPRESSION_NONE, 32, Document::kCMYK},
+        {"signed lab, lzw", PHOTOMETRIC_CIELAB, 3, COMPRESSION_LZW, 16, Document::kLab},
+    };
+    // Wide enough for whole blocks of pixels and a remainder in each row.
+    const uint32_t w = 1037, h = 1100;
+    auto stored = [](uint32_t x, uint32_t y, uint16_t s) {
+        return uint8_t(x * 7 + y * 13 + s * 50 + (x * y >> 5));
+    };
+    // The file of the case, with rows [0, rows) written: strips never written have no
+    // data.
+    auto write = [&](const Case& c, const std::string& path, uint32_t rows) {
+        TIFF* t = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(t, nullptr);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, c.spp);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, c.photometric);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, c.compression);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, c.rowsPerStrip);
+        std::vector<uint8_t> row(size_t(w) * c.spp);
+        for (uint32_t y = 0; y < rows; ++y) {
+            for (uint32_t x = 0; x < w; ++x)
+                for (uint16_t s = 0; s < c.spp; ++s)
+                    row[size_t(x) * c.spp + s] = stored(x, y, s);
+            ASSERT_GE(TIFFWriteScanline(t, row.data(), y, 0), 0);
+        }
+        TIFFClose(t);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string path = dir.Path("large.tif");
+        write(c, path, h);
+        auto host = [&](uint32_t x, uint32_t y, uint16_t s) -> uint32_t {
+            const uint8_t v = stored(x, y, s);
+            if (c.mode == Document::kCMYK)
+                return 255u - v;
+            if (c.mode == Document::kLab && s > 0)
+                return uint8_t(v + 128);
+            return v;
+        };
+        const auto doc = DocumentFile::Open(path);
+        ASSERT_EQ(doc->Mode(), c.mode);
+        for (uint16_t s = 0; s < c.spp; ++s) {
+            const TiledPlane& plane = doc->Channels()[s].plane;
+            std::vector<uint8_t> got(w);
+            for (uint32_t y = 0; y < h; ++y) {
+                plane.ReadRow(int32_t(y), 0, int32_t(w), got.data());
+                for (uint32_t x = 0; x < w; ++x)
+                    ASSERT_EQ(got[x], host(x, y, s)) << x << "," << y << " sample " << s;
+            }
+        }
+        // The rows from 900 on, in the fourth band, were never stored.
+        const std::string cut = dir.Path("cut.tif");
+        write(c, cut, 900);
+        try {
+            DocumentFile::Open(cut);
+            ADD_FAILURE() << "a file without its last strips opened";
+        } catch (const FileFormatError& e) {
+            EXPECT_NE(std::string(e.what()).find("strip data"), std::string::npos) << e.what();
+        }
     }
 }
 

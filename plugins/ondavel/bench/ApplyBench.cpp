@@ -33,9 +33,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <malloc.h>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -287,9 +289,20 @@ BENCHMARK(ApplyBesideItsTransfers)->UseManualTime()->Unit(benchmark::kMillisecon
 
 // A flat RGB motif (a background alone) of each kind of input, state.range(1) pixels a
 // side, repeated 16 times each way without a drop by 'Aply', beside libvips replicating
-// the same pixels 16 x 16 into memory. peak_MiB and anchor_peak_MiB: the most memory each
-// side added, result_MiB the result's samples; digest: a checksum of the result's
-// composite, the same from one version to the next.
+// the same pixels 16 x 16. With write:0 the two results stay in memory; with write:1 each
+// side also writes its result to a TIFF file, the host through its own save (uncompressed,
+// flushed to the disk before its rename) and libvips as a PackBits TIFF; with write:2
+// libvips' file is flushed to the disk as well, as a safe save's is. peak_MiB and anchor_peak_MiB: the most
+// memory each side added, result_MiB the result's samples; digest: a checksum of the result's composite, the
+// same from one version to the next. Flushes a written file's data to the disk.
+void SyncFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        throw std::runtime_error("cannot flush " + path);
+    ::close(fd);
+}
+
 void StepAndRepeatBesideVipsReplicate(benchmark::State& state)
 {
     Bench& b = Shared();
@@ -329,6 +342,10 @@ void StepAndRepeatBesideVipsReplicate(benchmark::State& state)
     const DescriptorEventID event = b.host->Modules().EventOf(*b.module);
     const vips::VImage image = vips::VImage::new_from_memory(interleaved.data(), interleaved.size(), side,
                                                              side, 3, VIPS_FORMAT_UCHAR);
+    const bool write = state.range(2) != 0;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string ours = (folder / "tvrk_bench_repeat_ours.tif").string(),
+                      theirs = (folder / "tvrk_bench_repeat_vips.tif").string();
     SPErr failed = 0;
     double peak = 0, anchorPeak = 0;
     tvrk::host::bench::PlaneDigest digest;
@@ -357,20 +374,37 @@ void StepAndRepeatBesideVipsReplicate(benchmark::State& state)
                                 if (const SPErr err = b.host->Play(event, &parameters, 2, &result))
                                     failed = err;
                                 made = b.host->CreatedSince(mark);
+                                if (write && !made.empty())
+                                    b.host->SaveDocument(made.back(), ours);
                             }));
         },
         [&] {
-            anchorPeak = std::max(anchorPeak, tvrk::bench::PeakMiBAdded([&] {
-                                      const vips::VImage out = image.replicate(kRepeats, kRepeats);
-                                      size_t size = 0;
-                                      void* bytes = out.write_to_memory(&size);
-                                      benchmark::DoNotOptimize(bytes);
-                                      g_free(bytes);
-                                  }));
+            anchorPeak =
+                std::max(anchorPeak, tvrk::bench::PeakMiBAdded([&] {
+                             const vips::VImage out = image.replicate(kRepeats, kRepeats);
+                             if (write) {
+                                 out.tiffsave(theirs.data(),
+                                              vips::VImage::option()->set(
+                                                  "compression", VIPS_FOREIGN_TIFF_COMPRESSION_PACKBITS));
+                                 if (state.range(2) == 2)
+                                     SyncFile(theirs);
+                                 return;
+                             }
+                             size_t size = 0;
+                             void* bytes = out.write_to_memory(&size);
+                             benchmark::DoNotOptimize(bytes);
+                             g_free(bytes);
+                         }));
         },
         closeMade);
     closeMade();
     b.host->CloseDocument(source);
+    std::error_code gone;
+    for (const std::string* path : {&ours, &theirs}) {
+        const uintmax_t bytes = std::filesystem::file_size(*path, gone);
+        state.counters[path == &ours ? "file_MB" : "anchor_file_MB"] = gone ? 0 : double(bytes) / 1e6;
+        std::filesystem::remove(*path, gone);
+    }
     if (failed != 0)
         state.SkipWithError(("'Aply' failed: " + std::to_string(failed) + " " + b.host->LastError()).c_str());
     state.counters["peak_MiB"] = peak;
@@ -379,8 +413,8 @@ void StepAndRepeatBesideVipsReplicate(benchmark::State& state)
     state.counters["digest"] = digest.Counter();
 }
 BENCHMARK(StepAndRepeatBesideVipsReplicate)
-    ->ArgNames({"input", "motif"})
-    ->ArgsProduct({{0, 1, 2}, {64, 512}})
+    ->ArgNames({"input", "motif", "write"})
+    ->ArgsProduct({{0, 1, 2}, {64, 512}, {0, 1, 2}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
