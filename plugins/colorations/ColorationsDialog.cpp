@@ -697,10 +697,15 @@ int32_t ColorationsDialog::LibraryPreferredWidth() const
     int32_t widest = m_library->GetWidestLibraryWidth();
     if (ColorLibraryViewGroup* first = m_library->GetView(0, 0))
         widest = std::max(widest, first->MinimumWidth());
-    // A grid taller than the panel wants its scroll bar's width beside its columns.
-    const int32_t bar =
-        m_libraryScroller && m_libraryScroller->IsBarShown() ? m_libraryScroller->GetBarWidth() : 0;
-    return LibraryPanelPreferredWidth(m_library->GetColumns(), widest, GetPanelScaleX()) + bar;
+    // A grid taller than the panel (or than the screen, before the panel is placed) wants
+    // its scroll bar's width beside its columns.
+    const bool scrolls = m_libraryScroller && (m_libraryScroller->IsBarShown() ||
+                                               m_library->GetContentHeight() > Height(m_primary));
+    const int32_t bar = scrolls ? m_libraryScroller->GetBarWidth() : 0;
+    // Every view lays out only at its least width (one without a library too).
+    return std::max(LibraryPanelPreferredWidth(m_library->GetColumns(), widest, GetPanelScaleX()),
+                    m_library->GetMinimumWidth()) +
+           bar;
 }
 
 void ColorationsDialog::PlaceSplit()
