@@ -2,6 +2,7 @@
 
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/host/module/GlobalDataController.h"
+#include "framework/panes/PaneFrames.h"
 #include "framework/panes/PreviewMessages.h"
 #include "framework/panes/ScrollBarVPane.h"
 #include "libs/adm/ADMRecords.h"
@@ -10,15 +11,6 @@
 #include <cstring>
 #include <wx/event.h>
 #include <wx/window.h>
-
-namespace {
-
-int16_t Clamp16(int64_t v)
-{
-    return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
-}
-
-} // namespace
 
 ScrollerPane::ScrollerPane(wxControl* bar, ItemPane* pane, Content* content, int32_t step)
     : ItemPane(GetGlobalDataController()), m_pane(pane), m_content(content), m_step(std::max(1, step))
@@ -53,7 +45,7 @@ PaneRect ScrollerPane::GetInnerBounds() const
 {
     PaneRect inner = m_place;
     if (m_barShown)
-        inner.right = Clamp16(std::max<int64_t>(inner.left, int64_t{inner.right} - m_barWidth));
+        inner.right = PaneSide(std::max<int64_t>(inner.left, int64_t{inner.right} - m_barWidth));
     return inner;
 }
 
@@ -152,14 +144,12 @@ void ScrollerPane::SetPlace(const PaneRect& place)
 
 void ScrollerPane::MoveBy(int32_t dh, int32_t dv)
 {
-    SetPlace({Clamp16(int64_t{m_place.top} + dv), Clamp16(int64_t{m_place.left} + dh),
-              Clamp16(int64_t{m_place.bottom} + dv), Clamp16(int64_t{m_place.right} + dh)});
+    SetPlace(PaneFrameMovedBy(m_place, dh, dv));
 }
 
 void ScrollerPane::ResizeBy(int32_t dw, int32_t dh)
 {
-    SetPlace({m_place.top, m_place.left, Clamp16(int64_t{m_place.bottom} + dh),
-              Clamp16(int64_t{m_place.right} + dw)});
+    SetPlace(PaneFrameResizedBy(m_place, dw, dh));
 }
 
 void ScrollerPane::MoveTo(int32_t h, int32_t v)
@@ -169,8 +159,7 @@ void ScrollerPane::MoveTo(int32_t h, int32_t v)
 
 void ScrollerPane::SizeTo(int32_t width, int32_t height)
 {
-    SetPlace({m_place.top, m_place.left, Clamp16(int64_t{m_place.top} + height),
-              Clamp16(int64_t{m_place.left} + width)});
+    SetPlace(PaneFrameSizedTo(m_place, width, height));
 }
 
 void ScrollerPane::Show(bool show)

@@ -10,6 +10,7 @@
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/BaseADMDialog.h"
 #include "framework/panes/GlobalsADMItem.h"
+#include "framework/panes/PaneFrames.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PicturePushButtonPane.h"
 #include "libs/utilities/CDataContainer.h"
@@ -52,11 +53,6 @@ constexpr int32_t kNfd = 0;
 int32_t Round(double v)
 {
     return int32_t(std::lround(v));
-}
-
-int16_t Clamp16(int64_t v)
-{
-    return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
 }
 
 std::string Nfd(const std::string& path)
@@ -260,7 +256,7 @@ void ColorLibrarySuperViewGroup::Layout()
         return;
     const int32_t bar = GetSearchBarHeight();
     if (m_search)
-        m_search->Layout({Clamp16(int64_t{f.bottom} - bar), f.left, f.bottom, f.right});
+        m_search->Layout({PaneSide(int64_t{f.bottom} - bar), f.left, f.bottom, f.right});
     // Rows that would get less than their minimum: as many whole rows as fit, from the
     // row the scroll position reaches.
     const int32_t band = f.bottom - bar - f.top;
@@ -285,10 +281,10 @@ void ColorLibrarySuperViewGroup::Layout()
             const float left = float(f.left) + float(j) * w + float(j * gap);
             const float top = float(f.top) + float(i - m_firstShownRow) * h;
             PaneRect r{};
-            r.top = Clamp16(int64_t(top));
-            r.bottom = Clamp16(int64_t(top + h));
-            r.left = Clamp16(int64_t(left));
-            r.right = Clamp16(int64_t(left + w));
+            r.top = PaneSide(int64_t(top));
+            r.bottom = PaneSide(int64_t(top + h));
+            r.left = PaneSide(int64_t(left));
+            r.right = PaneSide(int64_t(left + w));
             view->Layout(r);
             view->Show(m_visible && i >= m_firstShownRow && i < m_firstShownRow + m_shownRows);
         }
@@ -296,7 +292,7 @@ void ColorLibrarySuperViewGroup::Layout()
 
 int32_t ColorLibrarySuperViewGroup::Layout(int32_t height, int32_t top)
 {
-    SetFrame({Clamp16(top), m_frame.left, Clamp16(int64_t{top} + std::max(0, height)), m_frame.right});
+    SetFrame({PaneSide(top), m_frame.left, PaneSide(int64_t{top} + std::max(0, height)), m_frame.right});
     const int32_t band = m_frame.bottom - m_frame.top - GetSearchBarHeight();
     const int64_t rows = m_shownRows > 0 ? int64_t{band} * m_rows / m_shownRows : band;
     return int32_t(std::clamp<int64_t>(rows + GetSearchBarHeight(), 0, INT32_MAX));
@@ -390,14 +386,12 @@ void ColorLibrarySuperViewGroup::SetFrame(const PaneRect& frame)
 
 void ColorLibrarySuperViewGroup::MoveBy(int32_t dh, int32_t dv)
 {
-    SetFrame({Clamp16(int64_t{m_frame.top} + dv), Clamp16(int64_t{m_frame.left} + dh),
-              Clamp16(int64_t{m_frame.bottom} + dv), Clamp16(int64_t{m_frame.right} + dh)});
+    SetFrame(PaneFrameMovedBy(m_frame, dh, dv));
 }
 
 void ColorLibrarySuperViewGroup::ResizeBy(int32_t dw, int32_t dh)
 {
-    SetFrame({m_frame.top, m_frame.left, Clamp16(int64_t{m_frame.bottom} + dh),
-              Clamp16(int64_t{m_frame.right} + dw)});
+    SetFrame(PaneFrameResizedBy(m_frame, dw, dh));
 }
 
 void ColorLibrarySuperViewGroup::MoveTo(int32_t h, int32_t v)
@@ -407,8 +401,7 @@ void ColorLibrarySuperViewGroup::MoveTo(int32_t h, int32_t v)
 
 void ColorLibrarySuperViewGroup::SizeTo(int32_t width, int32_t height)
 {
-    SetFrame({m_frame.top, m_frame.left, Clamp16(int64_t{m_frame.top} + height),
-              Clamp16(int64_t{m_frame.left} + width)});
+    SetFrame(PaneFrameSizedTo(m_frame, width, height));
 }
 
 void ColorLibrarySuperViewGroup::Show(bool show)
