@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <wx/event.h>
+#include <wx/eventfilter.h>
 #include <wx/window.h>
 
 ScrollerPane::ScrollerPane(wxControl* bar, ItemPane* pane, Content* content, int32_t step)
@@ -30,8 +31,7 @@ ScrollerPane::ScrollerPane(wxControl* bar, ItemPane* pane, Content* content, int
 
 ScrollerPane::~ScrollerPane()
 {
-    if (m_wheelWindow)
-        m_wheelWindow->Unbind(wxEVT_MOUSEWHEEL, &ScrollerPane::OnWheel, this);
+    TakeWheelFrom(nullptr);
     if (m_bar)
         m_bar->RemoveListener(this);
 }
@@ -99,25 +99,46 @@ void ScrollerPane::Wheel(int32_t rotation, int32_t delta)
     ScrollBy(int32_t(std::clamp<int64_t>(notches * m_step, INT32_MIN, INT32_MAX)));
 }
 
+// The toolkit's filter sees every event before any handler: the items' own wheel handlers
+// take the events of the mouse over them and pass none to their window.
+class ScrollerPane::WheelFilter : public wxEventFilter
+{
+public:
+    explicit WheelFilter(ScrollerPane& scroller) : m_scroller(scroller) { wxEvtHandler::AddFilter(this); }
+    ~WheelFilter() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_MOUSEWHEEL)
+            return Event_Skip;
+        return m_scroller.TakeWheel(static_cast<wxMouseEvent&>(event)) ? Event_Processed : Event_Skip;
+    }
+
+private:
+    ScrollerPane& m_scroller;
+};
+
 void ScrollerPane::TakeWheelFrom(wxWindow* window)
 {
-    if (m_wheelWindow)
-        m_wheelWindow->Unbind(wxEVT_MOUSEWHEEL, &ScrollerPane::OnWheel, this);
+    m_wheelFilter.reset();
     m_wheelWindow = window;
     if (m_wheelWindow)
-        m_wheelWindow->Bind(wxEVT_MOUSEWHEEL, &ScrollerPane::OnWheel, this);
+        m_wheelFilter = std::make_unique<WheelFilter>(*this);
 }
 
-void ScrollerPane::OnWheel(wxMouseEvent& event)
+bool ScrollerPane::TakeWheel(wxMouseEvent& event)
 {
-    const wxPoint at = event.GetPosition();
+    auto* source = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (!source || !m_wheelWindow || (source != m_wheelWindow && source->GetParent() != m_wheelWindow))
+        return false;
+    const wxPoint at = source == m_wheelWindow
+                           ? event.GetPosition()
+                           : m_wheelWindow->ScreenToClient(source->ClientToScreen(event.GetPosition()));
     const bool over = m_visible && at.x >= m_place.left && at.x < m_place.right && at.y >= m_place.top &&
                       at.y < m_place.bottom;
-    if (!over || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || GetMaximumPosition() == 0) {
-        event.Skip();
-        return;
-    }
+    if (!over || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || GetMaximumPosition() == 0)
+        return false;
     Wheel(event.GetWheelRotation(), event.GetWheelDelta());
+    return true;
 }
 
 void ScrollerPane::GetBounds(PaneRect& bounds)

@@ -57,7 +57,9 @@ public:
     int32_t GetBarWidth() const { return m_barWidth; }
     // A wheel turn of the rotation (in the toolkit's units of the delta per notch).
     virtual void Wheel(int32_t rotation, int32_t delta);
-    // Wheel events of the window over the scroller's place scroll it; others pass on.
+    // Wheel events over the scroller's place, on the window or on any of its items (whose
+    // own handlers would swallow them), scroll it while the content does not fit; others
+    // pass on.
     void TakeWheelFrom(wxWindow* window);
 
     ItemPane* Clone() override { return nullptr; }
@@ -78,7 +80,9 @@ public:
 private:
     void SetPlace(const PaneRect& place);
     void Place();
-    void OnWheel(wxMouseEvent& event);
+    // Whether the wheel event was the scroller's (and is used up).
+    bool TakeWheel(wxMouseEvent& event);
+    class WheelFilter;
 
     std::unique_ptr<ScrollBarVPane> m_bar;
     ItemPane* m_pane;
@@ -91,4 +95,5 @@ private:
     bool m_barShown = false;
     bool m_visible = true;
     wxWindow* m_wheelWindow = nullptr;
+    std::unique_ptr<WheelFilter> m_wheelFilter;
 };

@@ -119,26 +119,41 @@ TEST_F(Scroller, TheBarAndTheWheelScrollIt)
     EXPECT_EQ(scroller->GetPosition(), 140) << "the bar's value";
     EXPECT_EQ(sADMItem.GetIntValue(bar), 140);
 
-    scroller->TakeWheelFrom(dialog->GetDialog());
-    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
-    wheel.m_wheelDelta = 120;
-    wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+    wxDialog* d = dialog->GetDialog();
+    scroller->TakeWheelFrom(d);
+    // A fresh event each time, as the toolkit sends (one event passes the filters once).
+    const auto turn = [](wxWindow* on, int x, int y, int rotation) {
+        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+        wheel.m_wheelDelta = 120;
+        wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+        wheel.m_wheelRotation = rotation;
+        wheel.SetEventObject(on);
+        wheel.SetPosition(wxPoint(x, y));
+        on->GetEventHandler()->ProcessEvent(wheel);
+    };
+    // On the window at its point, or on an item (the content's, which takes wheel events
+    // of its own) at the item's point.
+    wxWindow* item = content->GetItem();
     struct Case
     {
+        wxWindow* on;
         int x, y, rotation, position;
     };
     const Case cases[] = {
-        {100, 100, -240, 190}, // two notches towards the user: two steps further down
-        {100, 100, 120, 165},  // one away: one step back up
-        {300, 100, -120, 165}, // outside the place: not the scroller's
+        {d, 100, 100, -240, 190},   // two notches towards the user: two steps further down
+        {d, 100, 100, 120, 165},    // one away: one step back up
+        {d, 300, 100, -120, 165},   // outside the place: not the scroller's
+        {item, 50, 50, -120, 190},  // over the content's item (its 60,70 in the window)
+        {item, 250, 50, -120, 190}, // outside the place though on the item's side
     };
     for (const Case& c : cases) {
-        wheel.SetPosition(wxPoint(c.x, c.y));
-        wheel.m_wheelRotation = c.rotation;
-        dialog->GetDialog()->GetEventHandler()->ProcessEvent(wheel);
+        turn(c.on, c.x, c.y, c.rotation);
         EXPECT_EQ(scroller->GetPosition(), c.position) << c.x << " " << c.rotation;
     }
-    EXPECT_EQ(sADMItem.GetIntValue(bar), 165) << "the bar follows";
+    scroller->TakeWheelFrom(nullptr);
+    turn(d, 100, 100, -120);
+    EXPECT_EQ(scroller->GetPosition(), 190) << "no longer taken";
+    EXPECT_EQ(sADMItem.GetIntValue(bar), 190) << "the bar follows";
 }
 
 } // namespace

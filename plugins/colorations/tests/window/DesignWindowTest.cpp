@@ -347,13 +347,19 @@ TEST_F(DesignWindow, TheLibraryPanelScrollsAGridTallerThanTheWindow)
         EXPECT_FALSE(visible(panel->GetView(7, 0)));
 
         // The wheel turned towards the user over the panel, notch by notch, to the end.
-        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
-        wheel.SetPosition(wxPoint((place.left + place.right) / 2, (place.top + place.bottom) / 2));
-        wheel.m_wheelRotation = -120;
-        wheel.m_wheelDelta = 120;
-        wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
-        for (int notch = 0; notch < 100 && scroller->GetPosition() < scroller->GetMaximumPosition(); ++notch)
-            d->GetEventHandler()->ProcessEvent(wheel);
+        // Over the list of the view shown at the top, whose own wheel handler takes the
+        // events over it.
+        for (int notch = 0; notch < 100 && scroller->GetPosition() < scroller->GetMaximumPosition();
+             ++notch) {
+            wxWindow* over = panel->GetView(panel->GetFirstShownRow(), 0)->Grid()->GetItem();
+            wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+            wheel.SetEventObject(over);
+            wheel.SetPosition(wxPoint(10, 10));
+            wheel.m_wheelRotation = -120;
+            wheel.m_wheelDelta = 120;
+            wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+            over->GetEventHandler()->ProcessEvent(wheel);
+        }
         EXPECT_EQ(scroller->GetPosition(), scroller->GetMaximumPosition());
         EXPECT_EQ(panel->GetFirstShownRow(), 8 - shown) << "the last rows";
         EXPECT_FALSE(visible(panel->GetView(0, 0)));
