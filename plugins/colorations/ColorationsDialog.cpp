@@ -20,6 +20,7 @@
 #include "framework/panes/PreviewPane.h"
 #include "framework/panes/PushButtonPane.h"
 #include "framework/panes/ScrollBarVPane.h"
+#include "framework/panes/ScrollerPane.h"
 #include "framework/panes/SlashVPane.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
@@ -43,6 +44,7 @@
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
+#include "plugins/colorations/core/LibraryPanelHooks.h"
 #include "plugins/colorations/core/NColorationsMarked.h"
 #include "plugins/colorations/dialogs/ColorationInfoDialog.h"
 #include "plugins/colorations/dialogs/ColorationPreviewGroup.h"
@@ -192,8 +194,8 @@ int32_t ColorationsDialog::Init()
         sADMItem.SetJustify(title, ADMJustify(1));
     }
     if (m_library && m_previewGroup && sADMDialog.GetItem(m_dialog, kSplitter))
-        m_splitter = new SlashVPane(sADMDialog.GetItem(m_dialog, kSplitter), m_previewGroup, m_library, false,
-                                    nullptr);
+        m_splitter = new SlashVPane(sADMDialog.GetItem(m_dialog, kSplitter), m_previewGroup, LibraryPlace(),
+                                    false, nullptr);
     StartLibraryPanel();
     LayoutScreens(m_primary, m_secondary, m_mainScreen == 0);
     FitDocument();
@@ -307,6 +309,48 @@ int32_t ColorationsDialog::RunInformationDialog()
                         m_dialog);
 }
 
+// The library panel's scroller and grid as the scroll hooks reach them.
+struct ColorationsDialog::LibraryScrolling : LibraryPanelScroller, LibraryPanelGrid
+{
+    LibraryScrolling(ScrollerPane& scroller, ColorLibrarySuperViewGroup& grid)
+        : scroller(scroller), grid(grid), hooks(*this, *this)
+    {
+    }
+    int32_t MoveBy(int32_t vertical, int32_t) override { return scroller.ScrollBy(vertical); }
+    void Refresh() override { scroller.Refresh(); }
+    VRect GetInnerBounds() override { return Wide(scroller.GetInnerBounds()); }
+    int32_t GetContentHeight() override { return grid.GetContentHeight(); }
+    VRect GetBounds() override
+    {
+        PaneRect r{};
+        grid.GetBounds(r);
+        return Wide(r);
+    }
+    int32_t Layout(int32_t height, int32_t top) override { return grid.Layout(height, top); }
+    static VRect Wide(const PaneRect& r) { return {r.top, r.left, r.bottom, r.right}; }
+
+    ScrollerPane& scroller;
+    ColorLibrarySuperViewGroup& grid;
+    LibraryPanelHooks hooks;
+};
+
+int32_t ColorationsDialog::ScrollLibraryPanel(const VRect& rect, bool flag)
+{
+    return m_libraryScrolling ? m_libraryScrolling->hooks.ScrollLibraryPanel(rect, flag) : 0;
+}
+
+int16_t ColorationsDialog::FitLibraryPanel(const VRect& rect)
+{
+    return m_libraryScrolling ? m_libraryScrolling->hooks.FitLibraryPanel(rect) : 0;
+}
+
+ItemPane* ColorationsDialog::LibraryPlace() const
+{
+    if (m_libraryScroller)
+        return m_libraryScroller;
+    return m_library;
+}
+
 void ColorationsDialog::CreateLibraryPanel()
 {
     if (!sADMDialog.GetItem(m_dialog, kLibraryFrame))
@@ -369,6 +413,14 @@ void ColorationsDialog::CreateLibraryPanel()
     Hears(m_library, Channels());
     Hears(this, m_library);
     Hears(m_list, m_library);
+    // The panel scrolls by a fifth of its least row height; the wheel over it scrolls it.
+    if (wxControl* bar = sADMDialog.GetItem(m_dialog, kLibraryScrollBar)) {
+        m_libraryScroller =
+            new ScrollerPane(bar, m_library, m_library, ColorLibrarySuperViewGroup::kMinimumRowHeight / 5);
+        m_libraryScroller->TakeWheelFrom(m_dialog);
+        m_library->SetScrolled(true);
+        m_libraryScrolling = std::make_unique<LibraryScrolling>(*m_libraryScroller, *m_library);
+    }
 }
 
 ColorationsViewContainerPane::LibraryCommands ColorationsDialog::LibraryCommands()
@@ -645,7 +697,15 @@ int32_t ColorationsDialog::LibraryPreferredWidth() const
     int32_t widest = m_library->GetWidestLibraryWidth();
     if (ColorLibraryViewGroup* first = m_library->GetView(0, 0))
         widest = std::max(widest, first->MinimumWidth());
-    return LibraryPanelPreferredWidth(m_library->GetColumns(), widest, GetPanelScaleX());
+    // A grid taller than the panel (or than the screen, before the panel is placed) wants
+    // its scroll bar's width beside its columns.
+    const bool scrolls = m_libraryScroller && (m_libraryScroller->IsBarShown() ||
+                                               m_library->GetContentHeight() > Height(m_primary));
+    const int32_t bar = scrolls ? m_libraryScroller->GetBarWidth() : 0;
+    // Every view lays out only at its least width (one without a library too).
+    return std::max(LibraryPanelPreferredWidth(m_library->GetColumns(), widest, GetPanelScaleX()),
+                    m_library->GetMinimumWidth()) +
+           bar;
 }
 
 void ColorationsDialog::PlaceSplit()
@@ -661,9 +721,10 @@ void ColorationsDialog::PlaceSplit()
             m_splitter->Hide();
         if (m_library) {
             m_library->SetFixedSize(0, 0);
-            m_library->Show(true);
-            place(m_library, m_libraryRect);
+            LibraryPlace()->Show(true);
+            place(LibraryPlace(), m_libraryRect);
             m_library->FitGridToSize();
+            FitLibraryPanel(VRect{});
             m_libraryVisible = true;
         }
         return;
@@ -681,13 +742,18 @@ void ColorationsDialog::PlaceSplit()
         m_splitter->Show(true);
     }
     if (m_library) {
-        m_library->SetFixedSize(Width(m_plan.split), Height(m_plan.split));
+        // The grid counts its columns in what the preview leaves it (and its scroll bar).
+        const int32_t bar = m_libraryScroller ? m_libraryScroller->GetBarWidth() : 0;
+        m_library->SetFixedSize(
+            std::max(1, Width(m_plan.split) - kColorationsPreviewMinWidth - kSplitterWidth - bar),
+            Height(m_plan.split));
         if (shown) {
-            m_library->Show(true);
-            place(m_library, m_libraryRect);
+            LibraryPlace()->Show(true);
+            place(LibraryPlace(), m_libraryRect);
             m_library->FitGridToSize();
+            FitLibraryPanel(VRect{});
         } else {
-            m_library->Hide();
+            LibraryPlace()->Hide();
         }
         m_libraryVisible = shown;
     }
@@ -698,7 +764,7 @@ void ColorationsDialog::ReadLibraryRect()
     if (!m_library)
         return;
     PaneRect r{};
-    m_library->GetBounds(r);
+    LibraryPlace()->GetBounds(r);
     if (!m_libraryVisible || r.right <= r.left) {
         m_libraryRect = {};
         return;
@@ -743,7 +809,7 @@ void ColorationsDialog::FitLibraryPanel(const _t_ADMRect&, const _t_ADMRect& sec
     if (m_library) {
         const int32_t most = Width(m_plan.split) - kColorationsPreviewMinWidth - kSplitterWidth;
         int32_t width = Width(m_libraryRect), height = Height(m_libraryRect);
-        m_library->FitWidth(width, height, std::max(0, most), 0);
+        LibraryPlace()->FitWidth(width, height, std::max(0, most), 0);
         if (width > 0)
             wanted = width;
     }
@@ -797,6 +863,11 @@ void ColorationsDialog::ListenToMessage(int32_t message, void* parameter)
         return;
     case kFitLibrary:
         FitLibraryPanel(m_primary, m_secondary);
+        return;
+    case kLibraryChanged:
+        // The grid's rows may have changed: the scroller takes its height again.
+        ScrollLibraryPanel(VRect{}, false);
+        FitLibraryPanel(VRect{});
         return;
     case ColorLibrarySuperViewGroup::kActiveViewMessage:
         TakeActiveLibrary(parameter);
@@ -1027,6 +1098,9 @@ void ColorationsDialog::DeletePanes()
     m_editGroup = nullptr;
     m_list = nullptr;
     // The panel closes its libraries as it goes; the list and the views no longer hear it.
+    m_libraryScrolling.reset();
+    delete m_libraryScroller;
+    m_libraryScroller = nullptr;
     delete m_library;
     m_library = nullptr;
     m_marked.reset();

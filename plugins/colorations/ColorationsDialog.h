@@ -13,6 +13,8 @@
 // (ColorationsEditGroup) holds the list group (ColorationsViewGroup) and the column's
 // buttons; the preview group (ColorationPreviewGroup) shows the document in the current
 // coloration with its channels, and the read-out and swatch show the sampled colour.
+// The colour-library panel sits in a scroller (item 72 its bar) that the window keeps in
+// step with the panel's grid whenever the panel is placed or its grid changes.
 //
 // The run (the plug-in object) is borrowed and outlives the window; every pane the window
 // makes is deleted when its window goes.
@@ -22,6 +24,7 @@
 #include "libs/utilities/CBroadcaster.h"
 #include "libs/utilities/CCommander.h"
 #include "libs/utilities/CListener.h"
+#include "platform/psapi/PSTypes.h"
 #include "plugins/colorations/ColorationsViewContainerPane.h"
 #include "plugins/colorations/core/ColorationsWindowLayout.h"
 
@@ -51,6 +54,7 @@ class NColorations;
 class NColorationsMarked;
 class PushButtonPane;
 class ScrollBarVPane;
+class ScrollerPane;
 class SlashVPane;
 class wxCloseEvent;
 class wxDialog;
@@ -102,6 +106,7 @@ public:
         kSplitter = 51,
         kLibraryFrame = 60,
         kLibrarySeparator = 65,
+        kLibraryScrollBar = 72,
     };
     // Messages the window hears and sends.
     enum Message : int32_t {
@@ -111,6 +116,7 @@ public:
         kProofingOff = 17322,
         kColorationChanged = 17123,
         kChannelLayout = 17124,
+        kLibraryChanged = 17224,
         kFitLibrary = 17225,
         kToggleLibrary = 17226,
         kGuidesVisible = 17500,
@@ -139,6 +145,13 @@ public:
     virtual void LayoutScreens(const _t_ADMRect& primary, const _t_ADMRect& secondary, bool workOnPrimary);
     virtual void ToggleLibraryPanel(const _t_ADMRect& primary, const _t_ADMRect& secondary, bool hidden);
     virtual void FitLibraryPanel(const _t_ADMRect& primary, const _t_ADMRect& secondary);
+    // The scroller around the library panel kept in step with the panel's grid; both act
+    // only for a rectangle empty both ways. With the flag the scroller goes back by the
+    // larger of the grid's content height and its last stored height (its result);
+    // without, the grid's height is stored and the scroller refreshed. The fit lays the
+    // grid out in the scroller and scrolls by what it lacks: the stored height.
+    virtual int32_t ScrollLibraryPanel(const VRect& rect, bool flag);
+    virtual int16_t FitLibraryPanel(const VRect& rect);
 
     // The timer's procedure: the run's auto-save (a failure is logged and the next tick
     // tries again); 1.
@@ -168,6 +181,8 @@ public:
     // its widest view, with their gaps.
     ColorLibrarySuperViewGroup* LibraryPanel() const { return m_library; }
     SlashVPane* Splitter() const { return m_splitter; }
+    // The panel's scroller (null without the panel or its bar item).
+    ScrollerPane* LibraryScroller() const { return m_libraryScroller; }
     int32_t LibraryPreferredWidth() const;
     int32_t LibraryWidth() const { return m_libraryWidth; }
     bool Collapsed() const { return m_collapsed; }
@@ -190,6 +205,8 @@ private:
     void CreateReadOut();
     void CreateSwatch();
     void CreateLibraryPanel();
+    // The panel, or its scroller when it has one: what is placed, shown and split.
+    ItemPane* LibraryPlace() const;
     // The panel's active view (17221) as the window's library link.
     void TakeActiveLibrary(const void* parameter);
     // The list's library commands over the link: the two synchronisations with their
@@ -243,6 +260,10 @@ private:
     ColorPaneDD* m_swatch = nullptr;
     ColorationPreviewGroup* m_previewGroup = nullptr;
     ColorLibrarySuperViewGroup* m_library = nullptr;
+    ScrollerPane* m_libraryScroller = nullptr;
+    // The scroll hooks over the scroller and the panel.
+    struct LibraryScrolling;
+    std::unique_ptr<LibraryScrolling> m_libraryScrolling;
     SlashVPane* m_splitter = nullptr;
     bool m_libraryVisible = false;
     std::array<std::string, 4> m_libraryCaptions;

@@ -10,6 +10,7 @@
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/BaseADMDialog.h"
 #include "framework/panes/GlobalsADMItem.h"
+#include "framework/panes/PaneFrames.h"
 #include "framework/panes/PaneText.h"
 #include "framework/panes/PicturePushButtonPane.h"
 #include "libs/utilities/CDataContainer.h"
@@ -52,11 +53,6 @@ constexpr int32_t kNfd = 0;
 int32_t Round(double v)
 {
     return int32_t(std::lround(v));
-}
-
-int16_t Clamp16(int64_t v)
-{
-    return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
 }
 
 std::string Nfd(const std::string& path)
@@ -238,10 +234,19 @@ void ColorLibrarySuperViewGroup::FitGridToSize()
     const int32_t mostColumns =
         std::clamp(GetAvailableWidth() / std::max(1, GetColumnGap() + GetWidestLibraryWidth()), 1, kMaxGrid);
     const int32_t mostRows =
-        std::clamp(GetAvailableHeight() / std::max(1, kMinimumRowHeight + GetRowGap()), 1, kMaxGrid);
+        m_scrolled
+            ? kMaxGrid
+            : std::clamp(GetAvailableHeight() / std::max(1, kMinimumRowHeight + GetRowGap()), 1, kMaxGrid);
     if (m_rows <= mostRows && m_columns <= mostColumns)
         return;
     SetGrid(std::min(m_rows, mostRows), std::min(m_columns, mostColumns), true);
+}
+
+int32_t ColorLibrarySuperViewGroup::GetContentHeight() const
+{
+    const int64_t rows =
+        m_rows > 1 ? int64_t{m_rows} * kMinimumRowHeight + int64_t{m_rows - 1} * GetRowGap() : 0;
+    return int32_t(std::min<int64_t>(rows + GetSearchBarHeight(), INT32_MAX));
 }
 
 void ColorLibrarySuperViewGroup::Layout()
@@ -251,23 +256,52 @@ void ColorLibrarySuperViewGroup::Layout()
         return;
     const int32_t bar = GetSearchBarHeight();
     if (m_search)
-        m_search->Layout({Clamp16(int64_t{f.bottom} - bar), f.left, f.bottom, f.right});
+        m_search->Layout({PaneSide(int64_t{f.bottom} - bar), f.left, f.bottom, f.right});
+    // Rows that would get less than their minimum: as many whole rows as fit, from the
+    // row the scroll position reaches.
+    const int32_t band = f.bottom - bar - f.top;
+    const int32_t overflow = std::max(0, GetContentHeight() - (f.bottom - f.top));
+    m_firstShownRow = 0;
+    m_shownRows = m_rows;
+    if (overflow > 0) {
+        m_shownRows = std::clamp(band / (kMinimumRowHeight + GetRowGap()), 1, m_rows);
+        const int32_t hidden = m_rows - m_shownRows;
+        m_firstShownRow = std::clamp(
+            int32_t(std::lround(double(std::clamp(m_scrollPosition, 0, overflow)) * hidden / overflow)), 0,
+            hidden);
+    }
     const int32_t gap = GetColumnGap();
     const float w = float(f.right - f.left - (m_columns - 1) * gap) / float(m_columns);
-    const float h = float(f.bottom - bar - f.top) / float(m_rows);
+    const float h = float(band) / float(m_shownRows);
     for (int32_t i = 0; i < m_rows; ++i)
         for (int32_t j = 0; j < m_columns; ++j) {
             ColorLibraryViewGroup* view = m_views[size_t(i)][size_t(j)];
             if (!view)
                 continue;
             const float left = float(f.left) + float(j) * w + float(j * gap);
+            const float top = float(f.top) + float(i - m_firstShownRow) * h;
             PaneRect r{};
-            r.top = Clamp16(int64_t(float(f.top) + float(i) * h));
-            r.bottom = Clamp16(int64_t(float(f.top) + float(i) * h + h));
-            r.left = Clamp16(int64_t(left));
-            r.right = Clamp16(int64_t(left + w));
+            r.top = PaneSide(int64_t(top));
+            r.bottom = PaneSide(int64_t(top + h));
+            r.left = PaneSide(int64_t(left));
+            r.right = PaneSide(int64_t(left + w));
             view->Layout(r);
+            view->Show(m_visible && i >= m_firstShownRow && i < m_firstShownRow + m_shownRows);
         }
+}
+
+int32_t ColorLibrarySuperViewGroup::Layout(int32_t height, int32_t top)
+{
+    SetFrame({PaneSide(top), m_frame.left, PaneSide(int64_t{top} + std::max(0, height)), m_frame.right});
+    const int32_t band = m_frame.bottom - m_frame.top - GetSearchBarHeight();
+    const int64_t rows = m_shownRows > 0 ? int64_t{band} * m_rows / m_shownRows : band;
+    return int32_t(std::clamp<int64_t>(rows + GetSearchBarHeight(), 0, INT32_MAX));
+}
+
+void ColorLibrarySuperViewGroup::ScrollContentTo(const PaneRect& visible, int32_t position)
+{
+    m_scrollPosition = position;
+    SetFrame(visible);
 }
 
 ColorLibraryViewGroup* ColorLibrarySuperViewGroup::GetView(int32_t row, int32_t column) const
@@ -352,14 +386,12 @@ void ColorLibrarySuperViewGroup::SetFrame(const PaneRect& frame)
 
 void ColorLibrarySuperViewGroup::MoveBy(int32_t dh, int32_t dv)
 {
-    SetFrame({Clamp16(int64_t{m_frame.top} + dv), Clamp16(int64_t{m_frame.left} + dh),
-              Clamp16(int64_t{m_frame.bottom} + dv), Clamp16(int64_t{m_frame.right} + dh)});
+    SetFrame(PaneFrameMovedBy(m_frame, dh, dv));
 }
 
 void ColorLibrarySuperViewGroup::ResizeBy(int32_t dw, int32_t dh)
 {
-    SetFrame({m_frame.top, m_frame.left, Clamp16(int64_t{m_frame.bottom} + dh),
-              Clamp16(int64_t{m_frame.right} + dw)});
+    SetFrame(PaneFrameResizedBy(m_frame, dw, dh));
 }
 
 void ColorLibrarySuperViewGroup::MoveTo(int32_t h, int32_t v)
@@ -369,8 +401,7 @@ void ColorLibrarySuperViewGroup::MoveTo(int32_t h, int32_t v)
 
 void ColorLibrarySuperViewGroup::SizeTo(int32_t width, int32_t height)
 {
-    SetFrame({m_frame.top, m_frame.left, Clamp16(int64_t{m_frame.top} + height),
-              Clamp16(int64_t{m_frame.left} + width)});
+    SetFrame(PaneFrameSizedTo(m_frame, width, height));
 }
 
 void ColorLibrarySuperViewGroup::Show(bool show)
@@ -378,7 +409,7 @@ void ColorLibrarySuperViewGroup::Show(bool show)
     for (int32_t i = 0; i < m_rows; ++i)
         for (int32_t j = 0; j < m_columns; ++j)
             if (ColorLibraryViewGroup* view = m_views[size_t(i)][size_t(j)])
-                view->Show(show);
+                view->Show(show && i >= m_firstShownRow && i < m_firstShownRow + m_shownRows);
     if (wxControl* item = m_dialog ? sADMDialog.GetItem(m_dialog->GetDialog(), m_separatorItemID) : nullptr) {
         _t_ADMRect r{};
         sADMItem.GetBoundsRect(item, &r);

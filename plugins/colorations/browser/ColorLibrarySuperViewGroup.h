@@ -6,6 +6,11 @@
 // without a view act on it. Every open library is shown by at most one view; choosing a
 // library another view shows swaps the two views' libraries.
 //
+// The panel lives in a scroller (ScrollerPane): a grid whose rows would get less than
+// the minimum row height is taller than its place, and then shows as many whole rows as
+// fit, from the row the scroll position reaches; the other rows' views are hidden. The
+// search bar stays at the bottom of the place.
+//
 // The search bar (ColorLibrarySearchGroup) lies under the views: each view listens to it,
 // and its colour swatch to each view's grid. In its all-libraries mode a text that finds
 // nothing in a view (17222) makes the first view with matches the active one.
@@ -22,6 +27,7 @@
 // the libraries or their views changed, 17225 the content width may have changed.
 
 #include "framework/panes/GroupPane.h"
+#include "framework/panes/ScrollerPane.h"
 #include "plugins/colorations/browser/CColorLibraryViewData.h"
 #include "plugins/colorations/browser/ColorLibrarySearchGroup.h"
 #include "plugins/colorations/browser/ColorLibraryViewGroup.h"
@@ -39,7 +45,7 @@ class CProofingInfo;
 class NXML;
 struct SPPlugin;
 
-class ColorLibrarySuperViewGroup : public GroupPane
+class ColorLibrarySuperViewGroup : public GroupPane, public ScrollerPane::Content
 {
 public:
     static constexpr int32_t kMaxLibraries = 20, kMaxGrid = 8, kMinimumRowHeight = 150;
@@ -102,9 +108,23 @@ public:
     // minimum width.
     void FitWidth(int32_t& width, int32_t& height, int32_t maximumWidth, int32_t maximumHeight) override;
     int32_t GetFittedWidth(int32_t maximumWidth);
-    // Fewer rows or columns when the available area holds fewer.
+    // Fewer rows or columns when the available area holds fewer; a panel in a scroller
+    // keeps its rows (the scroller shows those that do not fit).
     virtual void FitGridToSize();
+    void SetScrolled(bool scrolled) { m_scrolled = scrolled; }
     virtual void Layout();
+    // The height the grid needs for every row to get the minimum row height, with the
+    // search bar (a lone row takes whatever the place has: the search bar alone).
+    int32_t GetContentHeight() const;
+    // Lays the grid out with its frame that high from that top (its sides kept): the
+    // height its rows and search bar take, which exceeds the given height while the rows
+    // do not fit.
+    int32_t Layout(int32_t height, int32_t top);
+    // The rows shown now: the first and how many.
+    int32_t GetFirstShownRow() const { return m_firstShownRow; }
+    int32_t GetShownRows() const { return m_shownRows; }
+    int32_t GetScrolledHeight() override { return GetContentHeight(); }
+    void ScrollContentTo(const PaneRect& visible, int32_t position) override;
     virtual void SetGrid(int32_t rows, int32_t columns, bool activateFirst);
     int32_t GetRows() const { return m_rows; }
     int32_t GetColumns() const { return m_columns; }
@@ -201,6 +221,10 @@ private:
     std::vector<CColorLibraryViewData*> m_libraries;
     std::array<std::array<ColorLibraryViewGroup*, kMaxGrid>, kMaxGrid> m_views{};
     int32_t m_rows = 1, m_columns = 1;
+    // The scroller's position and the rows the last layout showed.
+    bool m_scrolled = false;
+    int32_t m_scrollPosition = 0;
+    int32_t m_firstShownRow = 0, m_shownRows = kMaxGrid;
     bool m_visible = true;
     bool m_searchAll = false;
     std::unique_ptr<ColorLibrarySearchGroup> m_search;

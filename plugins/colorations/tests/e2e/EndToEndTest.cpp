@@ -805,6 +805,12 @@ TEST_F(ColorationsEndToEnd, TheWindowShowsTheDesignInTheCurrentColorationsInksIt
     for (int k = 0; k < 3; ++k)
         EXPECT_GT(screen.Count(0, 0, screen.width, screen.height, chips[k]), 100)
             << "the chip of channel " << k;
+    // The swatch left of the colour read-out shows the colour read, white ("R: 255  G: 255
+    // B: 255") until the eyedropper reads another: its inside below the list's buttons.
+    const std::function<bool(uint32_t)> white = [&](uint32_t p) {
+        return R(p) == 255 && G(p) == 255 && B(p) == 255;
+    };
+    EXPECT_GT(screen.Count(0, screen.height / 2, 24, screen.height, white), 200) << "the swatch's white";
 }
 
 } // namespace

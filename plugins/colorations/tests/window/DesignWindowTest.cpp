@@ -1,6 +1,7 @@
 // The main window as a designer meets it: the plug-in's own run on the bundled design
 // (examples/colorations/design.psd) opens the window, which is then read back as drawn:
-// the list's rows, the left column's buttons and the fitted preview. (The preview's pixels
+// the list's rows, the left column's buttons, the fitted preview and the library panel
+// scrolled through a grid taller than the window. (The preview's pixels
 // are read on the screen of a tvrk run: tests/e2e.)
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/module/ADMSuiteObjects.h"
@@ -11,6 +12,7 @@
 #include "framework/panes/BaseADMItem.h"
 #include "framework/panes/PicturePushButtonPane.h"
 #include "framework/panes/PreviewPane.h"
+#include "framework/panes/ScrollerPane.h"
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "framework/separation/CContainerMarked.h"
 #include "libs/color/NColoration.h"
@@ -21,11 +23,14 @@
 #include "plugins/colorations/ColorationsPreview.h"
 #include "plugins/colorations/ColorationsViewContainerPane.h"
 #include "plugins/colorations/browser/ColorLibrarySuperViewGroup.h"
+#include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
+#include "plugins/colorations/browser/ColorLibraryViewGroup.h"
 #include "plugins/colorations/core/ColorationUndo.h"
 #include "plugins/colorations/core/ColorationsWindowLayout.h"
 #include "plugins/colorations/dialogs/ColorationPreviewGroup.h"
 #include "plugins/colorations/dialogs/ColorationsSyncDialogs.h"
 #include "plugins/colorations/dialogs/MulticolorationPagSetupDialog.h"
+#include "plugins/colorations/library/LibraryTransferCommands.h"
 #include "plugins/colorations/panes/ColorationsSyncBtnPane.h"
 #include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
 
@@ -34,10 +39,12 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+#include <wx/event.h>
 
 namespace {
 
@@ -272,6 +279,118 @@ TEST_F(DesignWindow, TheLibraryCommandsRunOverTheOpenLibraryAndTheLinkOutlivesNo
     });
     EXPECT_EQ(result, 0);
     fs::remove(copy);
+}
+
+// The library panel in its scroller: a library of 64 green colours opened through the
+// panel's own message, the grid set to 8 x 8 views (far taller than the window at the least
+// row height), the wheel over the panel scrolls it to its last rows and the scroll hook
+// brings it back to its first; read back from the window's pixels each time.
+TEST_F(DesignWindow, TheLibraryPanelScrollsAGridTallerThanTheWindow)
+{
+    const std::string dir = colorationstest::ConfigHome() + "/design-window";
+    const std::string book = dir + "/greens.csv", library = dir + "/Verdes.vdb";
+    {
+        std::ofstream out(book);
+        out << "Code;R;G;B;Name\n";
+        for (int code = 1; code <= 64; ++code)
+            out << code << ";20;" << 150 + code % 40 << ";30;Verde " << code << "\n";
+    }
+    fs::remove(library);
+    std::string said, errors;
+    ASSERT_EQ(RunTransferCommand("import", {book, library}, said, errors), 0) << errors;
+
+    const int32_t result = Run([&](wxDialog* d, ColorationsDialog& window) {
+        ColorLibrarySuperViewGroup* panel = window.LibraryPanel();
+        ScrollerPane* scroller = window.LibraryScroller();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(scroller, nullptr);
+        panel->ListenToMessage(17201, const_cast<char*>(library.c_str()));
+        ASSERT_EQ(panel->Libraries().size(), 1u);
+        ASSERT_NE(panel->GetView(0, 0)->GetViewData(), nullptr);
+        EXPECT_EQ(panel->GetView(0, 0)->GetViewData()->database ? 64 : 0, 64);
+        EXPECT_FALSE(scroller->IsBarShown()) << "one row fits";
+
+        int32_t grid = 8 | (8 << 16);
+        panel->ListenToMessage(17450, &grid);
+        ASSERT_EQ(panel->GetRows(), 8);
+        PaneRect place{};
+        scroller->GetBounds(place);
+        const int32_t height = place.bottom - place.top;
+        EXPECT_GT(panel->GetContentHeight(), height) << "8 rows at the least row height";
+        EXPECT_GT(panel->GetContentHeight(), d->GetClientSize().GetHeight());
+        EXPECT_TRUE(scroller->IsBarShown());
+        EXPECT_EQ(scroller->GetMaximumPosition(), panel->GetContentHeight() - height);
+        EXPECT_EQ(scroller->GetPosition(), 0);
+        EXPECT_EQ(panel->GetFirstShownRow(), 0);
+        const int32_t shown = panel->GetShownRows();
+        EXPECT_GE(shown, 1);
+        EXPECT_LT(shown, 8);
+
+        // The first row's list as drawn: the library's rows ("Verde 1" and its rule) on the
+        // list's ground; the rows of the views without a library are ground alone.
+        PaneRect list{};
+        panel->GetView(0, 0)->Grid()->GetBounds(list);
+        // Within the list's frame.
+        list = {int16_t(list.top + 4), int16_t(list.left + 4), int16_t(list.bottom - 4),
+                int16_t(list.right - 4)};
+        const auto inked = [&] {
+            const panetest::WindowShot shot(d);
+            const uint32_t ground = shot.Pixel(list.right - 3, list.bottom - 3);
+            return Count(shot, list, [&](uint32_t p) { return p != ground; });
+        };
+        const auto visible = [](ColorLibraryViewGroup* view) {
+            return view && view->Grid() && sADMItem.IsVisible(view->Grid()->GetItem());
+        };
+        const int before = inked();
+        EXPECT_GT(before, 100) << "the library's first record in the first row";
+        EXPECT_TRUE(visible(panel->GetView(0, 0)));
+        EXPECT_FALSE(visible(panel->GetView(7, 0)));
+
+        // The wheel turned towards the user over the panel, notch by notch, to the end.
+        // Over the list of the view shown at the top, whose own wheel handler takes the
+        // events over it.
+        for (int notch = 0; notch < 100 && scroller->GetPosition() < scroller->GetMaximumPosition();
+             ++notch) {
+            wxWindow* over = panel->GetView(panel->GetFirstShownRow(), 0)->Grid()->GetItem();
+            wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+            wheel.SetEventObject(over);
+            wheel.SetPosition(wxPoint(10, 10));
+            wheel.m_wheelRotation = -120;
+            wheel.m_wheelDelta = 120;
+            wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+            over->GetEventHandler()->ProcessEvent(wheel);
+        }
+        EXPECT_EQ(scroller->GetPosition(), scroller->GetMaximumPosition());
+        EXPECT_EQ(panel->GetFirstShownRow(), 8 - shown) << "the last rows";
+        EXPECT_FALSE(visible(panel->GetView(0, 0)));
+        ASSERT_TRUE(visible(panel->GetView(7, 0)));
+        PaneRect last{};
+        panel->GetView(7, 0)->Grid()->GetBounds(last);
+        EXPECT_GE(last.top, place.top);
+        EXPECT_LE(last.bottom, place.bottom);
+        PaneRect there{};
+        panel->GetView(8 - shown, 0)->Grid()->GetBounds(there);
+        EXPECT_EQ(there.top + 4, list.top) << "a later row where the first was";
+        EXPECT_LT(inked(), before / 10) << "an empty view of the last rows, not the library";
+
+        // The scroll hook with its flag goes back to the top; any other rectangle does nothing.
+        EXPECT_EQ(window.ScrollLibraryPanel(VRect{0, 0, 10, 10}, true), 0);
+        EXPECT_EQ(panel->GetFirstShownRow(), 8 - shown);
+        EXPECT_LT(window.ScrollLibraryPanel(VRect{}, true), 0);
+        EXPECT_EQ(scroller->GetPosition(), 0);
+        EXPECT_EQ(panel->GetFirstShownRow(), 0);
+        EXPECT_TRUE(visible(panel->GetView(0, 0)));
+        EXPECT_GT(inked(), before / 2) << "the library's row again";
+
+        // Back to one row: the grid fits, the bar goes.
+        grid = 1 | (1 << 16);
+        panel->ListenToMessage(17450, &grid);
+        EXPECT_FALSE(scroller->IsBarShown());
+        EXPECT_EQ(scroller->GetMaximumPosition(), 0);
+    });
+    EXPECT_EQ(result, 0);
+    fs::remove(book);
+    fs::remove(library);
 }
 
 } // namespace
