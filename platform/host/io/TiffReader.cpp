@@ -95,23 +95,36 @@ __attribute__((target("ssse3"))) void SplitBytesSsse3(const uint8_t* __restrict 
 }
 #endif
 
+// Both forms of a width, as the path list names them; the vector form takes only adds of
+// 0 or half the range (the one exclusive or), which is every add the reader settles on
+// but signed Lab's other channels.
+template <size_t N> std::vector<base::CpuPathOf<TiffSplitRow>> SplitPathsOf()
+{
+    return base::CpuPathsOf<TiffSplitRow>({
+        {base::CpuPath::Scalar, &SplitBytesByPixel<N>},
+#if defined(__x86_64__)
+            // Every processor with SSE4.1 has SSSE3's byte shuffles.
+            {base::CpuPath::Sse41, &SplitBytesSsse3<N>},
+#endif
+    });
+}
+
 template <size_t N>
 void SplitBytes(const uint8_t* __restrict src, uint32_t w, const uint8_t* add, const uint8_t* flip,
                 uint8_t* __restrict out)
 {
-#if defined(__x86_64__)
-    static const bool ssse3 = __builtin_cpu_supports("ssse3") != 0;
+    static const TiffSplitRow fastest = base::FastestCpuPath(SplitPathsOf<N>());
     bool halfOrNone = true;
     for (size_t c = 0; c < N; ++c)
         halfOrNone = halfOrNone && (add[c] == 0 || add[c] == 128);
-    if (ssse3 && halfOrNone) {
-        SplitBytesSsse3<N>(src, w, add, flip, out);
-        return;
-    }
-#endif
-    SplitBytesByPixel<N>(src, w, add, flip, out);
+    (halfOrNone ? fastest : &SplitBytesByPixel<N>)(src, w, add, flip, out);
 }
 } // namespace
+
+std::vector<base::CpuPathOf<TiffSplitRow>> TiffSplitRowPaths(size_t samples)
+{
+    return samples == 3 ? SplitPathsOf<3>() : SplitPathsOf<4>();
+}
 
 bool TiffReader::Sniff(const uint8_t* d, size_t n)
 {

@@ -4,9 +4,11 @@
 
 #include "platform/base/AtomicFile.h"
 #include "platform/base/FileFormatError.h"
+#include "platform/base/tests/ComparedPaths.h"
 #include "platform/host/doc/SampleScale.h"
 #include "platform/host/io/DocumentFile.h"
 #include "platform/host/io/NotSupportedError.h"
+#include "platform/host/io/TiffReader.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -248,6 +250,29 @@ TEST(TiffOpen, SignedLabInksAndWhiteIsZeroComeToTheHostScale)
         for (size_t k = 0; k < c.host.size(); ++k)
             for (int32_t y = 0; y < int32_t(h); ++y)
                 EXPECT_EQ(doc->Channels()[k].plane.Get(1, y), c.host[k]) << "sample " << k << " row " << y;
+    }
+}
+
+// Every form of the row split this processor runs gives the scalar form's bytes, for both
+// widths, rows that end inside and outside a vector, and the adds the vector form takes.
+TEST(TiffOpen, EveryRowSplitPathGivesTheScalarBytes)
+{
+    for (size_t n : {size_t(3), size_t(4)}) {
+        const auto paths = TiffSplitRowPaths(n);
+        base::NoteComparedPaths(n == 3 ? "tiff row split 3" : "tiff row split 4", paths);
+        for (uint32_t w : {1u, 15u, 16u, 17u, 63u, 100u}) {
+            std::vector<uint8_t> src(size_t(w) * n);
+            for (size_t i = 0; i < src.size(); ++i)
+                src[i] = uint8_t(i * 37 + w);
+            const uint8_t add[4] = {0, 128, 0, 128}, flip[4] = {0, 0, 255, 255};
+            std::vector<uint8_t> want(src.size()), got(src.size());
+            paths.front().run(src.data(), w, add, flip, want.data());
+            for (const auto& p : paths) {
+                std::fill(got.begin(), got.end(), uint8_t(7));
+                p.run(src.data(), w, add, flip, got.data());
+                EXPECT_EQ(got, want) << p.Name() << " width " << w << " samples " << n;
+            }
+        }
     }
 }
 
