@@ -1,7 +1,8 @@
 #include "plugins/colorations/dialogs/CardChainPasses.h"
 
 #include "framework/host/stages/CPILayerFilterCTNR.h"
-#include "plugins/colorations/dialogs/CardPagSetupDialog.h"
+#include "libs/utilities/StatusCheck.h"
+#include "plugins/colorations/dialogs/CardOutput.h"
 
 namespace {
 
@@ -51,6 +52,6 @@ int32_t WriteCardChainView(const CardDialogHost& host, CPILayerFilterCTNR& chain
     write.mask = InheritMask;
     write.layer = layer;
     if (!write.port)
-        throw int32_t(kNoView);
+        tvrk::ThrowStatus(kNoView, "the chain's view has no port");
     return host.writePixels ? host.writePixels(write) : 0;
 }
