@@ -18,7 +18,7 @@
 #include "libs/adm/ADMRecords.h"
 #include "libs/utilities/CBroadcaster.h"
 #include "libs/utilities/CListener.h"
-#include "plugins/colorations/dialogs/CardPagSetupDialog.h"
+#include "plugins/colorations/dialogs/CardOutput.h"
 #include "plugins/colorations/dialogs/MulticolorationOutputChoices.h"
 #include "plugins/colorations/dialogs/MulticolorationSheetCard.h"
 #include "plugins/colorations/dialogs/MulticolorationSheetLayout.h"
