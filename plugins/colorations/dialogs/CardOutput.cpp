@@ -16,9 +16,6 @@ constexpr int32_t kNoBuffer = -108;
 constexpr int32_t kAborted = -128;
 // The code of a step that has shown its own alert: the run then ends without a second.
 constexpr int32_t kShown = -1;
-// The card's document did not take its profile: the message was shown and the document
-// closed, and the run ends as if nothing had failed.
-constexpr int32_t kProfileRefused = INT32_MIN;
 constexpr char kHistoryName[] = "Coloration";
 // A pixel write that failed with no code of its own.
 constexpr int32_t kUnknownCardWrite = 0x72616266; // 'rabf'
@@ -29,6 +26,56 @@ int32_t Pixels(int64_t side)
 }
 
 } // namespace
+
+CardOutputCalls CardHostDocumentCalls(const CardDialogHost& host, int32_t& document,
+                                      const int32_t& sourceIndex, std::function<bool()> confirmReplace,
+                                      bool findOpen)
+{
+    CardOutputCalls calls;
+    calls.documentOpen = [&host, findOpen](const std::string& name) {
+        return findOpen && host.documentOpen && host.documentOpen(name);
+    };
+    calls.closeDocument = [&host](const std::string& name) {
+        return host.closeDocument ? host.closeDocument(name) : 0;
+    };
+    calls.confirmReplace = [ask = std::move(confirmReplace)] { return ask && ask(); };
+    calls.saveCard = [&host, &document](const std::string& path, bool large) {
+        const int32_t saved = host.saveDocument ? host.saveDocument(path, large) : 0;
+        if (saved == 0)
+            document = 0;
+        return saved;
+    };
+    calls.discardCard = [&host, &document] {
+        if (document != 0 && host.discardDocument)
+            host.discardDocument(document);
+        document = 0;
+    };
+    calls.selectSource = [&host, &sourceIndex] {
+        return host.selectDocument ? host.selectDocument(sourceIndex) : 0;
+    };
+    return calls;
+}
+
+int32_t MakeProfiledCardDocument(const CardDialogHost& host, const CardDocumentRequest& request,
+                                 int32_t& document, const std::function<void(int32_t stringID)>& showMessage)
+{
+    int32_t index = 0;
+    if (host.makeDocument)
+        if (const int32_t status = host.makeDocument(request, index); status != 0)
+            return status;
+    document = index;
+    // Lab documents take no stored profile to compare.
+    if (!request.profile.empty() && request.space != 3 && host.documentProfileIs &&
+        !host.documentProfileIs(request.profile)) {
+        if (showMessage)
+            showMessage(kCardWrongProfileText);
+        if (document != 0 && host.discardDocument)
+            host.discardDocument(document);
+        document = 0;
+        return kCardProfileRefused;
+    }
+    return 0;
+}
 
 CardOutput::CardOutput(CCardColorations& card, CPILayerFilterCTNR& chain, ChannelSelection& chainDefaults,
                        const CardDialogHost& host, CardOutputViewCalls view)
@@ -101,7 +148,7 @@ int32_t CardOutput::Make(CardOutputRun& run, std::vector<std::string>* names)
     if (result != 0 && result != kCardReplaceDeclined)
         Discard();
     End();
-    if (result == kProfileRefused)
+    if (result == kCardProfileRefused)
         return 0;
     if (result != 0 && result != kCardReplaceDeclined && result != kShown && result != kAborted &&
         m_view.showError)
@@ -111,25 +158,10 @@ int32_t CardOutput::Make(CardOutputRun& run, std::vector<std::string>* names)
 
 int32_t CardOutput::Generate(CardOutputRun& run, std::vector<std::string>* names)
 {
-    CardOutputCalls calls;
-    calls.documentOpen = [this](const std::string& name) {
-        return m_host.documentOpen && m_host.documentOpen(name);
-    };
-    calls.closeDocument = [this](const std::string& name) {
-        return m_host.closeDocument ? m_host.closeDocument(name) : 0;
-    };
-    calls.confirmReplace = [this] { return m_view.confirmReplace && m_view.confirmReplace(); };
+    CardOutputCalls calls = CardHostDocumentCalls(m_host, m_generated, sourceIndex, m_view.confirmReplace);
     calls.makeCard = [this](const std::string& name, bool& made) { return MakeOneCard(name, made); };
-    calls.saveCard = [this](const std::string& path, bool large) {
-        const int32_t saved = m_host.saveDocument ? m_host.saveDocument(path, large) : 0;
-        if (saved == 0)
-            m_generated = 0;
-        return saved;
-    };
-    calls.discardCard = [this] { Discard(); };
     calls.placeNext = m_view.placeNext;
     calls.defaultName = m_view.defaultName;
-    calls.selectSource = [this] { return m_host.selectDocument ? m_host.selectDocument(sourceIndex) : 0; };
     return GenerateCardDocuments(run, calls, names);
 }
 
@@ -161,6 +193,9 @@ int32_t CardOutput::WritePass(bool layer)
 
 int32_t CardOutput::MakeOneCard(const std::string& name, bool& made)
 {
+    // The card before this one is finished (saved, or left open): a failure from here on
+    // closes only this card's document.
+    m_generated = 0;
     made = false;
     Progress(kCardDrawingText);
     if (const int32_t rendered = RenderPass(true); rendered != 0)
@@ -175,21 +210,10 @@ int32_t CardOutput::MakeOneCard(const std::string& name, bool& made)
     request.depth = depth;
     request.name = name;
     request.profile = m_mode.mode == 7 ? std::string() : m_mode.text;
-    int32_t index = 0;
-    if (m_host.makeDocument)
-        if (const int32_t status = m_host.makeDocument(request, index); status != 0)
-            return status;
-    m_generated = index;
-    made = index != 0;
-
-    if (!request.profile.empty() && request.space != 3 && m_host.documentProfileIs &&
-        !m_host.documentProfileIs(request.profile)) {
-        if (m_view.showMessage)
-            m_view.showMessage(kCardWrongProfileText);
-        Discard();
-        made = false;
-        return kProfileRefused;
-    }
+    if (const int32_t status = MakeProfiledCardDocument(m_host, request, m_generated, m_view.showMessage);
+        status != 0)
+        return status;
+    made = m_generated != 0;
     if (const int32_t written = WritePass(false); written != 0)
         return written;
 

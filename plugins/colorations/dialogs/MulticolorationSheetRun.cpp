@@ -20,9 +20,6 @@ constexpr int32_t kUnknownFailure = -128;
 constexpr int32_t kNothingToReport = -1;
 // A pixel write that failed with no code of its own.
 constexpr int32_t kUnknownWriteFailure = 0x66626172; // 'fbar'
-// The page's document did not take its profile: the message was shown and the document
-// closed, and the run ends as if nothing had failed.
-constexpr int32_t kProfileRefused = INT32_MIN;
 constexpr char kHistoryName[] = "Multicoloration";
 
 } // namespace
@@ -113,7 +110,7 @@ int32_t MulticolorationSheetRun::Make(bool print, CardOutputRun& run, std::vecto
             Discard();
     }
     End();
-    if (result == kProfileRefused)
+    if (result == kCardProfileRefused)
         result = 0;
     if (prepared)
         report();
@@ -122,27 +119,13 @@ int32_t MulticolorationSheetRun::Make(bool print, CardOutputRun& run, std::vecto
 
 int32_t MulticolorationSheetRun::Generate(bool print, CardOutputRun& run, std::vector<std::string>* names)
 {
-    CardOutputCalls calls;
-    calls.documentOpen = [this, print](const std::string& name) {
-        return !print && m_host.documentOpen && m_host.documentOpen(name);
-    };
-    calls.closeDocument = [this](const std::string& name) {
-        return m_host.closeDocument ? m_host.closeDocument(name) : 0;
-    };
-    calls.confirmReplace = [this] { return m_view.askReplace && m_view.askReplace(); };
+    // Printed pages all come from the one document "Print": no open document is replaced.
+    CardOutputCalls calls = CardHostDocumentCalls(m_host, m_document, sourceIndex, m_view.askReplace, !print);
     calls.makeCard = [this, print](const std::string& name, bool& made) {
         return MakeOnePage(name, print, made);
     };
-    calls.saveCard = [this](const std::string& path, bool large) {
-        const int32_t result = m_host.saveDocument ? m_host.saveDocument(path, large) : 0;
-        if (result == 0)
-            m_document = 0;
-        return result;
-    };
-    calls.discardCard = [this] { Discard(); };
     calls.placeNext = m_view.placeNext;
     calls.defaultName = m_view.defaultName;
-    calls.selectSource = [this] { return m_host.selectDocument ? m_host.selectDocument(sourceIndex) : 0; };
     const int32_t result = GenerateCardDocuments(run, calls, names);
     // The one document every page was printed from goes without being saved.
     if (print)
@@ -177,6 +160,10 @@ int32_t MulticolorationSheetRun::WritePass(bool samples)
 int32_t MulticolorationSheetRun::MakeOnePage(const std::string& name, bool print, bool& made)
 {
     made = false;
+    // The page before this one is finished (saved, or left open): a failure from here on
+    // closes only this page's document. Printed pages share theirs.
+    if (!print)
+        m_document = 0;
     if (const int32_t rendered = RenderPass(false); rendered != 0)
         return rendered;
     const bool reuse = print && m_document != 0;
@@ -190,20 +177,10 @@ int32_t MulticolorationSheetRun::MakeOnePage(const std::string& name, bool print
         request.depth = page.depth;
         request.name = print ? std::string("Print") : name;
         request.profile = m_mode.mode == kSheetModeMultichannel ? std::string() : m_mode.text;
-        int32_t index = 0;
-        if (m_host.makeDocument)
-            if (const int32_t status = m_host.makeDocument(request, index); status != 0)
-                return status;
-        m_document = index;
-        made = index != 0;
-        if (!request.profile.empty() && request.space != 3 && m_host.documentProfileIs &&
-            !m_host.documentProfileIs(request.profile)) {
-            if (m_view.showMessage)
-                m_view.showMessage(kCardWrongProfileText);
-            Discard();
-            made = false;
-            return kProfileRefused;
-        }
+        if (const int32_t status = MakeProfiledCardDocument(m_host, request, m_document, m_view.showMessage);
+            status != 0)
+            return status;
+        made = m_document != 0;
     } else if (m_host.selectDocument) {
         if (const int32_t selected = m_host.selectDocument(m_document); selected != 0)
             return selected;

@@ -279,6 +279,16 @@ TEST_F(CardOutputPasses, AFailureClosesTheHalfMadeCardIsShownOnceAndLeavesTheSou
         EXPECT_EQ(m_events, (std::vector<std::string>{"error " + std::to_string(c.text) + " -36", "ended"}));
         EXPECT_TRUE(SourceIsTarget());
     }
+    // The second card of a selection fails: only its document is closed, the first stays.
+    m_events.clear();
+    m_refuse = [&](const CardPixelWrite&) { return m_writes.size() > 2 ? -36 : 0; };
+    m_writes.clear();
+    const size_t before = m_host.Host().DocumentCount();
+    CardOutputRun both = Run("Primera", {0, 1});
+    EXPECT_EQ(Output().Make(both), -1);
+    EXPECT_EQ(m_host.Host().DocumentCount(), before + 1);
+    EXPECT_NE(Find("Primera"), nullptr) << "the finished card stays open";
+
     // The source cannot be made the target: nothing is made, and the alert comes once the
     // run has ended.
     m_refuse = nullptr;
