@@ -123,19 +123,6 @@ struct CardOutputViewCalls
 // closed, and the run ends as if nothing had failed.
 inline constexpr int32_t kCardProfileRefused = INT32_MIN;
 
-// The document side of a run of card documents over the host: whether an open document
-// has a name (never when findOpen is false), closing it, the replace question, the save
-// (document set to 0 once saved), closing the half-made document (document, then 0) and
-// the source made the target again. The caller adds makeCard, placeNext and defaultName.
-CardOutputCalls CardHostDocumentCalls(const CardDialogHost& host, int32_t& document,
-                                      const int32_t& sourceIndex, std::function<bool()> confirmReplace,
-                                      bool findOpen = true);
-// Makes the document of the request through the host, which must then have its profile:
-// 0 with document set (its 1-based index, 0 when the host made none), the host's code, or
-// kCardProfileRefused once showMessage had the string and the document was closed.
-int32_t MakeProfiledCardDocument(const CardDialogHost& host, const CardDocumentRequest& request,
-                                 int32_t& document, const std::function<void(int32_t stringID)>& showMessage);
-
 // The strings the run shows.
 inline constexpr int32_t kCardOutputFailedText = 16001;
 inline constexpr int32_t kCardLayerFailedText = 16005;
