@@ -4,7 +4,7 @@
 // layer written in "Coloration" history steps; cards for a selection run after run under
 // later names; a declined replace ends without an alert; a failure closes the half-made
 // card and is shown once, after the run has ended when no pass showed it.
-#include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
+#include "plugins/colorations/tests/window/DesignOutputFixture.h"
 
 #include "framework/extensions/NColorationMarked.h"
 #include "framework/host/docport/HostSuites.h"
@@ -33,38 +33,15 @@
 
 namespace {
 
-constexpr char kDesign[] = TVRK_SOURCE_DIR "/examples/colorations/design.psd";
 constexpr char kTemplate[] = TVRK_SOURCE_DIR "/examples/colorations/cards.crd";
 
-class CardOutputPasses : public colorationstest::InProcess
+class CardOutputPasses : public colorationstest::DesignOutput
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(InProcess::SetUp());
-        m_source = m_host.Host().OpenDocument(kDesign);
-        ASSERT_GT(m_source, 0);
-        m_host.Host().SetTargetDocument(m_source);
-        ColorationsRunState& run = m_plugin->Run();
-        ASSERT_EQ(PSReadDocumentInfo(run.document), 0);
-        ASSERT_EQ(PSGetChannelList(run.document.channelCount, run.channels), 0);
-        run.selection = {};
-        run.selection.mode = tvrk::host::Document::kRGB;
-        run.selection.mask[kChannelListComposite] = 7;
-        ASSERT_EQ(m_plugin->ReadDocumentColorations(), 0);
-        ASSERT_GE(run.current.GetColorationCount(), 2u) << "the design's colorations";
-        // The pictures render through the run's coloration chain inside the card layer's
-        // transfer, whose buffers come from the pixel service, as in the plug-in.
-        if (!CPSLayerProcs::GetRegistered())
-            m_layerProcs = std::make_unique<CPSLayerProcs>(&m_controller);
-        m_plugin->BuildPreview();
-        ASSERT_TRUE(run.preview);
-        m_plugin->RefreshRowSources();
-        m_resolution = run.document.resolution > 0 ? run.document.resolution : 72.0;
+        ASSERT_NO_FATAL_FAILURE(DesignOutput::SetUp());
         ASSERT_NO_FATAL_FAILURE(MakeCard());
-        BindCardDialogHost(m_cardHost, &run.current, "", "", 8, m_resolution);
-        std::string title;
-        ASSERT_EQ(m_cardHost.sourceDocument(title, m_sourceIndex), 0);
         // Every write and history step is recorded, then done by the host unless refused.
         auto write = m_cardHost.writePixels;
         m_cardHost.writePixels = [this, write](const CardPixelWrite& pixels) {
@@ -87,10 +64,7 @@ protected:
         m_layer.reset();
         m_card.reset();
         m_marked.clear();
-        m_plugin->Run().preview.reset();
-        m_plugin->Run().current.ClearColorations();
-        m_layerProcs.reset();
-        InProcess::TearDown();
+        DesignOutput::TearDown();
     }
 
     // The bundled template over the whole design, its places filled with the design's
@@ -177,20 +151,8 @@ protected:
         return run;
     }
 
-    tvrk::host::HostDocument* Find(const std::string& title)
-    {
-        for (size_t i = 0; i < m_host.Host().DocumentCount(); ++i)
-            if (m_host.Host().DocumentAt(i)->doc->Title() == title)
-                return m_host.Host().DocumentAt(i);
-        return nullptr;
-    }
     bool SourceIsTarget() { return m_host.Host().TargetDocument() == m_host.Host().FindDocument(m_source); }
 
-    CNewDataController m_controller;
-    std::unique_ptr<CPSLayerProcs> m_layerProcs;
-    int32_t m_source = 0;
-    int32_t m_sourceIndex = 0;
-    double m_resolution = 72.0;
     std::vector<std::unique_ptr<NColorationMarked>> m_marked;
     std::vector<NColorationMarked*> m_markedTable;
     std::unique_ptr<CCardColorations> m_card;
@@ -198,7 +160,6 @@ protected:
     std::unique_ptr<CPILayerFilterCTNR> m_chain;
     ChannelSelection m_defaults{};
     int32_t m_width = 0, m_height = 0;
-    CardDialogHost m_cardHost;
     std::vector<int32_t> m_selected;
     int m_named = 0;
     bool m_replace = true;

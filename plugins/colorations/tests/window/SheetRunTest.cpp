@@ -4,7 +4,7 @@
 // colorations page after page, a print run from one document closed at its end, a
 // declined replace that says nothing, and a run that cannot begin, shown before the
 // dialog would be restored.
-#include "plugins/colorations/tests/plugin/ColorationsTestSupport.h"
+#include "plugins/colorations/tests/window/DesignOutputFixture.h"
 
 #include "framework/extensions/NColorationMarked.h"
 #include "framework/host/docport/HostSuites.h"
@@ -35,33 +35,14 @@
 
 namespace {
 
-constexpr char kDesign[] = TVRK_SOURCE_DIR "/examples/colorations/design.psd";
-
-class SheetRun : public colorationstest::InProcess
+class SheetRun : public colorationstest::DesignOutput
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(InProcess::SetUp());
-        m_source = m_host.Host().OpenDocument(kDesign);
-        ASSERT_GT(m_source, 0);
-        m_host.Host().SetTargetDocument(m_source);
-        ColorationsRunState& run = m_plugin->Run();
-        ASSERT_EQ(PSReadDocumentInfo(run.document), 0);
-        ASSERT_EQ(PSGetChannelList(run.document.channelCount, run.channels), 0);
-        run.selection = {};
-        run.selection.mode = tvrk::host::Document::kRGB;
-        run.selection.mask[kChannelListComposite] = 7;
-        ASSERT_EQ(m_plugin->ReadDocumentColorations(), 0);
-        ASSERT_GE(run.current.GetColorationCount(), 2u) << "the design's colorations";
-        if (!CPSLayerProcs::GetRegistered())
-            m_layerProcs = std::make_unique<CPSLayerProcs>(&m_controller);
-        m_plugin->BuildPreview();
-        ASSERT_TRUE(run.preview);
-        m_plugin->RefreshRowSources();
-        BindCardDialogHost(m_cardHost, &run.current, "", "", 8, 72.0);
-        std::string title;
-        ASSERT_EQ(m_cardHost.sourceDocument(title, m_sourceIndex), 0);
+        ASSERT_NO_FATAL_FAILURE(DesignOutput::SetUp());
+        // The sheet's pages are at 72 pixels per inch, not at the design's resolution.
+        BindCardDialogHost(m_cardHost, &m_plugin->Run().current, "", "", 8, 72.0);
         auto write = m_cardHost.writePixels;
         m_cardHost.writePixels = [this, write](const CardPixelWrite& pixels) {
             m_writes.push_back(pixels.layer);
@@ -87,10 +68,7 @@ protected:
         m_layer.reset();
         m_layout.reset();
         m_sheet.reset();
-        m_plugin->Run().preview.reset();
-        m_plugin->Run().current.ClearColorations();
-        m_layerProcs.reset();
-        InProcess::TearDown();
+        DesignOutput::TearDown();
     }
 
     // A sheet of columns x 1 cells of 40 x 30 pixels at 72 pixels per inch over the
@@ -196,18 +174,6 @@ protected:
         return run.Make(print, pages, &m_names);
     }
 
-    tvrk::host::HostDocument* Find(const std::string& title)
-    {
-        for (size_t i = 0; i < m_host.Host().DocumentCount(); ++i)
-            if (m_host.Host().DocumentAt(i)->doc->Title() == title)
-                return m_host.Host().DocumentAt(i);
-        return nullptr;
-    }
-
-    CNewDataController m_controller;
-    std::unique_ptr<CPSLayerProcs> m_layerProcs;
-    int32_t m_source = 0;
-    int32_t m_sourceIndex = 0;
     MulticolorationSheetSettings m_settings;
     std::unique_ptr<MulticolorationSheetCard> m_sheet;
     std::unique_ptr<MulticolorationSheetLayout> m_layout;
