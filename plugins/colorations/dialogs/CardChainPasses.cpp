@@ -1,7 +1,8 @@
 #include "plugins/colorations/dialogs/CardChainPasses.h"
 
 #include "framework/host/stages/CPILayerFilterCTNR.h"
-#include "plugins/colorations/dialogs/CardPagSetupDialog.h"
+#include "libs/utilities/StatusCheck.h"
+#include "plugins/colorations/dialogs/CardOutput.h"
 
 namespace {
 
@@ -51,6 +52,56 @@ int32_t WriteCardChainView(const CardDialogHost& host, CPILayerFilterCTNR& chain
     write.mask = InheritMask;
     write.layer = layer;
     if (!write.port)
-        throw int32_t(kNoView);
+        tvrk::ThrowStatus(kNoView, "the chain's view has no port");
     return host.writePixels ? host.writePixels(write) : 0;
+}
+
+CardOutputCalls CardHostDocumentCalls(const CardDialogHost& host, int32_t& document,
+                                      const int32_t& sourceIndex, std::function<bool()> confirmReplace,
+                                      bool findOpen)
+{
+    CardOutputCalls calls;
+    calls.documentOpen = [&host, findOpen](const std::string& name) {
+        return findOpen && host.documentOpen && host.documentOpen(name);
+    };
+    calls.closeDocument = [&host](const std::string& name) {
+        return host.closeDocument ? host.closeDocument(name) : 0;
+    };
+    calls.confirmReplace = [ask = std::move(confirmReplace)] { return ask && ask(); };
+    calls.saveCard = [&host, &document](const std::string& path, bool large) {
+        const int32_t saved = host.saveDocument ? host.saveDocument(path, large) : 0;
+        if (saved == 0)
+            document = 0;
+        return saved;
+    };
+    calls.discardCard = [&host, &document] {
+        if (document != 0 && host.discardDocument)
+            host.discardDocument(document);
+        document = 0;
+    };
+    calls.selectSource = [&host, &sourceIndex] {
+        return host.selectDocument ? host.selectDocument(sourceIndex) : 0;
+    };
+    return calls;
+}
+
+int32_t MakeProfiledCardDocument(const CardDialogHost& host, const CardDocumentRequest& request,
+                                 int32_t& document, const std::function<void(int32_t stringID)>& showMessage)
+{
+    int32_t index = 0;
+    if (host.makeDocument)
+        if (const int32_t status = host.makeDocument(request, index); status != 0)
+            return status;
+    document = index;
+    // Lab documents take no stored profile to compare.
+    if (!request.profile.empty() && request.space != 3 && host.documentProfileIs &&
+        !host.documentProfileIs(request.profile)) {
+        if (showMessage)
+            showMessage(kCardWrongProfileText);
+        if (document != 0 && host.discardDocument)
+            host.discardDocument(document);
+        document = 0;
+        return kCardProfileRefused;
+    }
+    return 0;
 }

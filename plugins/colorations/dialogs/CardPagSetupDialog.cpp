@@ -43,11 +43,9 @@
 #include "plugins/colorations/core/CPILayerCard.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
-#include "plugins/colorations/dialogs/CardOutputRun.h"
 #include "plugins/colorations/dialogs/ColorationDialogLook.h"
 #include "plugins/colorations/dialogs/ColorationEnableChannelsDialog.h"
 #include "plugins/colorations/dialogs/MulticolorationOutputChoices.h"
-#include "plugins/colorations/dialogs/MulticolorationSheetJobs.h"
 
 #include <wx/control.h>
 #include <wx/dialog.h>
@@ -65,28 +63,20 @@ namespace {
 namespace K = ColorationsKeys;
 
 constexpr int32_t kParm = int32_t(0x5061726D); // 'Parm'
-constexpr int32_t kNoBuffer = -108;
-constexpr int32_t kAborted = -128;
 constexpr int32_t kAnswerYes = 1;
 constexpr double kTemplateDpi = 72.0;
 constexpr size_t kNameLimit = 255;
 
 // Strings of the plug-in.
-constexpr int32_t kOutputFailed = 16001;
-constexpr int32_t kLayerFailed = 16005;
 constexpr int32_t kReplaceQuestion = 16015;
 constexpr int32_t kNone = 16040;
 constexpr int32_t kDifferentProfiles = 16044;
 constexpr int32_t kDefaultNamePart = 16070;
 constexpr int32_t kWorkingProfile = 16205;
 constexpr int32_t kFirstExportEntry = 16240;
-constexpr int32_t kWrongProfile = 16251;
 constexpr int32_t kNoColorText = 17063;
 constexpr int32_t kModeNames = 17065;
 constexpr int32_t kResolutionUnit = 17010;
-constexpr int32_t kDrawing = 16902;
-constexpr int32_t kWriting = 16903;
-constexpr int32_t kMaking = 16906;
 constexpr int32_t kExporting = 16905;
 
 std::string CardPathKey()
@@ -184,10 +174,6 @@ void EnableEntry(wxControl* popup, int32_t index, bool on)
             entries.Enable(entry, on ? 1 : 0);
 }
 
-// The code the output procedures hand back once they have shown their own alert: the run
-// then ends without a second one.
-constexpr int32_t kShown = -1;
-
 } // namespace
 
 CardPagSetupDialog::CardPagSetupDialog()
@@ -233,9 +219,6 @@ void CardPagSetupDialog::DeleteCard()
 {
     // The preview and the selector let go of the chain and the layer first; the layer lets
     // go of the card before the card goes.
-    if (m_chain && m_view >= 0)
-        m_chain->DeleteView(m_view);
-    m_view = -1;
     if (m_selector) {
         m_selector->RemoveListener(this);
         RemoveListener(m_selector.get());
@@ -306,7 +289,6 @@ void CardPagSetupDialog::MakeCardAndChain()
     m_chain = std::make_unique<CPILayerFilterCTNR>(portsSuite, controller, &m_chainDefaults);
     m_chain->AddStage(m_layer.get());
     m_chain->SetStageActive(true, m_layer.get());
-    m_view = -1;
 }
 
 void CardPagSetupDialog::FillColorationPopup()
@@ -1124,6 +1106,79 @@ void CardPagSetupDialog::MakeCards()
     }
 }
 
+CardOutputRun CardPagSetupDialog::OutputRun() const
+{
+    CardOutputRun run;
+    run.cardName = m_cardName;
+    run.autoName = m_autoName;
+    run.saveToDisk = m_saveToDisk;
+    run.folder = m_folder;
+    run.width = CardWidthPixels();
+    run.height = CardHeightPixels();
+    run.largestSide = largestSide;
+    run.useSelectedColorations = m_useSelected;
+    run.selected = selected;
+    run.nextToPlace = m_nextToPlace;
+    return run;
+}
+
+CardOutput CardPagSetupDialog::MakeOutput(std::function<void()> ended)
+{
+    CardOutputViewCalls view;
+    view.progress = [this](int32_t stringID, bool whole) {
+        ProgressBarPlusPane* bar = m_preview ? m_preview->GetProgressBar() : nullptr;
+        if (!bar)
+            return;
+        bar->SetMessageText(GetPluginString(Plugin(), stringID).c_str());
+        if (whole)
+            bar->UpdateProgress(1, 1);
+    };
+    view.confirmReplace = [this] {
+        return int32_t(AskQuestionResource(Plugin(), kReplaceQuestion, m_dialog)) == kAnswerYes;
+    };
+    view.showError = [this](int32_t stringID, int32_t code) {
+        ShowErrorAlertResourceNumber(Plugin(), stringID, code, m_dialog);
+    };
+    view.showMessage = [this](int32_t stringID) { ShowMessageAlertResource(Plugin(), stringID, m_dialog); };
+    view.placeNext = [this](size_t next) { return PlaceNextColorations(next); };
+    view.defaultName = [this] { return DefaultCardName(); };
+    view.colorMode = [this] {
+        UpdateCardColorMode();
+        return CardColorMode{m_cardSpace, m_cardMode, m_cardText};
+    };
+    view.ended = std::move(ended);
+    CardOutput output(*m_card, *m_chain, m_chainDefaults, host, std::move(view));
+    output.sourceIndex = m_sourceIndex;
+    output.resolution = resolution.resolution;
+    output.depth = m_depth;
+    return output;
+}
+
+void CardPagSetupDialog::ShowProgressBar(bool shown)
+{
+    // While it is shown the bar reports the run's progress and answers its abort test.
+    ProgressBarPlusPane* bar = m_preview ? m_preview->GetProgressBar() : nullptr;
+    if (shown) {
+        if (bar) {
+            bar->ShowProgress();
+            bar->Reset();
+            PushProgress(bar);
+            PushTestAbort(bar);
+            m_progressInstalled = true;
+        }
+        return;
+    }
+    if (m_progressInstalled) {
+        PopTestAbort();
+        PopProgress();
+        m_progressInstalled = false;
+    }
+    if (bar) {
+        bar->Reset();
+        bar->HideProgress();
+    }
+}
+
 void CardPagSetupDialog::MakeRipJobs()
 {
     if (!AskDifferentProfiles())
@@ -1134,56 +1189,19 @@ void CardPagSetupDialog::MakeRipJobs()
     std::string firstPath;
     if (host.jobPath(setting, m_cardName, firstPath) != 0)
         return;
-    const std::filesystem::path first(firstPath);
-    SheetJobRun run;
-    run.jobFolder = first.parent_path().string();
-    run.firstName = first.filename().string();
-    run.cellsPerPage = int32_t(std::max<size_t>(m_places.size(), 1));
-    run.selected = selected;
-    run.useSelectedColorations = m_useSelected;
-    run.autoName = m_autoName;
-    SheetJobCalls calls;
-    bool firstPage = true;
-    calls.placeCells = [&](const std::vector<int32_t>&) {
-        // The first page is the card as it stands; every later one takes the next run.
-        if (!firstPage)
-            m_nextToPlace = PlaceNextColorations(m_nextToPlace);
-        firstPage = false;
-    };
-    calls.exportPage = [&](const std::string& jobPath) -> int16_t {
-        UpdateCardColorMode();
-        return host.runJob(setting, jobPath, *m_card, m_cardSpace, m_cardText);
-    };
-    calls.buildDocumentName = [&](int32_t) { return DefaultCardName(); };
-    if (m_useSelected)
-        m_nextToPlace = PlaceNextColorations(0);
     // The preview group's bar shows the jobs being written and takes their progress.
-    ProgressBarPlusPane* bar = m_preview ? m_preview->GetProgressBar() : nullptr;
-    if (bar) {
-        bar->ShowProgress();
-        bar->Reset();
+    ShowProgressBar(true);
+    if (ProgressBarPlusPane* bar = m_preview ? m_preview->GetProgressBar() : nullptr)
         bar->SetMessageText(GetPluginString(Plugin(), kExporting).c_str());
-        PushProgress(bar);
-        PushTestAbort(bar);
-    }
-    const int16_t result = RunSheetJobs(run, calls);
-    if (bar) {
-        PopTestAbort();
-        PopProgress();
-        bar->Reset();
-        bar->HideProgress();
-    }
+    CardOutputRun run = OutputRun();
+    const int16_t result = MakeOutput().MakeJobs(setting, firstPath, run, m_places.size());
+    m_nextToPlace = run.nextToPlace;
+    ShowProgressBar(false);
     RefillFromFirstSelected();
     ShowCardName();
     SendZoomToCardLayer();
     if (result != 0)
-        ShowErrorAlertResourceNumber(Plugin(), kOutputFailed, result, m_dialog);
-}
-
-void CardPagSetupDialog::Progress(int32_t stringID)
-{
-    if (ProgressBarPlusPane* bar = m_preview ? m_preview->GetProgressBar() : nullptr)
-        bar->SetMessageText(GetPluginString(Plugin(), stringID).c_str());
+        ShowErrorAlertResourceNumber(Plugin(), kCardOutputFailedText, result, m_dialog);
 }
 
 void CardPagSetupDialog::SaveAndDisableItems(bool disable)
@@ -1205,204 +1223,24 @@ void CardPagSetupDialog::RestoreItems()
             sADMItem.Enable(item, m_enabled[k]);
 }
 
-int32_t CardPagSetupDialog::BeginOutput()
-{
-    m_card->SetPlaceholders(false);
-    SaveAndDisableItems(true);
-    m_outputRunning = true;
-    if (ProgressBarPlusPane* bar = m_preview ? m_preview->GetProgressBar() : nullptr) {
-        bar->ShowProgress();
-        bar->Reset();
-        // The bar reports the run's progress and answers its abort test while it lasts.
-        PushProgress(bar);
-        PushTestAbort(bar);
-        m_progressInstalled = true;
-    }
-    m_view = m_chain->AddView(nullptr, -2);
-    if (m_view < 0) {
-        m_view = -1;
-        return kNoBuffer;
-    }
-    m_generated = 0;
-    if (host.selectDocument)
-        if (const int32_t selected = host.selectDocument(m_sourceIndex); selected != 0)
-            return selected;
-    return 0;
-}
-
-void CardPagSetupDialog::EndOutput()
-{
-    if (m_progressInstalled) {
-        PopTestAbort();
-        PopProgress();
-        m_progressInstalled = false;
-    }
-    if (ProgressBarPlusPane* bar = m_preview ? m_preview->GetProgressBar() : nullptr) {
-        bar->Reset();
-        bar->HideProgress();
-    }
-    m_card->SetShowFilterItems(true);
-    m_card->SetShowEnvelopeItems(true);
-    m_card->SetPlaceholders(true);
-    if (m_view >= 0)
-        m_chain->DeleteView(m_view);
-    m_view = -1;
-    if (host.selectDocument)
-        host.selectDocument(m_sourceIndex);
-    RestoreItems();
-    m_outputRunning = false;
-}
-
 int32_t CardPagSetupDialog::RunCardOutput()
 {
-    m_madeNames.clear();
-    if (const int32_t status = BeginOutput(); status != 0) {
-        EndOutput();
-        ShowErrorAlertResourceNumber(Plugin(), kOutputFailed, status, m_dialog);
-        return status;
-    }
-    int32_t result = 0;
-    try {
-        result = GenerateCards();
-    } catch (int32_t code) {
-        result = code;
-    } catch (...) {
-        result = kAborted;
-    }
-    if (result != 0 && result != kCardReplaceDeclined && m_generated != 0) {
-        if (host.discardDocument)
-            host.discardDocument(m_generated);
-        m_generated = 0;
-    }
-    EndOutput();
-    if (result != 0 && result != kCardReplaceDeclined && result != kShown && result != kAborted)
-        ShowErrorAlertResourceNumber(Plugin(), kOutputFailed, result, m_dialog);
+    SaveAndDisableItems(true);
+    m_outputRunning = true;
+    ShowProgressBar(true);
+    // The window is usable again before a failed run's alert shows.
+    CardOutput output = MakeOutput([this] {
+        ShowProgressBar(false);
+        RestoreItems();
+        m_outputRunning = false;
+    });
+    CardOutputRun run = OutputRun();
+    const int32_t result = output.Make(run, &m_madeNames);
+    m_nextToPlace = run.nextToPlace;
     RefillFromFirstSelected();
     ShowCardName();
     SendZoomToCardLayer();
     if (wxControl* name = ItemOf(kCardName))
         sADMItem.Activate(name, 0);
     return result;
-}
-
-int32_t CardPagSetupDialog::GenerateCards()
-{
-    CardOutputRun run;
-    run.cardName = m_cardName;
-    run.autoName = m_autoName;
-    run.saveToDisk = m_saveToDisk;
-    run.folder = m_folder;
-    run.width = CardWidthPixels();
-    run.height = CardHeightPixels();
-    run.largestSide = largestSide;
-    run.useSelectedColorations = m_useSelected;
-    run.selected = selected;
-    run.nextToPlace = m_nextToPlace;
-
-    CardOutputCalls calls;
-    calls.documentOpen = [this](const std::string& name) {
-        return host.documentOpen && host.documentOpen(name);
-    };
-    calls.closeDocument = [this](const std::string& name) {
-        return host.closeDocument ? host.closeDocument(name) : 0;
-    };
-    calls.confirmReplace = [this] {
-        return int32_t(AskQuestionResource(Plugin(), kReplaceQuestion, m_dialog)) == kAnswerYes;
-    };
-    calls.makeCard = [this](const std::string& name, bool& made) { return MakeOneCard(name, made); };
-    calls.saveCard = [this](const std::string& path, bool large) {
-        const int32_t saved = host.saveDocument ? host.saveDocument(path, large) : 0;
-        if (saved == 0)
-            m_generated = 0;
-        return saved;
-    };
-    calls.discardCard = [this] {
-        if (m_generated != 0 && host.discardDocument)
-            host.discardDocument(m_generated);
-        m_generated = 0;
-    };
-    calls.placeNext = [this](size_t next) { return PlaceNextColorations(next); };
-    calls.defaultName = [this] { return DefaultCardName(); };
-    calls.selectSource = [this] { return host.selectDocument ? host.selectDocument(m_sourceIndex) : 0; };
-    const int32_t result = GenerateCardDocuments(run, calls, &m_madeNames);
-    m_nextToPlace = run.nextToPlace;
-    return result;
-}
-
-int32_t CardPagSetupDialog::RenderPass(bool pictures)
-{
-    // A fresh view for the pass: the card layer draws only tiles not yet done.
-    m_card->SetShowFilterItems(pictures);
-    m_card->SetShowEnvelopeItems(!pictures);
-    UpdateCardColorMode();
-    m_chainDefaults = PassSelection(m_cardSpace);
-    return RenderCardChainView(*m_chain, m_view, m_chainDefaults,
-                               VRect{0, 0, CardHeightPixels(), CardWidthPixels()}, m_depth);
-}
-
-int32_t CardPagSetupDialog::WritePass(bool layer)
-{
-    const auto step = [this, layer]() -> int32_t {
-        int32_t result = 0;
-        try {
-            Progress(kWriting);
-            if (ProgressBarPlusPane* bar = m_preview ? m_preview->GetProgressBar() : nullptr)
-                bar->UpdateProgress(1, 1);
-            result = WriteCardChainView(host, *m_chain, m_view,
-                                        VRect{0, 0, CardHeightPixels(), CardWidthPixels()}, layer);
-        } catch (int32_t code) {
-            result = code;
-        } catch (...) {
-            result = int32_t(0x72616266); // 'rabf'
-        }
-        if (result == 0 || result == kShown || result == kCardReplaceDeclined)
-            return result;
-        ShowErrorAlertResourceNumber(Plugin(), layer ? kLayerFailed : kOutputFailed, result, m_dialog);
-        return kShown;
-    };
-    return host.historyStep ? host.historyStep("Coloration", step) : step();
-}
-
-int32_t CardPagSetupDialog::MakeOneCard(const std::string& name, bool& made)
-{
-    made = false;
-    Progress(kDrawing);
-    if (const int32_t rendered = RenderPass(true); rendered != 0)
-        return rendered;
-
-    Progress(kMaking);
-    CardDocumentRequest request;
-    request.width = CardWidthPixels();
-    request.height = CardHeightPixels();
-    request.resolution = resolution.resolution;
-    request.space = m_cardSpace;
-    request.depth = m_depth;
-    request.name = name;
-    request.profile = m_cardMode == 7 ? std::string() : m_cardText;
-    int32_t index = 0;
-    if (host.makeDocument)
-        if (const int32_t status = host.makeDocument(request, index); status != 0)
-            return status;
-    m_generated = index;
-    made = index != 0;
-
-    if (!request.profile.empty() && request.space != 3 && host.documentProfileIs &&
-        !host.documentProfileIs(request.profile)) {
-        ShowMessageAlertResource(Plugin(), kWrongProfile, m_dialog);
-        if (host.discardDocument)
-            host.discardDocument(m_generated);
-        m_generated = 0;
-        made = false;
-        throw int32_t(0);
-    }
-    if (const int32_t written = WritePass(false); written != 0)
-        return written;
-
-    Progress(kDrawing);
-    if (const int32_t rendered = RenderPass(false); rendered != 0)
-        return rendered;
-    if (host.addLayer)
-        if (const int32_t added = host.addLayer(); added != 0)
-            return added;
-    return WritePass(true);
 }

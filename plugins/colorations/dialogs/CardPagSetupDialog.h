@@ -5,11 +5,10 @@
 // layer, named, and made as host documents left open, as files saved to disk or as jobs
 // of a RIP setting.
 //
-// Making a card runs from a 100 ms dialog timer once the preview chain is idle: the
-// card's pictures and then its envelopes are rendered through the chain into a view of
-// their own, the document and a layer are made, and each pass is written through the
-// channel-pixels helper inside a history step "Coloration". The host's side (documents,
-// history steps, jobs) comes through CardDialogHost, which the opener binds.
+// Making the cards runs from a 100 ms dialog timer once the preview chain is idle, through
+// CardOutput (CardOutput.h) over the dialog's card and chain; the dialog locks its items
+// and shows the run's progress meanwhile. The host's side (documents, history steps,
+// jobs) comes through CardDialogHost, which the opener binds.
 //
 // Ok stores the template path and the export mode; Cancel stores nothing, but cards
 // already made stay made. The inputs are copied in by the opener before Modal.
@@ -20,7 +19,7 @@
 #include "libs/utilities/CListener.h"
 #include "platform/psapi/PSTypes.h"
 #include "plugins/colorations/cards/CCard.h"
-#include "plugins/colorations/dialogs/CardOutputRun.h"
+#include "plugins/colorations/dialogs/CardOutput.h"
 
 #include <array>
 #include <cstdint>
@@ -34,7 +33,6 @@ class CLayoutFillData;
 class CPICardSelectorComponent;
 class CPILayerCard;
 class CPILayerFilterCTNR;
-class CPILayerPort;
 class CPIPreviewComponentCTNR;
 class NColoration;
 class NColorationMarked;
@@ -63,67 +61,6 @@ inline constexpr int32_t kCardExportGenerate = 0;
 inline constexpr int32_t kCardExportSaveToDisk = 1;
 inline constexpr int32_t kCardExportPrint = 2;
 inline constexpr int32_t kCardExportFirstRip = 4;
-
-// What the card's document is made with (the host's side makes it).
-struct CardDocumentRequest
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    double resolution = 72;
-    int32_t space = 0; // 0 RGB, 2 CMYK, 3 Lab
-    int32_t depth = 8;
-    std::string name;
-    std::string profile;
-};
-
-// A pass's pixels as the helper writes them: the chain's view port and its bounds; the
-// layer write carries the channel mask as transparency too.
-struct CardPixelWrite
-{
-    CPILayerPort* port = nullptr;
-    VRect bounds{};
-    uint64_t mask = 0;
-    bool layer = false;
-};
-
-// The host's side of the dialog. Calls left empty answer 0 and do nothing, so a dialog
-// without a host still opens.
-struct CardDialogHost
-{
-    // The title of the host's target document and its 1-based index ('Parm' when no
-    // open document has that title).
-    std::function<int32_t(std::string& title, int32_t& index)> sourceDocument;
-    std::function<int32_t(int32_t index)> selectDocument;
-    std::function<bool(const std::string& cardName)> documentOpen;
-    std::function<int32_t(const std::string& cardName)> closeDocument;
-    // Makes the document and makes it the target: index is its 1-based index.
-    std::function<int32_t(const CardDocumentRequest& request, int32_t& index)> makeDocument;
-    std::function<int32_t()> addLayer;
-    // Selects the document and closes it unsaved.
-    std::function<int32_t(int32_t index)> discardDocument;
-    // Saves the target document at the path (large: the large document format) and
-    // closes it.
-    std::function<int32_t(const std::string& path, bool large)> saveDocument;
-    // Whether the target document's stored profile is the named one.
-    std::function<bool(const std::string& profileName)> documentProfileIs;
-    // Runs the step inside one suspended history step of that name on the target
-    // document; the step's result.
-    std::function<int32_t(const std::string& name, const std::function<int32_t()>& step)> historyStep;
-    // The channel-pixels helper's 'Writ': 0 or its code.
-    std::function<int32_t(const CardPixelWrite& write)> writePixels;
-    // Hides (true) the optional layers of the opener, or shows again (false) those that
-    // were hidden.
-    std::function<void(bool hide)> optionalLayers;
-    // The folder chooser of the save-to-disk mode (0 with the folder set).
-    std::function<int16_t(std::string& folder)> browseFolder;
-    // One job of the card through the RIP setting at the job path: 0 or its code.
-    std::function<int16_t(NInkScheme* setting, const std::string& jobPath, CCard& card, int32_t space,
-                          const std::string& profileName)>
-        runJob;
-    // The job path of a card name through the setting (the setting's jobs folder or
-    // the save dialog): 0 or its code.
-    std::function<int16_t(NInkScheme* setting, const std::string& cardName, std::string& jobPath)> jobPath;
-};
 
 // The resolution record of the document: pixels per inch, and the size of one repeat
 // for values given in repeats.
@@ -299,15 +236,13 @@ private:
     void StoreOnOk();
     void BroadcastSizeChange();
 
-    int32_t BeginOutput();
-    int32_t GenerateCards();
-    int32_t MakeOneCard(const std::string& name, bool& made);
-    int32_t RenderPass(bool pictures);
-    int32_t WritePass(bool layer);
-    void EndOutput();
+    // The run of the card as it stands, and the output over the dialog's card and chain
+    // (ended: called when a run ends, before its alert).
+    CardOutputRun OutputRun() const;
+    CardOutput MakeOutput(std::function<void()> ended = {});
+    void ShowProgressBar(bool shown);
     void SaveAndDisableItems(bool disable);
     void RestoreItems();
-    void Progress(int32_t stringID);
     bool AskDifferentProfiles();
     NInkScheme* RipSetting(int32_t mode) const;
     void DeletePanes();
@@ -335,7 +270,6 @@ private:
     std::string m_colorationName;
     std::string m_sourceTitle;
     int32_t m_sourceIndex = 0;
-    int32_t m_generated = 0;
     int32_t m_cardMode = -1;
     int32_t m_cardSpace = 0;
     std::string m_cardText;
@@ -349,7 +283,6 @@ private:
     bool m_saveToDisk = false;
     std::string m_folder;
     void* m_selectedElement = nullptr;
-    int32_t m_view = -1;
     bool m_outputRunning = false;
     bool m_progressInstalled = false;
     wxTimer* m_lockTimer = nullptr;

@@ -1,6 +1,8 @@
 #include "plugins/colorations/dialogs/MulticolorationPagSetupDialog.h"
 
 #include "framework/cms/CStPrefColorSettings.h"
+#include "framework/cms/CStProgress.h"
+#include "framework/cms/CStTestAbort.h"
 #include "framework/colorfilters/ColorationProfiles.h"
 #include "framework/extensions/NColorationMarked.h"
 #include "framework/filters/BoundedText.h"
@@ -1313,4 +1315,118 @@ void MulticolorationPagSetupDialog::OnDestroy()
         hooks.openerLayers(false);
     m_layersHidden = false;
     CommanderDialog::OnDestroy();
+}
+
+// --- Making the sheet ------------------------------------------------------------------
+
+CardOutputRun MulticolorationPagSetupDialog::SheetPages(bool print) const
+{
+    const int32_t cells = settings.samplesH * settings.samplesV;
+    CardOutputRun run;
+    run.cardName = print ? std::string("Print") : outputFileName;
+    run.autoName = autoName && !print;
+    run.saveToDisk = settings.outputKind == 1 && !print;
+    run.folder = ColorationsPrefs::ReadText(ColorationsKeys::kColorationFolderPath, "");
+    int32_t width = 0, height = 0;
+    SheetPagePixels(settings, width, height);
+    run.width = width;
+    run.height = height;
+    run.useSelectedColorations = useSelectedColorations;
+    run.selected.assign(selectedColorations.begin(), selectedColorations.end());
+    run.nextToPlace = size_t(std::max(cells, 1));
+    return run;
+}
+
+SheetRunViewCalls MulticolorationPagSetupDialog::SheetView(std::function<void()> ended)
+{
+    SheetRunViewCalls view;
+    view.progress = [this](int32_t stringID, bool whole) {
+        ProgressBarPlusPane* bar = previewGroup ? previewGroup->GetProgressBar() : nullptr;
+        if (!bar)
+            return;
+        bar->SetMessageText(GetPluginString(sADMDialog.GetPluginRef(m_dialog), stringID).c_str());
+        if (whole)
+            bar->UpdateProgress(1, 1);
+    };
+    view.askReplace = hooks.askReplace;
+    view.errorAlert = hooks.errorAlert;
+    view.showMessage = [this](int32_t stringID) {
+        ShowMessageAlertResource(sADMDialog.GetPluginRef(m_dialog), stringID, m_dialog);
+    };
+    const int32_t cells = settings.samplesH * settings.samplesV;
+    view.placeNext = [this, cells](size_t next) {
+        for (int32_t i = 0; i < cells; ++i) {
+            const size_t at = next + size_t(i);
+            const int32_t coloration = at < selectedColorations.size() ? selectedColorations[at] : -1;
+            if (size_t(i) < layout->cellColorations.size())
+                layout->cellColorations[size_t(i)] = coloration;
+            sheetCard->SetCellColoration(i, coloration);
+        }
+        if (settings.multicoloration)
+            ++pageCounter;
+        return next + size_t(cells);
+    };
+    view.defaultName = [this] {
+        BuildDocumentName();
+        return outputFileName;
+    };
+    view.colorMode = [this] {
+        UpdateOutputMode();
+        return CardColorMode{cardLayer->GetOutputColorType(), outputMode, profileName};
+    };
+    view.printPage = hooks.printPage;
+    view.ended = std::move(ended);
+    return view;
+}
+
+int32_t MulticolorationPagSetupDialog::RunGeneration(bool print)
+{
+    // Preparation. A rebuild of the cells waits while the run lasts (its timer asks again).
+    m_running = true;
+    DisableBusyItems(true);
+    ProgressBarPlusPane* bar = previewGroup ? previewGroup->GetProgressBar() : nullptr;
+    if (bar) {
+        bar->ShowProgress();
+        bar->Reset();
+        PushProgress(bar);
+        PushTestAbort(bar);
+    }
+    // The pages place their colorations into the cells: the cells' own are put back and
+    // the preview follows again once the run ends, whatever it gave.
+    const std::vector<int32_t> saved = layout->cellColorations;
+    PreviewPane* pane = previewGroup ? previewGroup->GetPreviewPane() : nullptr;
+    const bool wasListening = pane ? pane->listening : false;
+    if (pane)
+        pane->listening = false;
+    MulticolorationSheetRun run(sheetCard->Card(), *filterChain, host, SheetView([&] {
+                                    layout->cellColorations = saved;
+                                    if (pane)
+                                        pane->listening = wasListening;
+                                    if (bar) {
+                                        PopTestAbort();
+                                        PopProgress();
+                                        bar->Reset();
+                                        bar->HideProgress();
+                                    }
+                                    RestoreBusyItems();
+                                    m_running = false;
+                                }));
+    run.sourceIndex = sourceDocument;
+    SheetPagePixels(settings, run.page.width, run.page.height);
+    run.page.ppi = settings.resUnits == 1 ? settings.resolution * 2.54 : settings.resolution;
+    run.page.depth = extras.outputDepth;
+    run.page.samples = settings.exportSamples;
+    CardOutputRun pages = SheetPages(print);
+    const int32_t result = run.Make(print, pages, &madeNames);
+
+    if (useSelectedColorations)
+        for (size_t i = 0; i < layout->cellColorations.size(); ++i)
+            sheetCard->SetCellColoration(int32_t(i), layout->cellColorations[i]);
+    UpdateOutputMode();
+    ShowName();
+    RefreshPreview();
+    if (wxControl* name = sADMDialog.GetItem(m_dialog, kName))
+        sADMItem.Activate(name, 0);
+    lastResult = result;
+    return result;
 }

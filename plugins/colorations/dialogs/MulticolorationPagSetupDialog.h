@@ -18,10 +18,11 @@
 #include "libs/adm/ADMRecords.h"
 #include "libs/utilities/CBroadcaster.h"
 #include "libs/utilities/CListener.h"
-#include "plugins/colorations/dialogs/CardPagSetupDialog.h"
+#include "plugins/colorations/dialogs/CardOutput.h"
 #include "plugins/colorations/dialogs/MulticolorationOutputChoices.h"
 #include "plugins/colorations/dialogs/MulticolorationSheetCard.h"
 #include "plugins/colorations/dialogs/MulticolorationSheetLayout.h"
+#include "plugins/colorations/dialogs/MulticolorationSheetRun.h"
 #include "plugins/colorations/dialogs/MulticolorationSheetSettings.h"
 
 #include <array>
@@ -112,11 +113,6 @@ struct SheetDialogHooks
     // later pages reuse it): 0 or the host's code.
     std::function<int32_t(bool first, double ppi)> printPage;
 };
-
-// A sheet's page in whole pixels: its sizes at the record's resolution in pixels per inch,
-// the repeats unit against the source document's width and height, exchanged when
-// horizontal (after the conversion); 0 for a side that is not a positive finite size.
-void SheetPagePixels(const MulticolorationSheetSettings& settings, int32_t& width, int32_t& height);
 
 // The automatic name of a sheet: the title without its last extension, "_", then "M" for
 // a multicoloration sheet, else the first cell's coloration name or "C" without one; "M"
@@ -210,18 +206,12 @@ public:
     virtual void BuildDocumentName();
     // The rebuild timer's work (also what a test runs instead of waiting for it).
     void Rebuild();
-    // The run the generation timer starts: prepares the dialog (busy, progress shown),
-    // GenerateSheets, closes a failed page's document, restores the dialog on every road
-    // and reports a failure with 16001 (not a declined replace, nor what was shown
-    // already). Its result.
+    // The run the generation timer starts: the dialog made busy with the progress shown,
+    // the pages made by MulticolorationSheetRun (one document per page; 20304: a replace
+    // declined), the dialog restored and the cells' colorations put back on every road,
+    // a failure reported with 16001 (not a declined replace, nor what was shown already).
+    // Its result.
     int32_t RunGeneration(bool print);
-    // One document per page (20304: a replace declined); the cells' colorations are put
-    // back afterwards, whatever the result.
-    int32_t GenerateSheets(bool print);
-    // The two writes of a page inside its history step: the sheet onto the document,
-    // the samples onto their layer. A failure is shown (16001 or 16005) and answers -1.
-    static int32_t WriteSheetCallback(MulticolorationPagSetupDialog* dialog);
-    static int32_t WriteSamplesCallback(MulticolorationPagSetupDialog* dialog);
     bool IsGenerationPending() const { return m_runTimer != nullptr; }
 
     // Given by the opener.
@@ -304,10 +294,10 @@ private:
     void CheckSizeChange();
     bool HasRipEntries() const;
     bool OptionsAllowBackground() const;
-    void Progress(int32_t stringID);
-    int32_t RenderPass(bool samples);
-    int32_t WritePass(bool samples);
-    int32_t MakeOnePage(const std::string& name, bool print, bool& made);
+    // The pages of a run as the dialog stands (print: every page printed from one
+    // document), and what the user sees of it (ended: called when it ends).
+    CardOutputRun SheetPages(bool print) const;
+    SheetRunViewCalls SheetView(std::function<void()> ended);
     int32_t FindTargetDocument();
     double Reference(bool across) const;
 
@@ -324,10 +314,6 @@ private:
     wxTimer* m_runTimer = nullptr;
     bool m_print = false;
     bool m_running = false;
-    int32_t m_outputDocument = 0;
-    int32_t m_view = -1;
-    int32_t m_pageWidth = 0;
-    int32_t m_pageHeight = 0;
     bool m_layersHidden = false;
     std::vector<bool> m_busyStates;
     // The samples cells' marked colorations, by coloration index (owned by the layout).
