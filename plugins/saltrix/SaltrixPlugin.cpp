@@ -2,6 +2,7 @@
 
 #include "framework/host/TargetHistoryRun.h"
 #include "framework/host/docport/HostSuites.h"
+#include "libs/utilities/StatusCheck.h"
 #include "plugins/saltrix/SaltrixRun.h"
 
 #include <new>
@@ -83,18 +84,18 @@ SPErr SaltrixPlugin::DoItHistoryProc(void* data)
 {
     try {
         if (!data)
-            throw kSaltrixResultParameter;
+            tvrk::ThrowStatus(kSaltrixResultParameter, "the history step has no plug-in");
         g_historyResult = static_cast<SaltrixPlugin*>(data)->m_run->Execute();
     } catch (SaltrixPlugin* raised) {
         g_historyResult = raised ? raised->m_result : kSaltrixResultParameter;
-    } catch (int32_t code) {
-        g_historyResult = code;
     } catch (uint32_t code) {
+        // A host suite that is missing: its code is the answer.
         g_historyResult = static_cast<int32_t>(code);
     } catch (int16_t code) {
         g_historyResult = code;
     } catch (...) {
-        g_historyResult = kSaltrixResultUnknownError;
+        g_historyResult = tvrk::StatusOfCurrentFailure("trapping command", kSaltrixResultUnknownError,
+                                                       kSaltrixResultCancelled);
     }
     return g_historyResult;
 }
