@@ -197,8 +197,11 @@ void OndavelPlugin::ReadDocumentRepeat()
     CheckStatus(TvrkRdWrRsrcCaller::ReadRepeatInfo(&m_document.repeat, int32_t(info.width),
                                                    int32_t(info.height), kMaximumSize, true,
                                                    &m_document.repeatFound));
-    CheckStatus(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&m_document.display, info.resolution,
-                                                      uint32_t(info.mode), true));
+    const int32_t display = TvrkRdWrRsrcCaller::ReadRepeatDisplay(&m_document.display, info.resolution,
+                                                                  uint32_t(info.mode), true);
+    if (display == kParameterError)
+        ThrowStatus(display, "the document's colour mode has no space for the repeat display's guide colour");
+    CheckStatus(display);
     CheckStatus(TvrkRdWrRsrcCaller::ReadRapL(m_document.autoRapport));
 }
 
