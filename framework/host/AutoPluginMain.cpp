@@ -1,10 +1,10 @@
 #include "framework/host/AutoPluginMain.h"
 
 #include "framework/host/AutomationWXPlugin.h"
-#include "framework/host/ShellFailureReport.h"
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/module/HostErrors.h"
+#include "framework/host/module/ModuleFailureReport.h"
 #include "framework/host/module/ShellToolkitScope.h"
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
@@ -122,7 +122,7 @@ SPErr AutoPluginMain(const char* caller, const char* selector, void* message)
     if (!m || !caller || !selector)
         return psapi::kErrPARM;
     sSPBasic = m->d.basic;
-    const ShellFailureReport report;
+    const ModuleFailureReport report;
     SPErr result = psapi::kNoErr;
     bool tearDown = false;
     try {

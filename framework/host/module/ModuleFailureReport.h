@@ -10,13 +10,13 @@
 #include <optional>
 #include <string>
 
-class ShellFailureReport : public NErrorHandler
+class ModuleFailureReport : public NErrorHandler
 {
 public:
-    ShellFailureReport();
-    ~ShellFailureReport() override;
-    ShellFailureReport(const ShellFailureReport&) = delete;
-    ShellFailureReport& operator=(const ShellFailureReport&) = delete;
+    ModuleFailureReport();
+    ~ModuleFailureReport() override;
+    ModuleFailureReport(const ModuleFailureReport&) = delete;
+    ModuleFailureReport& operator=(const ModuleFailureReport&) = delete;
 
     void OnException() override;
     void OnException(const NException& e) override;

@@ -1,4 +1,4 @@
-#include "framework/host/ShellFailureReport.h"
+#include "framework/host/module/ModuleFailureReport.h"
 
 #include "libs/utilities/NException.h"
 
@@ -15,7 +15,7 @@ thread_local int t_depth = 0;
 
 } // namespace
 
-ShellFailureReport::ShellFailureReport()
+ModuleFailureReport::ModuleFailureReport()
 {
     if (t_depth++ != 0)
         return;
@@ -25,7 +25,7 @@ ShellFailureReport::ShellFailureReport()
         m_previous = NErrorHandler::Set(this);
 }
 
-ShellFailureReport::~ShellFailureReport()
+ModuleFailureReport::~ModuleFailureReport()
 {
     --t_depth;
     if (m_previous)
@@ -33,17 +33,17 @@ ShellFailureReport::~ShellFailureReport()
     m_listener.reset();
 }
 
-void ShellFailureReport::OnException()
+void ModuleFailureReport::OnException()
 {
     Tell("unknown exception");
 }
 
-void ShellFailureReport::OnException(const NException& e)
+void ModuleFailureReport::OnException(const NException& e)
 {
     Tell(e.GetDisplayText());
 }
 
-void ShellFailureReport::OnException(const std::exception& e)
+void ModuleFailureReport::OnException(const std::exception& e)
 {
     // The same text a boundary gives the failure.
     if (const auto* poco = dynamic_cast<const Poco::Exception*>(&e))
@@ -54,7 +54,7 @@ void ShellFailureReport::OnException(const std::exception& e)
         Tell(e.what());
 }
 
-void ShellFailureReport::Hear(const std::string& text)
+void ModuleFailureReport::Hear(const std::string& text)
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     m_lastHeard = text;
@@ -63,7 +63,7 @@ void ShellFailureReport::Hear(const std::string& text)
 
 // A failure caught at a boundary is heard with its place first and then handed to the
 // handler: it was told. One handed to the handler directly is told here.
-void ShellFailureReport::Tell(const std::string& reason)
+void ModuleFailureReport::Tell(const std::string& reason)
 {
     {
         const std::lock_guard<std::mutex> lock(m_lock);
