@@ -51,6 +51,6 @@ int32_t WriteCardChainView(const CardDialogHost& host, CPILayerFilterCTNR& chain
     write.mask = InheritMask;
     write.layer = layer;
     if (!write.port)
-        throw int32_t(kNoView);
+        return kNoView;
     return host.writePixels ? host.writePixels(write) : 0;
 }

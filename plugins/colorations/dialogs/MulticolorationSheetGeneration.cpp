@@ -15,6 +15,7 @@
 #include "framework/panes/PreviewPane.h"
 #include "framework/panes/ProgressBarPlusPane.h"
 #include "libs/geometric/LengthUnits.h"
+#include "libs/utilities/StatusCheck.h"
 #include "plugins/colorations/core/CPILayerCard.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
@@ -38,6 +39,11 @@ constexpr int32_t kDrawingText = 16902;
 constexpr int32_t kWritingText = 16903;
 constexpr int32_t kMakingText = 16906;
 constexpr char kHistoryName[] = "Multicoloration";
+
+// Ends the generation after a refusal the user was shown (a document in the wrong profile).
+struct GenerationRefused
+{
+};
 
 } // namespace
 
@@ -85,10 +91,9 @@ int32_t MulticolorationPagSetupDialog::WritePass(bool samples)
         // The samples' layer takes the channels' mask as its transparency too: that one
         // argument is all the two writes differ in.
         result = WriteCardChainView(host, *filterChain, m_view, VRect{0, 0, height, width}, samples);
-    } catch (int32_t code) {
-        result = code;
     } catch (...) {
-        result = kUnknownWriteFailure;
+        result = tvrk::StatusOfCurrentFailure("MulticolorationPagSetupDialog::WritePass",
+                                              kUnknownWriteFailure, kUnknownFailure);
     }
     if (result == 0 || result == kNothingToReport || result == kCardReplaceDeclined)
         return result;
@@ -135,7 +140,7 @@ int32_t MulticolorationPagSetupDialog::MakeOnePage(const std::string& name, bool
                 host.discardDocument(m_outputDocument);
             m_outputDocument = 0;
             made = false;
-            throw int32_t(0);
+            throw GenerationRefused{};
         }
     } else if (host.selectDocument) {
         if (const int32_t selected = host.selectDocument(m_outputDocument); selected != 0)
@@ -230,8 +235,8 @@ int32_t MulticolorationPagSetupDialog::GenerateSheets(bool print)
     int32_t result = 0;
     try {
         result = GenerateCardDocuments(run, calls, &madeNames);
-    } catch (int32_t code) {
-        result = code;
+    } catch (const GenerationRefused&) {
+        result = 0;
     }
     if (print && m_outputDocument != 0) {
         // The one document every page was printed from goes without being saved.
@@ -279,6 +284,7 @@ int32_t MulticolorationPagSetupDialog::RunGeneration(bool print)
         try {
             result = GenerateSheets(print);
         } catch (...) {
+            tvrk::TellCurrentFailure("MulticolorationPagSetupDialog::RunGeneration");
             result = kUnknownFailure;
         }
         if (result != 0 && result != kCardReplaceDeclined && m_outputDocument != 0) {
