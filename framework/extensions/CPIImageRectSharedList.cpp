@@ -1,6 +1,7 @@
 #include "framework/extensions/CPIImageRectSharedList.h"
 
 #include "framework/extensions/SelectionPlanes.h"
+#include "libs/utilities/Boundary.h"
 
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
@@ -198,6 +199,7 @@ int16_t CPIImageRectShared::Render(const PSChannelPortsSuite3* suite, CNewDataCo
         record = m_record;
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("CPIImageRectShared::Render");
         return kNoMemory;
     }
 }
@@ -242,6 +244,7 @@ int16_t CPIImageRectSharedList::Acquire(const CPIImageRectKey& key)
             m_entries.push_back(std::make_unique<CPIImageRectShared>(key));
             entry = m_entries.back().get();
         } catch (...) {
+            tvrk::TellCurrentFailure("CPIImageRectSharedList::Acquire");
             return kNoMemory;
         }
     }

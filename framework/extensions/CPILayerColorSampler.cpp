@@ -7,6 +7,7 @@
 #include "framework/host/stages/TextureSlotRender.h"
 #include "libs/color/MixMethods.h"
 #include "libs/geometric/CheckedScaling.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NFile.h"
 
 #include <cstring>
@@ -293,6 +294,7 @@ int16_t CPILayerColorSampler::ApplyParameters(const ChannelSelection& defaults, 
             table = nullptr;
         return status;
     } catch (...) {
+        tvrk::TellCurrentFailure("CPILayerColorSampler::ApplyParameters");
         return -108;
     }
 }
@@ -345,6 +347,7 @@ int16_t CPILayerColorSampler::PrepareTextureItem(const CColorationItem* item, Sa
         slot.ready = 1;
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("CPILayerColorSampler::PrepareTextureItem");
         return -108;
     }
 }
@@ -369,6 +372,7 @@ int16_t CPILayerColorSampler::Finish(int32_t)
         }
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("CPILayerColorSampler::Finish");
         return -108;
     }
 }

@@ -1,5 +1,6 @@
 #include "framework/extensions/CPIVipsFileSharedList.h"
 
+#include "libs/utilities/Boundary.h"
 #include "platform/vips/jovVips.h"
 
 #include "framework/host/helpers/RepeatInfo.h"
@@ -205,6 +206,7 @@ int16_t CPIVipsFileShared::Load()
         delete image;
         return e.Status() != 0 ? e.Status() : kNoMemory;
     } catch (...) {
+        tvrk::TellCurrentFailure("CPIVipsFileShared::Load");
         delete image;
         return kNoMemory;
     }
@@ -270,6 +272,7 @@ int16_t CPIVipsFileSharedList::Open(const NPath& path)
             entry = made.get();
             m_entries.push_back(std::move(made));
         } catch (...) {
+            tvrk::TellCurrentFailure("CPIVipsFileSharedList::Open");
             return kNoMemory;
         }
     }

@@ -6,6 +6,7 @@
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/geometric/TImageRect.h"
 #include "libs/geometric/TileGrid.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/cmm/jovCMM.h"
 #include "platform/vips/jovVips.h"
@@ -248,6 +249,7 @@ int16_t CVipsLayerPort::OpenImage(const char* path, JovVImage** image, const cha
     } catch (const JovVipsError& e) {
         return StatusOf(e);
     } catch (...) {
+        tvrk::TellCurrentFailure("CVipsLayerPort::OpenImage");
         return -1;
     }
 }
@@ -295,6 +297,7 @@ int16_t CVipsLayerPort::CloseImage(JovVImage** image)
     } catch (const JovVipsError& e) {
         return StatusOf(e);
     } catch (...) {
+        tvrk::TellCurrentFailure("CVipsLayerPort::CloseImage");
         return -1;
     }
 }
@@ -342,6 +345,7 @@ int16_t CVipsLayerPort::WriteFile(const char* path, CPILayerPort* port, int32_t 
         } catch (const JovVipsError& e) {
             status = StatusOf(e);
         } catch (...) {
+            tvrk::TellCurrentFailure("CVipsLayerPort::WriteFile");
             status = -1;
         }
     }
@@ -423,6 +427,7 @@ int16_t CVipsLayerPort::Read(JovVImage& image, CPILayerPort* port, int32_t* hRes
     } catch (const JovVipsError& e) {
         return StatusOf(e);
     } catch (...) {
+        tvrk::TellCurrentFailure("CVipsLayerPort::Read");
         return -1;
     }
 }
@@ -536,6 +541,7 @@ int16_t CVipsLayerPort::CopyImageToPort(CPILayerPort* port, JovVImage* image, in
     } catch (const JovVipsError& e) {
         return StatusOf(e);
     } catch (...) {
+        tvrk::TellCurrentFailure("CVipsLayerPort::CopyImageToPort");
         return kTransferFault;
     }
 }
@@ -578,6 +584,7 @@ int16_t CVipsLayerPort::Write(JovVImage& image, CPILayerPort* port, int32_t hRes
     } catch (const JovVipsError& e) {
         return StatusOf(e);
     } catch (...) {
+        tvrk::TellCurrentFailure("CVipsLayerPort::Write");
         return -1;
     }
 }
@@ -616,6 +623,7 @@ int16_t CVipsLayerPort::CopyPortToImage(JovVImage* image, CPILayerPort* port, in
     } catch (const JovVipsError& e) {
         return StatusOf(e);
     } catch (...) {
+        tvrk::TellCurrentFailure("CVipsLayerPort::CopyPortToImage");
         return kTransferFault;
     }
 }

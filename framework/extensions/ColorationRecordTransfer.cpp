@@ -472,8 +472,7 @@ int16_t ReadColorationItem(NColorationItem& target, CDataContainer& container, i
             try {
                 CopyFromSource(target, *source, *coloration, preserve);
                 return 0;
-            } catch (...) {
-                // Whatever the copy threw, the container's other entries serve.
+            } catch (...) { // Whatever the copy threw, the container's other entries serve.
             }
         }
     if (const auto path = Entry(container, Tag("path"), kPathField)) {

@@ -59,8 +59,7 @@ int32_t ReadDocumentColorations(NColorations& set, const std::string& rgbProfile
         NXML xml;
         try {
             status = TvrkRdWrRsrcCaller::ReadStreamResource(xml, FourCC("XCM "));
-        } catch (...) {
-            // Text that is no XML gives no colorations; the binary resources serve.
+        } catch (...) { // Text that is no XML gives no colorations; the binary resources serve.
             status = 0;
             xml = NXML();
         }

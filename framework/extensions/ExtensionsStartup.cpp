@@ -4,6 +4,7 @@
 #include "framework/extensions/CPIVipsFileSharedList.h"
 #include "framework/extensions/HostSuiteWrappers.h"
 #include "framework/host/stages/SharedLists.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/vips/jovVips.h"
 
@@ -63,6 +64,7 @@ int16_t StartExtensions(const PSChannelPortsSuite3* suite, CNewDataController* c
         SetSharedLists(made->files.get(), made->cache.get());
         g_extensions = std::move(made);
     } catch (...) {
+        tvrk::TellCurrentFailure("StartExtensions");
         jov_vips_terminate();
         return -108;
     }

@@ -4,6 +4,7 @@
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/module/HostErrors.h"
+#include "framework/host/module/ModuleFailureReport.h"
 #include "framework/host/module/ShellToolkitScope.h"
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
@@ -73,7 +74,9 @@ void TearDown(PSActionsPlugInMessage* m)
     gToolkitStopped = 1;
 }
 
-SPErr Run(const char* caller, const char* selector, PSActionsPlugInMessage* m)
+// A failure of the plug-in's own dispatch is answered in `dispatched`, so that the entry
+// still tears down after a failed "Unload" or "Reload".
+SPErr Run(const char* caller, const char* selector, PSActionsPlugInMessage* m, SPErr& dispatched)
 {
     AutomationWXPlugin* plugin = nullptr;
     if (!m->d.globals) {
@@ -94,8 +97,9 @@ SPErr Run(const char* caller, const char* selector, PSActionsPlugInMessage* m)
     }
     {
         ShellToolkitScope scope(plugin, plugin->Resources(), plugin->Translations(), plugin->CLocale());
-        if (const SPErr result = plugin->Dispatch(caller, selector, m))
-            throw static_cast<uint32_t>(result);
+        dispatched = plugin->Dispatch(caller, selector, m);
+        if (dispatched != psapi::kNoErr)
+            return psapi::kNoErr;
     }
     if (Is(caller, kSPAccessCaller) && Is(selector, kSPAccessUnloadSelector))
         TearDown(m);
@@ -118,10 +122,15 @@ SPErr AutoPluginMain(const char* caller, const char* selector, void* message)
     if (!m || !caller || !selector)
         return psapi::kErrPARM;
     sSPBasic = m->d.basic;
+    const ModuleFailureReport report;
     SPErr result = psapi::kNoErr;
     bool tearDown = false;
     try {
-        return Run(caller, selector, m);
+        SPErr dispatched = psapi::kNoErr;
+        const SPErr entered = Run(caller, selector, m, dispatched);
+        if (dispatched == psapi::kNoErr)
+            return entered;
+        result = dispatched;
     } catch (AutomationWXPlugin* raised) {
         result = raised ? raised->LastError() : psapi::kErrPARM;
         tearDown = true;
@@ -132,6 +141,7 @@ SPErr AutoPluginMain(const char* caller, const char* selector, void* message)
     } catch (int16_t number) {
         result = HostCodeFromErrorNumber(number);
     } catch (const NException& e) {
+        tvrk::TellCurrentFailure("plug-in entry");
         result = FromNumber(e.GetCode());
     } catch (...) {
         tvrk::LogBoundaryReason(tvrk::ReasonOf(std::current_exception(), "plug-in entry"));

@@ -3,6 +3,7 @@
 #include "framework/cms/CStPrefFileXML.h"
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/docport/HostSuites.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
 #include "platform/base/Utf.h"
@@ -31,8 +32,7 @@ void MakeFolder(const std::string& path)
 {
     try {
         NFile(NPath(path)).CreateDirectories();
-    } catch (...) {
-        // The save that follows fails on its own and is not an error either.
+    } catch (...) { // The save that follows fails on its own and is not an error either.
     }
 }
 
@@ -112,6 +112,7 @@ std::unique_ptr<CStPrefFileXML> OpenPluginPreferences(const std::string& product
                 NFile(parent.MakeParent()).CreateDirectories();
                 NFile(legacyPath).CopyTo(NString(path.GetStdString()));
             } catch (...) {
+                tvrk::TellCurrentFailure("OpenPluginPreferences");
                 // Without the copy the preferences start empty: every key reads as absent.
             }
         }

@@ -9,6 +9,7 @@
 #include "libs/geometric/CDummyBuffer.h"
 #include "libs/geometric/LengthUnits.h"
 #include "libs/geometric/PixelRects.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/gui/NDrawer.h"
 #include "libs/utilities/gui/NOffscreen.h"
 
@@ -608,6 +609,7 @@ int16_t CLayoutFilterRectItem::ReadViewPixels(const VRect& rect, const VRect& ta
     } catch (int16_t code) {
         return code;
     } catch (...) {
+        tvrk::TellCurrentFailure("CLayoutFilterRectItem::ReadViewPixels");
         return -108;
     }
 }
@@ -722,6 +724,7 @@ void CLayoutFilterRectItem::Draw(NDrawer* drawer, double scale)
                          box.left + m_centerH + (m_sourceRect.right - m_sourceRect.left)};
         DrawViewPixels(drawer, *port, page);
     } catch (...) {
+        tvrk::TellCurrentFailure("CLayoutFilterRectItem::Draw");
         // Drawing never reports: the picture is left out.
     }
 }
@@ -772,6 +775,7 @@ int16_t CLayoutFilterRectItem::RenderToOutput(const LayoutRenderPass& pass)
     } catch (int16_t code) {
         return code;
     } catch (...) {
+        tvrk::TellCurrentFailure("CLayoutFilterRectItem::RenderToOutput");
         return -108;
     }
 }

@@ -1,5 +1,6 @@
 #include "framework/layout/CLayoutSharedImageController.h"
 
+#include "libs/utilities/Boundary.h"
 #include "platform/base/ScopeGuard.h"
 
 #include "framework/cms/ColorDrawing.h"
@@ -80,6 +81,7 @@ void CLayoutSharedImageController::Draw(NDrawer* drawer, const Rect16& rect, dou
     try {
         DrawShared(drawer, rect, scale);
     } catch (...) {
+        tvrk::TellCurrentFailure("CLayoutSharedImageController::Draw");
     }
 }
 

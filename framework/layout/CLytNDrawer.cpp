@@ -2,6 +2,7 @@
 
 #include "framework/layout/CLayoutElement.h"
 #include "libs/geometric/TileGrid.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/gui/NDrawer.h"
 #include "libs/utilities/gui/NOffscreen.h"
 
@@ -49,6 +50,7 @@ int32_t CLytNDrawer::Render(const VRect& rect, const void* params, const NRGBCol
         m_image->ReleaseDrawer(drawer);
         return result;
     } catch (...) {
+        tvrk::TellCurrentFailure("CLytNDrawer::Render");
         return -108;
     }
 }
@@ -61,6 +63,7 @@ int32_t CLytNDrawer::DrawToPort(int16_t h, int16_t v, NDrawer* target)
         target->DrawOffscreen(m_image, NDrawerPoint{v, h});
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("CLytNDrawer::DrawToPort");
         return -108;
     }
 }

@@ -3,6 +3,7 @@
 #include "framework/cms/CurrentPort.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/adm/jovADMImageSuite2.h"
+#include "libs/utilities/Boundary.h"
 
 CPIDrawerGW::~CPIDrawerGW()
 {
@@ -46,6 +47,7 @@ int16_t CPIDrawerGW::Render(const VRect& rect, const void* params, const _t_ADMR
         images.EndADMDrawer(m_image);
         return result;
     } catch (...) {
+        tvrk::TellCurrentFailure("CPIDrawerGW::Render");
         return -108;
     }
 }

@@ -4,6 +4,7 @@
 #include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/adm/jovADMImageSuite2.h"
 #include "libs/geometric/ZoomSteps.h"
+#include "libs/utilities/Boundary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -182,6 +183,7 @@ int16_t CPIDrawerSwapGW::RenderAll(const VRect& source, const VRect& view, const
         SwapImages();
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("CPIDrawerSwapGW::RenderAll");
         return -108;
     }
 }
@@ -214,6 +216,7 @@ int16_t CPIDrawerSwapGW::BeginRender(const VRect& source, const VRect& view, con
         SwapImages();
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("CPIDrawerSwapGW::BeginRender");
         return -108;
     }
 }
@@ -275,6 +278,7 @@ int16_t CPIDrawerSwapGW::RenderNextPart(VRect& tileSourceOut, VRect& tileViewOut
         doneOut = m_done;
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("CPIDrawerSwapGW::RenderNextPart");
         doneOut = m_done;
         return -108;
     }

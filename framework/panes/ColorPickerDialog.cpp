@@ -22,6 +22,7 @@
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NLog.h"
 #include "libs/utilities/NString.h"
 
@@ -344,8 +345,7 @@ bool ColorPickerDialog::HexTextToRGB8(const char* text, uint8_t rgb[3])
     try {
         if (hex.HexToBytes(parsed, 3) != 0)
             return false;
-    } catch (...) {
-        // Pasted text that is no hexadecimal number.
+    } catch (...) { // Pasted text that is no hexadecimal number.
         return false;
     }
     std::memcpy(rgb, parsed, 3);
@@ -910,6 +910,7 @@ int ColorPickerDialog::DevicePollingProc(wxDialog* dialog, wxTimer*)
         if (StSpectrometerPoll() != 0)
             self->ReadDeviceColor(true);
     } catch (...) {
+        tvrk::TellCurrentFailure("ColorPickerDialog::DevicePollingProc");
         self->StopDevicePolling();
     }
     self->m_pollingBusy = false;

@@ -6,6 +6,7 @@
 #include "framework/panes/FramePaneDD.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/CDataContainer.h"
 
 #include <algorithm>
@@ -233,6 +234,7 @@ bool DragAndDropADMPane::DragStep(wxControl* item)
         try {
             pane->HitTest(cursor);
         } catch (...) {
+            tvrk::TellCurrentFailure("DragAndDropADMPane::DragStep");
             // The step ends with the target as far as it was reached.
         }
     }

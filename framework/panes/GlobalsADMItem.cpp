@@ -3,6 +3,7 @@
 #include "framework/host/docport/InterfaceBrightness.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "libs/geometric/display/DisplayQueries.h"
+#include "libs/utilities/Boundary.h"
 
 #include <cstring>
 #include <wx/control.h>
@@ -62,7 +63,7 @@ int32_t ModeOfHost()
     try {
         if (PSGetInterfaceBrightness(name, sizeof name) != 0)
             return 0;
-    } catch (...) {
+    } catch (...) { // a host that cannot be asked has no mode: 0 is the answer
         return 0;
     }
     name[sizeof name - 1] = '\0';

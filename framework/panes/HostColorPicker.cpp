@@ -1,6 +1,7 @@
 #include "framework/panes/HostColorPicker.h"
 
 #include "framework/host/docport/HostSuites.h"
+#include "libs/utilities/Boundary.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <cstring>
@@ -89,6 +90,7 @@ template <typename Run> int32_t Guarded(Run run)
     try {
         return run();
     } catch (...) {
+        tvrk::TellCurrentFailure("host colour picker");
         return -1;
     }
 }

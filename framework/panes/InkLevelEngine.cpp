@@ -1,6 +1,7 @@
 #include "framework/panes/InkLevelEngine.h"
 
 #include "framework/recipe/CChromuxManager.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NPath.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ InkLevelEngine::InkLevelEngine(int32_t kind, const char* text1, const char* text
             const std::u16string destination = PathText(text2);
             m_transform = cmxCreateTransformW(source.c_str(), destination.c_str());
         } catch (...) {
+            tvrk::TellCurrentFailure("InkLevelEngine");
             m_transform = nullptr;
         }
     }

@@ -13,6 +13,7 @@
 #include "libs/adm/jovADMTrackerSuite.h"
 #include "libs/geometric/CheckedScaling.h"
 #include "libs/geometric/ZoomSteps.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NLog.h"
 
 #include <algorithm>
@@ -947,6 +948,7 @@ int32_t PreviewPane::ImmediateStep()
             CloseWindowDrawer();
         }
     } catch (...) {
+        tvrk::TellCurrentFailure("PreviewPane::ImmediateStep");
         listening = true;
     }
     m_busy = false;
@@ -986,6 +988,7 @@ int32_t PreviewPane::DeferredStep()
             }
         }
     } catch (...) {
+        tvrk::TellCurrentFailure("PreviewPane::DeferredStep");
     }
     m_busy = false;
     return 1;
@@ -1039,6 +1042,7 @@ void PreviewPane::Draw(NDrawer* drawer)
         UpdateLayerPreview();
         DrawPreview(drawer);
     } catch (...) {
+        tvrk::TellCurrentFailure("PreviewPane::Draw");
     }
     m_drawing = false;
 }

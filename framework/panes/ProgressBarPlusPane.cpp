@@ -7,6 +7,7 @@
 #include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
+#include "libs/utilities/Boundary.h"
 #include "platform/base/Utf.h"
 
 #include <cstring>
@@ -73,6 +74,7 @@ void ProgressBarPlusPane::Draw(NDrawer* drawer)
                     m_shownEstimate = RemainingTimeText(m_current, m_total, elapsed);
             }
         } catch (...) {
+            tvrk::TellCurrentFailure("ProgressBarPlusPane::Draw");
             m_shownEstimate.clear();
         }
         if (!m_shownEstimate.empty())

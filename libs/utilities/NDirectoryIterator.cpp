@@ -4,6 +4,7 @@
 #include <Poco/DirectoryIterator.h>
 #include <Poco/Path.h>
 
+#include <cerrno>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
@@ -69,6 +70,12 @@ int NDirectoryIterator::Iterate(const NFile& folder, bool recurse, void* context
     if (path.empty())
         return 0;
     if (callback == nullptr)
+        return -1;
+    // A folder that is not there is an answer (nothing to walk), not a failure to tell.
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT)
         return -1;
     Walk walk{callback, reportDirectories, context, {}};
     try {

@@ -18,7 +18,8 @@ public:
 
     // depth: levels below the folder that may be entered (0 none, negative no
     // limit). Returns the first non-zero callback result, 0 at the end, -1 on an
-    // error (a missing folder, a throwing callback, or no callback at all).
+    // error (a missing folder, a throwing callback, or no callback at all); every error
+    // but the missing folder is told.
     int Iterate(const NFile& folder, bool recurse, void* context, int depth);
 
 private:

@@ -3,6 +3,7 @@
 // exceptions: a non-zero status is thrown as the project's exception carrying
 // that code and its reason, so the boundary that turns it back into the same
 // code also logs what failed and where.
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
 
 #include <cstdint>
@@ -26,6 +27,24 @@ inline void CheckStatus(int32_t status, const char* function = __builtin_FUNCTIO
 {
     if (status != 0)
         ThrowStatus(status, "a call answered " + std::to_string(status), function, line, file);
+}
+
+// Inside a catch block: the code of the failure being handled, told once as a boundary
+// tells it (see StatusOfFailure), except an NException carrying `answer` (a cancel: the
+// user's answer, not a failure), whose code is returned untold.
+inline int32_t StatusOfCurrentFailure(const char* where, int32_t otherwise, int32_t answer)
+{
+    const std::exception_ptr failure = std::current_exception();
+    if (!failure)
+        return otherwise;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NException& e) {
+        if (e.GetCode() == answer)
+            return answer;
+    } catch (...) { // told below with its reason
+    }
+    return StatusOfFailure(failure, where, otherwise);
 }
 
 } // namespace tvrk

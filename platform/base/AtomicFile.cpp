@@ -108,7 +108,7 @@ public:
                                     done->store(true);
                                 }),
                                 done});
-        } catch (...) {
+        } catch (...) {  // no thread to take the close: it is made here
             ::close(fd); // no thread to be had
         }
     }
@@ -163,7 +163,7 @@ public:
             return;
         try {
             Closes().Add(m_fd);
-        } catch (...) {
+        } catch (...) {    // no memory to note the close in: it is made here
             ::close(m_fd); // no memory to note the close in
         }
     }

@@ -34,7 +34,7 @@ void ParallelFor(size_t count, unsigned workers, const std::function<void(size_t
                 return;
             try {
                 body(i);
-            } catch (...) {
+            } catch (...) { // kept, and the first one rethrown on the caller's thread
                 errors[i] = std::current_exception();
                 size_t seen = firstFailed.load();
                 while (i < seen && !firstFailed.compare_exchange_weak(seen, i)) {
@@ -47,8 +47,7 @@ void ParallelFor(size_t count, unsigned workers, const std::function<void(size_t
     try {
         for (size_t t = 1; t < threads; ++t)
             pool.emplace_back(work);
-    } catch (...) {
-        // Fewer threads than asked: the ones started and this one do the work.
+    } catch (...) { // Fewer threads than asked: the ones started and this one do the work.
     }
     work();
     for (std::thread& t : pool)

@@ -258,7 +258,7 @@ int ProfileCatalogue::LoadList(const std::string& path)
                 return kJovCMMErr;
             entries.push_back(std::move(e));
         }
-    } catch (...) {
+    } catch (...) {        // the C face answers its code: a broken file leaves the catalogue as it was
         return kJovCMMErr; // a broken file leaves the catalogue as it was
     }
     std::lock_guard lock(m_mutex);
@@ -305,7 +305,7 @@ int ProfileCatalogue::SaveList(const std::string& path)
         }
         writer.endElement("", "", "ProfileList");
         writer.endDocument();
-    } catch (...) {
+    } catch (...) { // the C face answers its code; the list file is left as it was
         return kJovCMMErr;
     }
     const std::string text = xml.str();

@@ -31,7 +31,7 @@ template <typename F> jovCMMProfile GuardProfile(F f) noexcept
 {
     try {
         return f();
-    } catch (...) {
+    } catch (...) { // no exception leaves the C face: no profile is its answer
         return nullptr;
     }
 }
@@ -40,7 +40,7 @@ template <typename F> jovCMMTransform GuardTransform(F f) noexcept
 {
     try {
         return f();
-    } catch (...) {
+    } catch (...) { // no exception leaves the C face: no transform is its answer
         return nullptr;
     }
 }
@@ -51,7 +51,7 @@ template <typename F> int GuardStatus(F f) noexcept
         return f();
     } catch (const std::bad_alloc&) {
         return kJovCMMMemErr;
-    } catch (...) {
+    } catch (...) { // no exception leaves the C face: its code is the answer
         return kJovCMMException;
     }
 }
@@ -433,7 +433,7 @@ JOVCMM_API int jovCMM_EnumerateProfiles(const char* folder, uint32_t filter, jov
                 int answer = 0;
                 try {
                     answer = proc(handle, file.c_str(), userData);
-                } catch (...) {
+                } catch (...) { // a callback that throws stops the enumeration with -1, its answer
                     answer = -1;
                 }
                 jovCMMProfileRec::Release(handle);
@@ -461,7 +461,7 @@ JOVCMM_API jovCMMTransformCache jovCMM_CreateLRUTransformCache(int capacity)
 {
     try {
         return capacity > 0 ? new jovCMMTransformCacheRec(capacity) : nullptr;
-    } catch (...) {
+    } catch (...) { // no exception leaves the C face: no cache is its answer
         return nullptr;
     }
 }

@@ -51,7 +51,7 @@ jovChromux MakeEngine(const char* baseConfig, const char* extraParams)
         return engine.release();
     } catch (const std::exception& e) {
         EngineLog::Fail(kLibrary, std::string("cannot start the engine: ") + e.what());
-    } catch (...) {
+    } catch (...) { // told to the engine's log below
         EngineLog::Fail(kLibrary, "cannot start the engine");
     }
     return nullptr;
@@ -93,7 +93,7 @@ CHROMUX_API int jov_RGB2Multichannel(jovChromux engine, const uint16_t* input, u
     try {
         engine->m_engine->Separate(input, output, static_cast<size_t>(count));
         return kJovChromuxNoErr;
-    } catch (...) {
+    } catch (...) { // no exception leaves the C face: its code is the answer
         return kJovChromuxException;
     }
 }

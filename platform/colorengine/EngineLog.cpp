@@ -12,7 +12,7 @@ void EngineLog::Fail(const char* library, const std::string& reason)
 {
     try {
         t_last = reason;
-    } catch (...) {
+    } catch (...) { // the log itself failed: telling it would come back here
         t_last.clear();
     }
     std::fprintf(stderr, "%s: %s\n", library, reason.c_str());

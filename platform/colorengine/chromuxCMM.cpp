@@ -30,7 +30,7 @@ template <class Make> cmxTransform Create(Make make)
         return rec.release();
     } catch (const std::exception& e) {
         EngineLog::Fail(kLibrary, e.what());
-    } catch (...) {
+    } catch (...) { // told to the engine's log below
         EngineLog::Fail(kLibrary, "cannot create the transform");
     }
     return nullptr;
@@ -88,7 +88,7 @@ CHROMUXCMM_API int cmxConvertColors(cmxTransform t, const void* input, void* out
     try {
         return t->m_transform->Convert(input, output, width, height, inStride, outStride) ? kCmxNoErr
                                                                                           : kCmxErr;
-    } catch (...) {
+    } catch (...) { // no exception leaves the C face: its code is the answer
         return kCmxException;
     }
 }

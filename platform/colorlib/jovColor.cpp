@@ -75,8 +75,7 @@ jovColorGradient jovColor_CreateGradient(int steps, const float* color, int spac
     try {
         if (name)
             gradient->name = name;
-    } catch (...) {
-        // No exception leaves a C call: no room for the name is no gradient.
+    } catch (...) { // No exception leaves a C call: no room for the name is no gradient.
         delete gradient;
         return nullptr;
     }

@@ -101,8 +101,7 @@ void ExtensionLog::Append(const char* call, std::initializer_list<LogField> fiel
             Warn(path, errno);
         else if (error != 0)
             Warn(path, error);
-    } catch (...) {
-        // Out of memory while forming the line: the call still answers.
+    } catch (...) { // Out of memory while forming the line: the call still answers.
     }
 }
 

@@ -395,7 +395,7 @@ SPErr Host::SuspendHistory(int32_t documentId, const std::string& name,
     SPErr err = psapi::kNoErr;
     try {
         err = callback();
-    } catch (...) {
+    } catch (...) { // a step that throws fails with the host's code; the plug-in's entry told its reason
         err = psapi::kPSCantErr;
     }
     if (m_watchHeldForState)

@@ -26,7 +26,7 @@ template <class F> SPErr Guard(F&& body)
         return body();
     } catch (const std::bad_alloc&) {
         return kPSMemFullErr;
-    } catch (...) {
+    } catch (...) { // no exception crosses a suite: the host's code is the answer
         return kPSParamErr;
     }
 }

@@ -114,7 +114,7 @@ JovRsrcCtrl* jov_RsrcCtrl_Init(VipsImage* image)
     try {
         const auto* bytes = static_cast<const unsigned char*>(data);
         handle->bytes.assign(bytes, bytes + size);
-    } catch (...) {
+    } catch (...) { // no exception leaves the C face: no handle is its answer
         delete handle;
         return nullptr;
     }

@@ -11,6 +11,7 @@
 #include "framework/host/docport/PSSaveCommands.h"
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NString.h"
 #include "platform/base/Utf.h"
 #include "platform/psapi/PSCodes.h"
@@ -119,6 +120,7 @@ SPErr RunHistoryStep(void* data)
     try {
         return step();
     } catch (...) {
+        tvrk::TellCurrentFailure("RunHistoryStep");
         return psapi::kErrParm;
     }
 }

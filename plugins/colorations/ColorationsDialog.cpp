@@ -26,6 +26,7 @@
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NXML.h"
@@ -1043,6 +1044,7 @@ int ColorationsDialog::AutoSaveTimerProc(wxDialog* dialog, wxTimer*)
         LogLine(NString(std::string("Autosave: ") + error.what(), NString::kEncodingUTF8));
         self->m_plugin.Run().autoSaveBusy = false;
     } catch (...) {
+        tvrk::TellCurrentFailure("ColorationsDialog::AutoSaveTimerProc");
         LogLine(NString("Autosave failed", NString::kEncodingUTF8));
         self->m_plugin.Run().autoSaveBusy = false;
     }

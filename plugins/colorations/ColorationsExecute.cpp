@@ -21,6 +21,7 @@
 #include "libs/rapport/RepeatRecords.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NString.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "platform/dbkit/Exception.h"
@@ -141,11 +142,15 @@ private:
     const DuplicatePreviewDocument& m_document;
 };
 
-void Check(int32_t status)
+void Check(int32_t status, const char* function = __builtin_FUNCTION(), int line = __builtin_LINE())
 {
-    if (status != 0)
-        throw status;
+    tvrk::CheckStatus(status, function, line, __builtin_FILE());
 }
+
+// Ends a run the user was already told about (a message shown, a question declined).
+struct RunRefused
+{
+};
 
 std::string CurrentLocale(int category)
 {
@@ -294,12 +299,17 @@ int32_t ColorationsPlugin::Execute()
     run.selectionRectangleRead = false;
     try {
         RunSteps(world);
+    } catch (const RunRefused&) {
+        run.result = 0;
     } catch (const NException& error) {
         run.result = error.GetCode();
         LogException(error);
+        if (run.result != ColorationsResult::kCancelled)
+            tvrk::TellCurrentFailure("colorations command");
     } catch (const fbl::xException& error) {
         run.result = static_cast<int32_t>(error.get_ErrorCode());
         LogFailure(error.what(), 3544, "Rodovarerov", run.result);
+        tvrk::TellCurrentFailure("colorations command");
     } catch (ColorationsPlugin* raised) {
         run.result = raised ? raised->Result() : ColorationsResult::kParameter;
         LogFailure("ColorationsPlugin::Execute", 3551, "", run.result);
@@ -311,6 +321,7 @@ int32_t ColorationsPlugin::Execute()
     } catch (...) {
         run.result = ColorationsResult::kUnexpected;
         LogFailure("ColorationsPlugin::Execute", 3559, "", run.result);
+        tvrk::TellCurrentFailure("colorations command");
     }
     tearDown();
     return run.result;
@@ -339,7 +350,8 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     int32_t documentID = 0;
     Check(PSGetDocumentID(&documentID));
     if (PSFindDocumentByTitleAndID(run.documentTitle.c_str(), documentID) == -1)
-        throw ColorationsResult::kParameter;
+        tvrk::ThrowStatus(ColorationsResult::kParameter,
+                          "the target document is not among the open documents");
 
     Check(PSReadDocumentInfo(run.document));
     int32_t mode = 0;
@@ -347,7 +359,7 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     run.document.mode = mode;
     if (run.document.depth != 8) {
         ShowColorationsMessage(ColorationsText(kOnlyEightBitsText, PluginRef()));
-        throw int32_t(0);
+        throw RunRefused{};
     }
     std::vector<PSLayerInfo>& layers = run.layers;
     layers.clear();
@@ -356,7 +368,7 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     for (const PSLayerInfo& layer : layers)
         if (layer.targeted && layer.kind != kPixelLayer) {
             if (!AskYesNo(kNotPixelLayerText, PluginRef()))
-                throw int32_t(0);
+                throw RunRefused{};
             break;
         }
     Check(PSRestoreLayerLocks(layers));
@@ -459,7 +471,8 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     if (m_dialogMode == kPlayWithDialog) {
         windowResult = world.RunMainWindow(*this);
         if (windowResult < 0)
-            throw kWindowFailed;
+            tvrk::ThrowStatus(kWindowFailed,
+                              "the main window could not be shown (" + std::to_string(windowResult) + ")");
         if (windowResult == kWindowDiscarded) {
             run.result = ColorationsResult::kCancelled;
             return;

@@ -11,6 +11,7 @@
 #include "framework/layout/LoadLayoutFile.h"
 #include "framework/panes/GlobalsADMItem.h"
 #include "libs/color/NColoration.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
@@ -149,6 +150,7 @@ void ColorationsPlugin::BuildChannelLayouts()
             WriteFileReplacing(path, text);
             written = true;
         } catch (...) {
+            tvrk::TellCurrentFailure("ColorationsPlugin::BuildChannelLayouts");
         }
         m_run.channelLayout->ParseTemplate(text, nullptr);
         if (written)

@@ -3,6 +3,7 @@
 #include "framework/host/PluginStartup.h"
 #include "framework/host/module/ADMSuiteObjects.h"
 #include "framework/panes/PaneText.h"
+#include "libs/utilities/Boundary.h"
 #include "plugins/colorations/ColorationsPlugin.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
@@ -71,6 +72,7 @@ std::string GetIDataLayoutPath()
     try {
         return ColorationsPrefs::FindText(ColorationsKeys::kIDataLayoutPath).value_or(std::string());
     } catch (...) {
+        tvrk::TellCurrentFailure("GetIDataLayoutPath");
         return {};
     }
 }

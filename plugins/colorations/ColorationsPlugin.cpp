@@ -11,6 +11,7 @@
 #include "framework/panes/CommandProgress.h"
 #include "framework/panes/PaneText.h"
 #include "libs/color/NProfile.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NFile.h"
@@ -192,6 +193,7 @@ SPErr ColorationsPlugin::GuardedRun(void* data)
     } catch (uint32_t code) {
         g_runResult = static_cast<int32_t>(code);
     } catch (...) {
+        tvrk::TellCurrentFailure("ColorationsPlugin::GuardedRun");
         g_runResult = ColorationsResult::kUnexpected;
     }
     return g_runResult;
@@ -375,6 +377,7 @@ std::string ColorationsPlugin::AutoSaveFolder(bool create)
         try {
             NFile(NPath(folder)).CreateDirectories();
         } catch (...) {
+            tvrk::TellCurrentFailure("ColorationsPlugin::AutoSaveFolder");
             return {};
         }
     }

@@ -15,6 +15,7 @@
 #include "libs/color/NColoration.h"
 #include "libs/rapport/RepeatRecords.h"
 #include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/StatusCheck.h"
 #include "plugins/colorations/ColorationsPreview.h"
 #include "plugins/colorations/ColorationsServices.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
@@ -72,7 +73,7 @@ int32_t Add(CPILayerFilterCTNR& chain, CPILayerFilter* stage, bool active)
 {
     const int32_t index = chain.AddStage(stage);
     if (index < 0)
-        throw int32_t(-108);
+        tvrk::ThrowStatus(tvrk::kMemoryFullStatus, "no room for another stage of the chain");
     chain.SetStageActiveAt(active, index);
     return index;
 }

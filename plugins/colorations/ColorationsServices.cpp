@@ -17,6 +17,7 @@
 #include "framework/host/stages/HostDocumentSizeLimit.h"
 #include "framework/host/tiles/CPSChannelProcs.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/CLogMessages.h"
 #include "libs/utilities/CNewDataController.h"
@@ -36,7 +37,7 @@ const PSChannelPortsSuite3* PortsOrNone()
 {
     try {
         return ShellChannelPortsSuite();
-    } catch (...) {
+    } catch (...) { // a host without the suite answers none; the commands that need it say so
         return nullptr;
     }
 }

@@ -8,6 +8,7 @@
 #include "libs/geometric/CDrapescopeData.h"
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/geometric/LengthUnits.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NFile.h"
 #include "platform/base/Utf.h"
 #include "plugins/drapescope/DrapescopeChecks.h"
@@ -540,6 +541,7 @@ int16_t CPILayerDrapescope::ProcessViewRect(CPILayerPort* source, const VRect& r
                                   return 0;
                               });
     } catch (...) {
+        tvrk::TellCurrentFailure("CPILayerDrapescope::ProcessViewRect");
         return -108;
     }
 }

@@ -6,6 +6,7 @@
 #include "libs/geometric/CheckedScaling.h"
 #include "libs/geometric/LengthUnits.h"
 #include "libs/rapport/RepeatRecords.h"
+#include "libs/utilities/Boundary.h"
 #include "plugins/drapescope/DrapescopePlugin.h"
 
 #include <algorithm>
@@ -173,6 +174,7 @@ int16_t CPILayerSquare::ProcessViewRect(CPILayerPort*, const VRect&, const Chann
             return -108;
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("CPILayerSquare::ProcessViewRect");
         return -108;
     }
 }

@@ -1,5 +1,6 @@
 #include "plugins/drapescope/DrapescopeChannels.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NString.h"
 
@@ -87,6 +88,7 @@ std::string DocumentsFolderPath(const std::string& folder, bool create)
     try {
         return Append(NPath::GetDocumentsFolder().GetUtf8(), folder, create);
     } catch (...) {
+        tvrk::TellCurrentFailure("DocumentsFolderPath");
         return std::string();
     }
 }
@@ -99,6 +101,7 @@ std::string DocumentsSubfolderPath(const std::string& folder, const std::string&
     try {
         return Append(parent, subfolder, create);
     } catch (...) {
+        tvrk::TellCurrentFailure("DocumentsSubfolderPath");
         return std::string();
     }
 }

@@ -1,5 +1,6 @@
 #include "plugins/drapescope/DrapescopeModel.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/MeasurementUnits.h"
 #include "libs/utilities/NString.h"
 #include "libs/utilities/NXML.h"
@@ -283,6 +284,7 @@ template <class Body> int32_t Guarded(Body body)
     } catch (const std::bad_alloc&) {
         return kStatusFailed;
     } catch (...) {
+        tvrk::TellCurrentFailure("drapescope model");
         return kStatusFailed;
     }
 }
@@ -599,6 +601,7 @@ int32_t LoadModelFile(CDrapescopeData& data, const std::string& path)
         if (!xml.LoadStream(stream))
             return kStatusFileError;
     } catch (...) {
+        tvrk::TellCurrentFailure("LoadModelFile");
         return kStatusFileError;
     }
     return ReadModelXML(data, xml);
@@ -612,6 +615,7 @@ int32_t SaveModelFile(const CDrapescopeData& data, const std::string& path)
     try {
         return xml.SaveFile(path) ? 0 : kStatusFileError;
     } catch (...) {
+        tvrk::TellCurrentFailure("SaveModelFile");
         return kStatusFileError;
     }
 }
@@ -654,6 +658,7 @@ int32_t DecodeAutoSave(CDrapescopeData& data, const uint8_t* bytes, size_t size)
     } catch (const std::bad_alloc&) {
         return kStatusNoMemory;
     } catch (...) {
+        tvrk::TellCurrentFailure("DecodeAutoSave");
         return kStatusFailed;
     }
 }
@@ -679,6 +684,7 @@ int32_t SaveAutoSaveFile(const CDrapescopeData& data, const std::string& path)
         tvrk::base::AtomicFile::Write(path, buffer);
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("SaveAutoSaveFile");
         return kStatusFileError;
     }
 }

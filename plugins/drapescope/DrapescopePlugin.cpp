@@ -30,6 +30,7 @@
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NXML.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/base/PrivateTemp.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
@@ -72,11 +73,12 @@ int32_t g_commandResult = 0;
 // The plug-in of the running command, for the tools.
 DrapescopePlugin* g_plugin = nullptr;
 
-void Check(int32_t status)
+void Check(int32_t status, const char* function = __builtin_FUNCTION(), int line = __builtin_LINE())
 {
-    if (status != 0)
-        throw status;
+    tvrk::CheckStatus(status, function, line, __builtin_FILE());
 }
+
+using tvrk::ThrowStatus;
 
 // The model as the document keeps it, over the resources helper.
 class DocumentModelSource : public drapescope::ModelResourceSource
@@ -304,18 +306,20 @@ void DrapescopePlugin::ReadDocument()
     // Another open document may have the same title: the target's ID tells them apart.
     m_documentIndex = PSFindDocumentByTitleAndID(m_documentTitle.c_str(), m_documentID);
     if (m_documentIndex == -1)
-        throw kResultParameter;
+        ThrowStatus(kResultParameter, "the target document is not among the open documents");
     gCurrentDocumentIndex = m_documentIndex;
     Check(PSReadDocumentInfo(m_documentInfo));
     Check(PSGetLayerListEx(m_documentInfo.layerCount, m_layerList));
     Check(PSGetChannelList(m_documentInfo.channelCount, m_channelList));
 }
 
-bool DrapescopePlugin::DocumentIsUsable()
+bool DrapescopePlugin::DocumentIsUsable(int32_t& answer)
 {
+    answer = 0;
     if (m_documentInfo.channelCount > kMaxChannels) {
         ShowMessage(drapescope_keys::kTooManyChannels);
-        throw kResultCancelled;
+        answer = kResultCancelled;
+        return false;
     }
     if (m_documentInfo.depth != 8) {
         ShowMessage(drapescope_keys::kNot8Bits);
@@ -341,7 +345,8 @@ bool DrapescopePlugin::DocumentIsUsable()
     if (mode != FourCC("Grys") && mode != FourCC("Gryc") && mode != FourCC("RGBC") &&
         mode != FourCC("ECMY")) {
         ShowMessage(drapescope_keys::kUnsupportedMode);
-        throw kResultCancelled;
+        answer = kResultCancelled;
+        return false;
     }
     return true;
 }
@@ -471,7 +476,7 @@ void DrapescopePlugin::BuildChains()
     const auto add = [](CPILayerFilterCTNR& chain, CPILayerFilter& stage) {
         const int32_t index = chain.AddStage(&stage);
         if (index < 0)
-            throw int32_t(psapi::kPSMemFullErr);
+            ThrowStatus(psapi::kPSMemFullErr, "no room for another stage of the model's chain");
         chain.SetStageActiveAt(true, index);
     };
     add(*m_modelChain, *m_reader);
@@ -496,8 +501,8 @@ int32_t DrapescopePlugin::RunCommand()
     m_watchSet = true;
     m_rulerUnit = PSGetRulerUnits();
     ReadDocument();
-    if (!DocumentIsUsable())
-        return 0;
+    if (int32_t answer = 0; !DocumentIsUsable(answer))
+        return answer;
     OpenProgress();
     ReadColorSettings();
 
@@ -510,9 +515,10 @@ int32_t DrapescopePlugin::RunCommand()
                                           uint32_t(m_documentInfo.mode), true);
     DocumentModelSource source(Controller());
     if (const int32_t status = drapescope::ReadModelFromResources(*m_model, source, m_olderVersion)) {
+        // The reason goes to whoever played the command as its message; the log names the refusal.
         if (!source.Reason().empty())
             m_failure = "the model stored in the document ('XVM ') does not read: " + source.Reason();
-        throw status;
+        ThrowStatus(status, "the document's model was refused");
     }
     Check(drapescope::EncodeAutoSave(*m_model, m_modelSnapshot));
     if (m_olderVersion && !AskYesNo(drapescope_keys::kOlderVersion))
@@ -602,7 +608,7 @@ int32_t DrapescopePlugin::MakeSimulation(const std::string& name, ProgressUI* pr
         m_simulationView = m_modelChain->AddView(nullptr, -2);
         if (m_simulationView < 0) {
             m_simulationView = -1;
-            throw int32_t(psapi::kPSMemFullErr);
+            ThrowStatus(psapi::kPSMemFullErr, "no room for the simulation's view");
         }
         Check(PSSelectDocument(m_documentIndex));
         if (progress)
@@ -632,20 +638,19 @@ int32_t DrapescopePlugin::MakeSimulation(const std::string& name, ProgressUI* pr
         Check(PSGetMadeDocumentID(&made));
         const int32_t index = PSFindDocumentByID(made);
         if (index < 0 || made == m_documentID)
-            throw kResultParameter;
+            ThrowStatus(kResultParameter, "the simulation document just made is not open");
         m_simulationIndex = index;
         gCurrentDocumentIndex = index;
 
         Check(SuspendHistoryOnTarget(SimulationCallback, this));
         Check(g_commandResult);
-    } catch (int32_t code) {
-        result = code;
     } catch (uint32_t code) {
+        // A host suite that is missing: its code is the answer.
         result = int32_t(code);
     } catch (int16_t code) {
         result = code;
     } catch (...) {
-        result = psapi::kPSMemFullErr;
+        result = tvrk::StatusOfCurrentFailure("MakeSimulation", psapi::kPSMemFullErr, kResultCancelled);
     }
     if (result == 0 && m_simulationIndex == 0)
         result = kResultParameter;
@@ -655,6 +660,7 @@ int32_t DrapescopePlugin::MakeSimulation(const std::string& name, ProgressUI* pr
             PSCloseDocument(&RequireActionControlSuite(), &RequireDescriptorSuite());
     } catch (...) {
         // The suites were there to make it; a close that cannot be asked leaves it open.
+        tvrk::TellCurrentFailure("MakeSimulation");
     }
     m_simulationIndex = 0;
     const SPErr selected = PSSelectDocument(m_documentIndex);
@@ -682,7 +688,7 @@ void DrapescopePlugin::WriteSimulationPixels()
     }
     CPILayerPort* port = m_modelChain->GetViewPort(m_simulationView);
     if (!port)
-        throw int32_t(psapi::kPSNilHandleErr);
+        ThrowStatus(psapi::kPSNilHandleErr, "the simulation's view has no port");
     const VRect whole{0, 0, int32_t(m_documentInfo.height), int32_t(m_documentInfo.width)};
     VRapport repeat = m_repeatInfo;
     Repeat display = m_repeatDisplay;
@@ -697,14 +703,14 @@ SPErr DrapescopePlugin::SimulationCallback(void* data)
     g_commandResult = 0;
     try {
         if (!data)
-            throw kResultParameter;
+            ThrowStatus(kResultParameter, "the history step has no plug-in");
         static_cast<DrapescopePlugin*>(data)->WriteSimulationPixels();
-    } catch (int32_t code) {
-        g_commandResult = code;
     } catch (uint32_t code) {
+        // A host suite that is missing: its code is the answer.
         g_commandResult = int32_t(code);
     } catch (...) {
-        g_commandResult = kResultUnknownError;
+        g_commandResult =
+            tvrk::StatusOfCurrentFailure("SimulationCallback", kResultUnknownError, kResultCancelled);
     }
     return g_commandResult;
 }
@@ -716,6 +722,8 @@ void DrapescopePlugin::CleanUp() noexcept
     try {
         DeleteAutosave();
     } catch (...) {
+        // The run ends all the same; the file left behind is told.
+        tvrk::TellCurrentFailure("DeleteAutosave");
     }
     m_layerList.clear();
     if (m_progressPushed) {

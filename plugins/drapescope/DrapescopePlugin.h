@@ -123,7 +123,9 @@ protected:
 
 private:
     void ReadDocument();
-    bool DocumentIsUsable();
+    // Whether the command works on the document; when not, answer holds the run's code
+    // (0 after a message or a declined question, -128 when the run is cancelled).
+    bool DocumentIsUsable(int32_t& answer);
     void ReadColorSettings();
     void ReadDocumentProfile();
     void BuildChains();

@@ -35,6 +35,7 @@
 #include "libs/color/NColorations.h"
 #include "libs/rapport/RepeatRecords.h"
 #include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/base/Utf.h"
 #include "platform/vips/JovVImage.h"
 #include "plugins/ondavel/OndavelApply.h"
@@ -63,11 +64,8 @@ constexpr int32_t kBackgroundText = 16071;
 constexpr int kVipsOperations = 1024;
 constexpr size_t kVipsMemory = 0x20000000;
 
-void Check(int32_t status)
-{
-    if (status != 0)
-        throw status;
-}
+using tvrk::CheckStatus;
+using tvrk::ThrowStatus;
 
 } // namespace
 
@@ -81,10 +79,10 @@ int32_t DocumentTypeCode(int32_t mode)
 void OndavelPlugin::ReadHelperInfo()
 {
     m_document.selection = EmptyChannelSelection();
-    Check(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &m_document.selection));
+    CheckStatus(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &m_document.selection));
     m_document.typeCode = DocumentTypeCode(m_document.info.mode);
     if (m_document.typeCode < 0)
-        throw kParameterError;
+        ThrowStatus(kParameterError, "the document's colour mode is not one the repeat command takes");
     m_document.selection.mode = m_document.typeCode;
 }
 
@@ -92,7 +90,7 @@ void OndavelPlugin::DetectRepeat(VRapport& result)
 {
     const PSChannelPortsSuite3* suite = ShellChannelPortsSuite();
     if (!suite)
-        throw kParameterError;
+        ThrowStatus(kParameterError, "the host offers no channel ports suite");
     const RepeatDetectionTexts texts{kRepeatProposalText, kNoRepeatFoundText, kHorizontalDropText,
                                      kVerticalDropText};
     DetectRepeatWithQuestion(PluginRef(), texts, result, int32_t(m_document.info.width),
@@ -104,7 +102,7 @@ void OndavelPlugin::DetectRepeat(VRapport& result)
 void OndavelPlugin::ReadSourceDocument()
 {
     char16_t title[256] = {};
-    Check(PSGetDocumentTitle(title, 256));
+    CheckStatus(PSGetDocumentTitle(title, 256));
     m_document.title = tvrk::base::Utf::Utf16ToUtf8(title);
     m_document.title.resize(tvrk::base::Utf::Utf8Cut(m_document.title, 255));
     char16_t path[2048] = {};
@@ -114,13 +112,13 @@ void OndavelPlugin::ReadSourceDocument()
     }
     // Another open document may have the same title: the target's id tells them apart.
     int32_t id = 0;
-    Check(PSGetDocumentID(&id));
+    CheckStatus(PSGetDocumentID(&id));
     const int32_t index = PSFindDocumentByTitleAndID(m_document.title.c_str(), id);
     if (index == -1)
-        throw kParameterError;
+        ThrowStatus(kParameterError, "the target document is not among the open documents");
     gCurrentDocumentIndex = index;
     m_document.index = index;
-    Check(PSReadDocumentInfo(m_document.info));
+    CheckStatus(PSReadDocumentInfo(m_document.info));
 }
 
 // False when the document is not for this command: a message or a declined question.
@@ -130,22 +128,22 @@ bool OndavelPlugin::SourceDocumentIsUsable()
         ShowMessageAlertResource(PluginRef(), kNot8BitsText, nullptr);
         return false;
     }
-    Check(PSGetLayerListEx(m_document.info.layerCount, m_document.layers));
-    Check(PSGetChannelList(m_document.info.channelCount, m_document.channels));
+    CheckStatus(PSGetLayerListEx(m_document.info.layerCount, m_document.layers));
+    CheckStatus(PSGetChannelList(m_document.info.channelCount, m_document.channels));
     m_document.layersRead = true;
     bool otherKind = false;
     for (const PSLayerInfo& layer : m_document.layers)
         otherKind = otherKind || layer.kind != kPlainPixelLayer;
     if (otherKind && AskQuestionResource(PluginRef(), kNotPixelLayersText, nullptr) != 1)
         return false;
-    Check(PSUnlockLayers(m_document.layers));
+    CheckStatus(PSUnlockLayers(m_document.layers));
     return true;
 }
 
 void OndavelPlugin::ReadColorSettings()
 {
-    Check(PSGetColorSettings(ActionControlSuite(), DescriptorSuite(), ZStringSuite(), m_document.workingRGB,
-                             m_document.workingCMYK));
+    CheckStatus(PSGetColorSettings(ActionControlSuite(), DescriptorSuite(), ZStringSuite(),
+                                   m_document.workingRGB, m_document.workingCMYK));
     const auto unmarked = [](std::string& text) {
         if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
             text.erase(0, 3);
@@ -172,7 +170,7 @@ void OndavelPlugin::ReadEmbeddedProfile()
         if (mode == without)
             return;
     std::vector<uint8_t> bytes;
-    Check(TvrkRdWrRsrcCaller::ReadDocumentProfile(bytes));
+    CheckStatus(TvrkRdWrRsrcCaller::ReadDocumentProfile(bytes));
     TProfileEntry entry;
     if (bytes.empty() || !GetProfileInfoFromBuffer(bytes.data(), uint32_t(bytes.size()), entry, nullptr))
         return;
@@ -189,24 +187,28 @@ void OndavelPlugin::ReselectTargetLayers()
         if (layer.targeted && layer.kind >= 0)
             targets.push_back(layer.layerID);
     if (!targets.empty())
-        Check(PSReselectTargetLayers(targets.data(), int32_t(targets.size())));
+        CheckStatus(PSReselectTargetLayers(targets.data(), int32_t(targets.size())));
 }
 
 void OndavelPlugin::ReadDocumentRepeat()
 {
     m_document.repeatFromDetection = false;
     const PSDocumentInfo& info = m_document.info;
-    Check(TvrkRdWrRsrcCaller::ReadRepeatInfo(&m_document.repeat, int32_t(info.width), int32_t(info.height),
-                                             kMaximumSize, true, &m_document.repeatFound));
-    Check(TvrkRdWrRsrcCaller::ReadRepeatDisplay(&m_document.display, info.resolution, uint32_t(info.mode),
-                                                true));
-    Check(TvrkRdWrRsrcCaller::ReadRapL(m_document.autoRapport));
+    CheckStatus(TvrkRdWrRsrcCaller::ReadRepeatInfo(&m_document.repeat, int32_t(info.width),
+                                                   int32_t(info.height), kMaximumSize, true,
+                                                   &m_document.repeatFound));
+    const int32_t display = TvrkRdWrRsrcCaller::ReadRepeatDisplay(&m_document.display, info.resolution,
+                                                                  uint32_t(info.mode), true);
+    if (display == kParameterError)
+        ThrowStatus(display, "the document's colour mode has no space for the repeat display's guide colour");
+    CheckStatus(display);
+    CheckStatus(TvrkRdWrRsrcCaller::ReadRapL(m_document.autoRapport));
 }
 
 void OndavelPlugin::WriteDocumentRepeat()
 {
-    Check(TvrkRdWrRsrcCaller::WriteRepeatInfo(&m_document.repeat));
-    Check(TvrkRdWrRsrcCaller::WriteRepeatDisplay(&m_document.display));
+    CheckStatus(TvrkRdWrRsrcCaller::WriteRepeatInfo(&m_document.repeat));
+    CheckStatus(TvrkRdWrRsrcCaller::WriteRepeatDisplay(&m_document.display));
 }
 
 void OndavelPlugin::ApplyGivenParameters()
@@ -233,15 +235,12 @@ void OndavelPlugin::ApplyGivenParameters()
 
 int32_t OndavelPlugin::RunCommand(uint32_t command)
 {
-    // 'PSAc' (classic parameters) changes nothing beyond the repeat written back.
-    try {
-        if (command == kCommandApply)
-            RunApply();
-        else if (command == kCommandSave)
-            return ExportRepeatPreview();
-    } catch (int32_t code) {
-        return code;
-    }
+    // 'PSAc' (classic parameters) changes nothing beyond the repeat written back. A
+    // failure goes on to the command's end, which tells it.
+    if (command == kCommandApply)
+        RunApply();
+    else if (command == kCommandSave)
+        return ExportRepeatPreview();
     return 0;
 }
 
@@ -269,7 +268,7 @@ bool OndavelPlugin::RunWithDialog()
         Services() && Services()->DataController() ? Services()->DataController() : &ownController;
     const PSChannelPortsSuite3* ports = ShellChannelPortsSuite();
     if (!ports)
-        throw kParameterError;
+        ThrowStatus(kParameterError, "the host offers no channel ports suite");
     CPILayerFilterCTNR chain(ports, controller, &m_document.selection);
     CPILayerReader reader(ports, controller);
     reader.SetRepeatInfo(m_document.repeat);
@@ -292,7 +291,7 @@ bool OndavelPlugin::RunWithDialog()
     source.colorationName = GetPluginString(PluginRef(), kColorationText);
     source.selection = &m_document.selection;
     source.channels = m_document.channels;
-    Check(ReadRepeatPreviewColorations(colorations, source));
+    CheckStatus(ReadRepeatPreviewColorations(colorations, source));
     CPILayerNColoration coloration(ports, controller, GetSharedFileList(), GetImageRectSharedList(),
                                    m_document.info.width, m_document.info.height, m_document.info.resolution);
     if (colorations.GetColorationCount() > 0)
@@ -302,7 +301,7 @@ bool OndavelPlugin::RunWithDialog()
     for (const auto& [stage, active] : stages) {
         const int32_t index = chain.AddStage(stage);
         if (index < 0)
-            throw int32_t(psapi::kPSMemFullErr);
+            ThrowStatus(psapi::kPSMemFullErr, "no room for another stage of the preview chain");
         chain.SetStageActiveAt(active, index);
     }
     CPIPreviewComponentCTNR components(controller);
@@ -334,9 +333,9 @@ bool OndavelPlugin::RunWithDialog()
     links.detectRepeat = [this](VRapport& result) { DetectRepeat(result); };
     const OndavelDialogAnswer answer = m_dialog->Run(request);
     if (answer.button == OndavelDialog::kDialogNotMade)
-        throw int32_t(OndavelDialog::kDialogNotMade);
+        ThrowStatus(OndavelDialog::kDialogNotMade, "the repeat window could not be made");
     if (answer.button != OndavelDialogAnswer::kOK && answer.button != OndavelDialogAnswer::kRepeat)
-        throw kUserCancelled;
+        ThrowStatus(kUserCancelled, "the window was cancelled");
     OndavelParameters& p = m_state.parameters;
     p.dropUnit = DropUnitOfDialogEntry(answer.dropUnitEntry);
     p.dropValue = answer.dropValue;
@@ -350,7 +349,7 @@ bool OndavelPlugin::RunWithDialog()
     MakeDocumentName(name, sizeof name, true);
     m_result.name = name;
     if (answer.button == OndavelDialogAnswer::kRepeat) {
-        Check(RunCommand(kCommandApply));
+        CheckStatus(RunCommand(kCommandApply));
         p.makeRepeat = true;
     }
     ReselectTargetLayers();
@@ -367,7 +366,7 @@ void OndavelPlugin::RunWithoutDialog()
         m_document.repeatFromDetection = true;
     }
     ApplyGivenParameters();
-    Check(RunCommand(m_state.parameters.makeRepeat ? kCommandApply : m_state.command));
+    CheckStatus(RunCommand(m_state.parameters.makeRepeat ? kCommandApply : m_state.command));
     ReselectTargetLayers();
     WriteDocumentRepeat();
 }
@@ -399,10 +398,8 @@ int32_t OndavelPlugin::RunMain()
             if (m_playInfo != kPlayWithDialog || !RunWithDialog())
                 RunWithoutDialog();
         }
-    } catch (int32_t code) {
-        result = code;
     } catch (...) {
-        result = kFailureBar;
+        result = tvrk::StatusOfCurrentFailure("repeat command", kFailureBar, kUserCancelled);
     }
     if (m_progress) {
         ProgressUI& progress = m_progress->Receiver();
@@ -429,6 +426,7 @@ void OndavelPlugin::RestoreSourceDocument() noexcept
         PSApplyChannelVisibility(ActionControlSuite(), DescriptorSuite(), ReferenceSuite(), ListSuite(),
                                  false, m_document.channels);
     } catch (...) {
-        // The command's own result stands.
+        // The command's own result stands; what failed is told.
+        tvrk::TellCurrentFailure("RestoreSourceDocument");
     }
 }

@@ -28,6 +28,7 @@
 #include "plugins/repeatfamily/CTickCount.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 
 class CommandProgress;
@@ -127,13 +128,15 @@ public:
     // The detector's proposal, when the user takes it, else a plain repeat of the document.
     void DetectRepeat(VRapport& result);
     void WriteDocumentRepeat();
-    // 'Aply' makes the step-and-repeat document, 'Save' the preview; 0 or the thrown code.
+    // 'Aply' makes the step-and-repeat document, 'Save' the preview; 0, a failure throws
+    // its NException (the command's end answers its code).
     int32_t RunCommand(uint32_t command);
     // 'Save': the reduced step-and-repeat as a PNG below the user's private temporary
-    // folder, answered with the full parameter object ("Factor", "ExportPath"). 0, -50
-    // without a working RGB profile or for an empty (scaled) document or final area,
-    // 'Parm' for indexed, bitmap and other modes without a port mode, -108 when memory
-    // runs out, the helper's or the image library's code, 'fbar' for anything else.
+    // folder, answered with the full parameter object ("Factor", "ExportPath"). 0; a failure
+    // throws an NException with its reason and the code: -50 without a working RGB profile
+    // or for an empty (scaled) document or final area, 'Parm' for indexed, bitmap and
+    // other modes without a port mode, -108 when memory runs out, the helper's or the
+    // image library's code.
     int32_t ExportRepeatPreview();
     const OndavelSourceDocument& Document() const { return m_document; }
     const OndavelResultDocument& Result() const { return m_result; }
@@ -148,9 +151,9 @@ public:
     void WriteRepeatPixels();
     void TrimResultDocument();
     void MarkResultRepeat();
-    // The history step's body: resize, pixels, trim; the caught code ('fbar' for any
-    // other exception).
-    static SPErr WriteDocumentCallback(void* self);
+    // The history step's body: resize, pixels, trim; a failure's code ('fbar' for one that
+    // carries none), the failure itself left in `failure` for the caller to rethrow.
+    static SPErr WriteDocumentCallback(void* self, std::exception_ptr& failure);
 
     // The main dialog's stand-in until the dialog exists (OndavelNoDialog by default).
     void SetDialogSeam(std::unique_ptr<OndavelDialogSeam> seam) { m_dialog = std::move(seam); }

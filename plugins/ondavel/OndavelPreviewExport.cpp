@@ -10,6 +10,7 @@
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/ports/CPILayerPort.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/psapi/ChannelSelection.h"
 #include "plugins/ondavel/PreviewFile.h"
 #include "plugins/ondavel/PreviewGeometry.h"
@@ -23,18 +24,14 @@
 
 namespace {
 
-constexpr int32_t kFailureBar = 0x66626172; // 'fbar'
 constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
 constexpr int32_t kBadParameter = -50;
 constexpr int32_t kNoMemory = -108;
 // 72 pixels per inch as 16.16 fixed point.
 constexpr int32_t kPreviewResolution = 0x480000;
 
-void Check(int32_t status)
-{
-    if (status != 0)
-        throw status;
-}
+using tvrk::CheckStatus;
+using tvrk::ThrowStatus;
 
 } // namespace
 
@@ -49,37 +46,38 @@ int32_t OndavelPlugin::ExportRepeatPreview()
         size_t rgbSize = 0;
         const void* rgbBytes = rgb.Bytes(rgbSize);
         if (!rgbBytes)
-            throw kBadParameter;
+            ThrowStatus(kBadParameter,
+                        "the working RGB profile \"" + m_document.workingRGB + "\" gives no bytes");
 
         const OndavelParameters& p = m_state.parameters;
         const double u = PreviewScaleFactor(p.previewSizeGiven, p.previewSizeHorizontal,
                                             p.previewSizeVertical, m_document.repeat);
         PreviewRecords records;
-        Check(ScalePreviewRecords(m_document.info.width, m_document.info.height, u, m_document.repeat,
-                                  m_document.display, records));
+        CheckStatus(ScalePreviewRecords(m_document.info.width, m_document.info.height, u, m_document.repeat,
+                                        m_document.display, records));
         const uint32_t mode = uint32_t(m_document.info.mode);
         const int32_t portMode = PreviewPortMode(mode);
         if (portMode == 0)
-            throw kParameterError;
+            ThrowStatus(kParameterError, "the document's colour mode has no repeat preview");
 
         const PSChannelPortsSuite3* ports = ShellChannelPortsSuite();
         if (!ports)
-            throw kParameterError;
+            ThrowStatus(kParameterError, "the host offers no channel ports suite");
         std::unique_ptr<CPILayerPort> port(
             new (std::nothrow) CPILayerPort(ports, portMode, "preview", m_document.info.depth));
         if (!port)
-            throw kNoMemory;
-        Check(port->SetRect(records.scaled));
+            ThrowStatus(kNoMemory, "no room for the preview's pixel port");
+        CheckStatus(port->SetRect(records.scaled));
         const bool multichannel = mode == FourCC("Mlth");
         const uint64_t merged = multichannel ? 0 : InheritMask;
         VRapport repeat = m_document.repeat;
         Repeat display = m_document.display;
-        Check(TvrkRdWrChnlPixCaller::TransferPixels(
+        CheckStatus(TvrkRdWrChnlPixCaller::TransferPixels(
             TvrkRdWrChnlPixCaller::kRead, port.get(), &repeat, &display, records.document, records.scaled,
             false, 0, 0, 0, merged, merged, InheritMask, InheritMask, true, nullptr));
         JovVImage read;
         CVipsLayerPort files;
-        Check(files.Write(read, port.get(), kPreviewResolution, kPreviewResolution));
+        CheckStatus(files.Write(read, port.get(), kPreviewResolution, kPreviewResolution));
         port.reset();
 
         PreviewPipeline pipeline;
@@ -97,7 +95,7 @@ int32_t OndavelPlugin::ExportRepeatPreview()
         pipeline.orientation = m_document.repeat.tileType != 0;
         pipeline.scaledRepeat = records.repeat;
         JovVImage picture;
-        Check(RenderRepeatPreviewImage(read, pipeline, picture));
+        CheckStatus(RenderRepeatPreviewImage(read, pipeline, picture));
 
         const std::string path =
             ReserveRepeatPreviewFile(RepeatPreviewStamp(std::chrono::system_clock::now()));
@@ -120,17 +118,12 @@ int32_t OndavelPlugin::ExportRepeatPreview()
         m_state.resultObject = WriteRepeatParameterObject(source);
         return 0;
     } catch (...) {
-        // The empty file reserved for a picture that was never written goes again.
+        // The empty file reserved for a picture that was never written goes again; the
+        // command's end tells the failure and answers its code.
         if (!reserved.empty()) {
             std::error_code ignored;
             std::filesystem::remove(reserved, ignored);
         }
-        try {
-            throw;
-        } catch (int32_t code) {
-            return code;
-        } catch (...) {
-            return kFailureBar;
-        }
+        throw;
     }
 }

@@ -16,12 +16,15 @@
 #include "framework/host/docport/PSLayerTargeting.h"
 #include "framework/host/helpers/TvrkRdWrChnlPixCaller.h"
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/base/Utf.h"
 #include "platform/psapi/ChannelSelection.h"
 #include "plugins/repeatfamily/HistoryRun.h"
 #include "plugins/repeatfamily/RepeatEvents.h"
 
 #include <cstring>
+#include <exception>
+#include <new>
 
 namespace {
 
@@ -34,10 +37,21 @@ constexpr int32_t kMaximumSize = 300000;
 constexpr uint64_t kAll = InheritMask;
 constexpr int32_t kTitleCapacity = 1024;
 
-void Check(int32_t status)
+using tvrk::CheckStatus;
+using tvrk::ThrowStatus;
+
+// The code a failure answers, untold: its teller is whoever rethrows it.
+int32_t CodeOf(std::exception_ptr failure)
 {
-    if (status != 0)
-        throw status;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NException& e) {
+        return e.GetCode() != 0 ? e.GetCode() : kFailureBar;
+    } catch (const std::bad_alloc&) {
+        return tvrk::kMemoryFullStatus;
+    } catch (...) { // rethrown by the caller, which tells it
+        return kFailureBar;
+    }
 }
 
 PSControl Control()
@@ -75,9 +89,9 @@ void OndavelPlugin::SelectSourceDocument()
     // Closing a document moves the indexes of those after it: the source is found by its id.
     const int32_t index = PSFindDocumentByID(m_document.info.documentID);
     if (index <= 0)
-        throw kParameterError;
+        ThrowStatus(kParameterError, "the source document is no longer open");
     m_document.index = index;
-    Check(PSSelectDocument(index));
+    CheckStatus(PSSelectDocument(index));
     gCurrentDocumentIndex = index;
 }
 
@@ -92,43 +106,44 @@ void OndavelPlugin::PrepareResultDocument()
         if (TitleAt(i) != name || PSGetDocumentIDByIndex(uint32_t(i), &id) != 0 ||
             id == m_document.info.documentID)
             continue;
-        Check(PSSelectDocument(i));
+        CheckStatus(PSSelectDocument(i));
         gCurrentDocumentIndex = i;
-        Check(PSCloseDocument(Control(), Descriptors()));
+        CheckStatus(PSCloseDocument(Control(), Descriptors()));
         // The host's target is the front document again.
         gCurrentDocumentIndex = 0;
     }
     SelectSourceDocument();
-    Check(PSDuplicateDocument(Control(), Descriptors(), References(), m_result.name.c_str()));
+    CheckStatus(PSDuplicateDocument(Control(), Descriptors(), References(), m_result.name.c_str()));
     // The duplicate is the host's target now.
     gCurrentDocumentIndex = 0;
     int32_t id = 0;
-    Check(PSGetMadeDocumentID(&id));
+    CheckStatus(PSGetMadeDocumentID(&id));
     const int32_t index = PSFindDocumentByTitleAndID(name.c_str(), id);
     if (index <= 0 || id == m_document.info.documentID)
-        throw kParameterError;
+        ThrowStatus(kParameterError, "the duplicate of the source is not among the open documents");
     m_result.index = index;
     m_result.id = id;
     m_result.made = true;
     gCurrentDocumentIndex = index;
-    Check(PSReadDocumentInfo(m_result.info));
-    Check(PSGetLayerListEx(m_result.info.layerCount, m_result.layers));
-    Check(PSGetChannelList(m_result.info.channelCount, m_result.channels));
+    CheckStatus(PSReadDocumentInfo(m_result.info));
+    CheckStatus(PSGetLayerListEx(m_result.info.layerCount, m_result.layers));
+    CheckStatus(PSGetChannelList(m_result.info.channelCount, m_result.channels));
 }
 
 void OndavelPlugin::ResizeResultDocument()
 {
     const RepeatDocumentGeometry& g = m_result.geometry;
-    Check(PSDeleteAllGuides());
-    Check(PSImageSize(Control(), Descriptors(), g.SourceWidth(), g.SourceHeight(),
-                      float(m_document.display.length1 > 0 && g.scale < 1.0f ? m_document.display.length1
-                                                                             : m_document.info.resolution),
-                      FourCC("Bcbc")));
-    Check(PSCanvasSize(Control(), Descriptors(), References(), g.CanvasWidth(), g.CanvasHeight(),
-                       FourCC("Left"), FourCC("Top ")));
-    Check(PSSelectAll(Control(), Descriptors(), References()));
-    Check(PSCrop(Control(), Descriptors()));
-    Check(PSDeselect(Control(), Descriptors(), References()));
+    CheckStatus(PSDeleteAllGuides());
+    CheckStatus(
+        PSImageSize(Control(), Descriptors(), g.SourceWidth(), g.SourceHeight(),
+                    float(m_document.display.length1 > 0 && g.scale < 1.0f ? m_document.display.length1
+                                                                           : m_document.info.resolution),
+                    FourCC("Bcbc")));
+    CheckStatus(PSCanvasSize(Control(), Descriptors(), References(), g.CanvasWidth(), g.CanvasHeight(),
+                             FourCC("Left"), FourCC("Top ")));
+    CheckStatus(PSSelectAll(Control(), Descriptors(), References()));
+    CheckStatus(PSCrop(Control(), Descriptors()));
+    CheckStatus(PSDeselect(Control(), Descriptors(), References()));
 }
 
 int32_t OndavelPlugin::RepeatPixels(uint64_t composite, uint64_t layerMask, uint64_t transparency,
@@ -150,8 +165,8 @@ void OndavelPlugin::WriteRepeatPixels()
         const bool severalLayers = m_result.info.layerCount + (background ? 1 : 0) > 1;
         for (const PSLayerInfo& layer : m_document.layers) {
             if (severalLayers)
-                Check(PSSelectByID(Control(), Descriptors(), References(), FourCC("Lyr "),
-                                   uint32_t(layer.layerID), false));
+                CheckStatus(PSSelectByID(Control(), Descriptors(), References(), FourCC("Lyr "),
+                                         uint32_t(layer.layerID), false));
             const bool masked = layer.userMaskEnabled || layer.userMaskLinked;
             bool pixels = !((layer.kind < 0 || layer.kind == kAdjustmentLayer) && !masked);
             // A text, shape or smart layer becomes pixels in the result only.
@@ -161,56 +176,57 @@ void OndavelPlugin::WriteRepeatPixels()
             const uint64_t layerMask = pixels && !held ? kAll : 0;
             const uint64_t pixelMask = pixels && !held && !layer.protectComposite ? kAll : 0;
             if (pixelMask != 0 || layerMask != 0)
-                Check(RepeatPixels(pixelMask, layerMask, pixelMask, 0, 0, false));
+                CheckStatus(RepeatPixels(pixelMask, layerMask, pixelMask, 0, 0, false));
         }
         std::vector<int32_t> targets;
         for (const PSLayerInfo& layer : m_result.layers)
             if (layer.targeted && layer.kind >= 0)
                 targets.push_back(layer.layerID);
-        Check(PSReselectTargetLayers(targets.data(), int32_t(targets.size())));
+        CheckStatus(PSReselectTargetLayers(targets.data(), int32_t(targets.size())));
     }
     bool alphaSelected = false;
     for (const PSChannelInfo& channel : m_document.channels) {
         if (!channel.isAlpha)
             continue;
-        Check(PSSelectByIndex(Control(), Descriptors(), References(), FourCC("Chnl"),
-                              uint32_t(channel.itemIndex), alphaSelected));
+        CheckStatus(PSSelectByIndex(Control(), Descriptors(), References(), FourCC("Chnl"),
+                                    uint32_t(channel.itemIndex), alphaSelected));
         alphaSelected = true;
     }
     if (alphaSelected)
-        Check(RepeatPixels(0, 0, 0, kAll, kAll, false));
-    Check(RepeatPixels(0, 0, 0, 0, 0, true));
+        CheckStatus(RepeatPixels(0, 0, 0, kAll, kAll, false));
+    CheckStatus(RepeatPixels(0, 0, 0, 0, 0, true));
     if (RepeatWantsGuides(m_result.geometry.working)) {
         const VRapport& w = m_result.geometry.working;
         const int32_t tileHeight = w.tileBottom - w.tileTop;
         const int32_t tileWidth = w.tileRight - w.tileLeft;
         const uint32_t horizontal = FourCC("Hrzn"), vertical = FourCC("Vrtc");
-        Check(PSMakeGuide(Control(), Descriptors(), w.originV, horizontal));
-        Check(PSMakeGuide(Control(), Descriptors(), int32_t(int64_t{w.originV} + tileHeight), horizontal));
-        Check(PSMakeGuide(Control(), Descriptors(), w.originH, vertical));
-        Check(PSMakeGuide(Control(), Descriptors(), int32_t(int64_t{w.originH} + tileWidth), vertical));
+        CheckStatus(PSMakeGuide(Control(), Descriptors(), w.originV, horizontal));
+        CheckStatus(
+            PSMakeGuide(Control(), Descriptors(), int32_t(int64_t{w.originV} + tileHeight), horizontal));
+        CheckStatus(PSMakeGuide(Control(), Descriptors(), w.originH, vertical));
+        CheckStatus(PSMakeGuide(Control(), Descriptors(), int32_t(int64_t{w.originH} + tileWidth), vertical));
     }
 }
 
 void OndavelPlugin::TrimResultDocument()
 {
     const RepeatDocumentGeometry& g = m_result.geometry;
-    Check(PSCanvasSize(Control(), Descriptors(), References(), g.FinalWidth(), g.FinalHeight(),
-                       FourCC("Left"), FourCC("Top ")));
-    Check(PSSelectAll(Control(), Descriptors(), References()));
-    Check(PSCrop(Control(), Descriptors()));
-    Check(PSDeselect(Control(), Descriptors(), References()));
+    CheckStatus(PSCanvasSize(Control(), Descriptors(), References(), g.FinalWidth(), g.FinalHeight(),
+                             FourCC("Left"), FourCC("Top ")));
+    CheckStatus(PSSelectAll(Control(), Descriptors(), References()));
+    CheckStatus(PSCrop(Control(), Descriptors()));
+    CheckStatus(PSDeselect(Control(), Descriptors(), References()));
 }
 
 void OndavelPlugin::MarkResultRepeat()
 {
     const VRapport marked = ResultRepeatOf(m_result.geometry.working, m_result.geometry.finalArea);
-    Check(TvrkRdWrRsrcCaller::WriteRepeatInfo(&marked));
-    Check(TvrkRdWrRsrcCaller::ClearRepeatDisplay());
-    Check(TvrkRdWrRsrcCaller::ClearRapL());
+    CheckStatus(TvrkRdWrRsrcCaller::WriteRepeatInfo(&marked));
+    CheckStatus(TvrkRdWrRsrcCaller::ClearRepeatDisplay());
+    CheckStatus(TvrkRdWrRsrcCaller::ClearRapL());
 }
 
-SPErr OndavelPlugin::WriteDocumentCallback(void* data)
+SPErr OndavelPlugin::WriteDocumentCallback(void* data, std::exception_ptr& failure)
 {
     auto* self = static_cast<OndavelPlugin*>(data);
     if (!self)
@@ -219,10 +235,9 @@ SPErr OndavelPlugin::WriteDocumentCallback(void* data)
         self->ResizeResultDocument();
         self->WriteRepeatPixels();
         self->TrimResultDocument();
-    } catch (int32_t code) {
-        return code;
-    } catch (...) {
-        return kFailureBar;
+    } catch (...) { // carried out of the history step and rethrown there, to be told once
+        failure = std::current_exception();
+        return CodeOf(failure);
     }
     return 0;
 }
@@ -233,19 +248,22 @@ void OndavelPlugin::ApplyRepeat()
     const PSDocumentInfo& info = m_document.info;
     if (!ComputeRepeatDocumentGeometry(m_document.repeat, m_document.display, info.width, info.height,
                                        info.resolution, kMaximumSize, geometry))
-        throw kParameterError;
+        ThrowStatus(kParameterError, "the repeat gives no document of a size that can be made");
     m_result.geometry = geometry;
     PrepareResultDocument();
 
     HostZString name;
     const std::u16string wide = tvrk::base::Utf::Utf8ToUtf16(kProductName);
-    Check(RequireZStringSuite().MakeFromUnicode(wide.c_str(), wide.size(), name.Out()));
+    CheckStatus(RequireZStringSuite().MakeFromUnicode(wide.c_str(), wide.size(), name.Out()));
     int32_t result = 0;
-    const std::function<int32_t()> work = [this] { return WriteDocumentCallback(this); };
+    std::exception_ptr failure;
+    const std::function<int32_t()> work = [this, &failure] { return WriteDocumentCallback(this, failure); };
     result = RunCommandInHistoryNamed(name.Get(), work);
     m_state.result = result == 0 ? kResultOK : result;
-    Check(result);
-    Check(PSApplyLayerVisibility(m_result.info.layerCount, m_result.layers, m_result.channels));
+    if (failure)
+        std::rethrow_exception(failure);
+    CheckStatus(result);
+    CheckStatus(PSApplyLayerVisibility(m_result.info.layerCount, m_result.layers, m_result.channels));
     m_state.resultObject = WriteResultObject(m_state.result);
 }
 
@@ -264,7 +282,8 @@ void OndavelPlugin::CloseResultDocument() noexcept
         gCurrentDocumentIndex = 0;
         SelectSourceDocument();
     } catch (...) {
-        // The command's own failure is what the caller learns.
+        // The command's own failure is what the caller learns; this one is told.
+        tvrk::TellCurrentFailure("CloseResultDocument");
     }
 }
 
@@ -274,11 +293,11 @@ void OndavelPlugin::RunApply()
     m_result = OndavelResultDocument{};
     m_result.name = name;
     if (m_result.name.empty())
-        throw kParameterError;
+        ThrowStatus(kParameterError, "the repeat document has no name");
     try {
         ApplyRepeat();
         for (const PSLayerInfo& layer : m_document.layers)
-            Check(PSSetLayerVisible(layer, layer.visible != 0));
+            CheckStatus(PSSetLayerVisible(layer, layer.visible != 0));
         MarkResultRepeat();
         SelectSourceDocument();
     } catch (...) {

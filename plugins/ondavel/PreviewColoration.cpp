@@ -1,6 +1,7 @@
 #include "plugins/ondavel/PreviewColoration.h"
 
 #include "libs/utilities/NXML.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/cmm/jovCMM.h"
 #include "platform/psapi/PSTypes.h"
 #include "plugins/ondavel/OndavelApply.h"
@@ -16,15 +17,17 @@ constexpr int32_t kNoTransform = -104;
 constexpr int32_t kFailed = -108;
 constexpr int kRGB8 = 8;
 
-// A failed call of the colour library ends the build.
-struct BuildFailure
+// A failed call of the colour library ends the build, named with its status.
+void Check(int status, const char* function = __builtin_FUNCTION(), int line = __builtin_LINE())
 {
-};
+    tvrk::CheckStatus(int32_t(status), function, line, __builtin_FILE());
+}
 
-void Check(int status)
+// A colour-library call that made nothing ends the build.
+[[noreturn]] void NotMade(const std::string& what, int line = __builtin_LINE())
 {
-    if (status != 0)
-        throw BuildFailure{};
+    tvrk::ThrowStatus(kFailed, what + " could not be made", "CreatePreviewColoration", line,
+                      __builtin_FILE());
 }
 
 int RoundHalfAway(double v)
@@ -143,7 +146,7 @@ int32_t CreatePreviewColoration(const std::vector<PSChannelInfo>& channels, cons
         const std::string profile = Escaped(rgbProfileName);
         built = jovColor_CreateColoration("PreviewPS", 0);
         if (built == nullptr)
-            throw BuildFailure{};
+            NotMade("the coloration");
         if (copySource && visible >= 2)
             SetText(built, "CopySource", "Y");
         const std::string profileInfo =
@@ -155,7 +158,7 @@ int32_t CreatePreviewColoration(const std::vector<PSChannelInfo>& channels, cons
         ItemHolder background;
         background.item = jovColor_CreateColorationItem("Fondo", -2, 0);
         if (background.item == nullptr)
-            throw BuildFailure{};
+            NotMade("the background item");
         SetItemXML(background.item, "Gradient",
                    "<Gradient Space=\"RGB\" UseProfile=\"N\">255,255,255@0.00;255,255,255@255.00</Gradient>");
         SetText(background.item, "Method", "Disable");
@@ -169,11 +172,11 @@ int32_t CreatePreviewColoration(const std::vector<PSChannelInfo>& channels, cons
             holder.item =
                 jovColor_CreateColorationItem(name.c_str(), alpha && alphaShift ? index + 1 : index, 0);
             if (holder.item == nullptr)
-                throw BuildFailure{};
+                NotMade("the item of channel \"" + name + "\"");
             uint8_t rgb[3] = {0, 0, 0};
             const bool black = visible == 1 || (!alpha && visibleColor == 1);
             if (!black && !PreviewChannelRGB(transform, channel, rgb))
-                throw BuildFailure{};
+                NotMade("the colour of channel \"" + name + "\"");
             // The colour library reads a gradient as its stops: the channel's colour is the
             // ramp from it at the first value to white at the last, its form of a colour.
             const std::string color =
@@ -205,9 +208,10 @@ int32_t CreatePreviewColoration(const std::vector<PSChannelInfo>& channels, cons
         }
         prepared = jovColor_CreateFilter();
         if (prepared == nullptr)
-            throw BuildFailure{};
+            NotMade("the filter");
         Check(jovColor_PrepareFilter(prepared, built, nullptr, 1, 8, 0, 1));
     } catch (...) {
+        tvrk::TellCurrentFailure("CreatePreviewColoration");
         jovColor_DeleteFilter(&prepared);
         jovColor_DeleteColoration(&built);
         return kFailed;

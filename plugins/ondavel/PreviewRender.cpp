@@ -1,5 +1,6 @@
 #include "plugins/ondavel/PreviewRender.h"
 
+#include "libs/utilities/StatusCheck.h"
 #include "platform/cmm/jovCMM.h"
 #include "platform/psapi/PSTypes.h"
 #include "plugins/ondavel/OndavelApply.h"
@@ -54,10 +55,9 @@ constexpr int32_t kParm = 0x5061726d;
 constexpr int32_t kNoProfile = -50;
 constexpr int32_t kNoMemory = -108;
 
-void Check(int status)
+void Check(int status, const char* function = __builtin_FUNCTION(), int line = __builtin_LINE())
 {
-    if (status != 0)
-        throw static_cast<int32_t>(status);
+    tvrk::CheckStatus(int32_t(status), function, line, __builtin_FILE());
 }
 
 bool Is(uint32_t mode, const char (&code)[5])
@@ -82,7 +82,7 @@ JovVImage Rendered(const JovVImage& image, const PreviewPipeline& p, bool copySo
     Coloration c;
     if (CreatePreviewColoration(*p.channels, p.rgbProfileName, p.mode, copySource, alphaShift, &c.coloration,
                                 &c.filter) != 0)
-        throw kNoMemory;
+        tvrk::ThrowStatus(kNoMemory, "the preview's coloration could not be made");
     JovVImage rendered, eight;
     Check(RenderPreviewThroughColoration(image, rendered, c.filter, p.rgbIcc, p.rgbIccSize));
     Check(jovBpc(rendered, eight, 8));
@@ -102,7 +102,7 @@ void AttachProfile(JovVImage& image, uint32_t mode, const PreviewPipeline& p)
     else if (Is(mode, "RGBC") || Is(mode, "RGBF"))
         profile.handle = jovCMM_LoadProfileFromName(p.rgbProfileName.c_str(), 0x7f000010);
     else
-        throw kParm;
+        tvrk::ThrowStatus(kParm, "the document's colour mode has no profile for the preview");
     size_t size = 0;
     // The document's own profile, when it has one, wins over the working one.
     if (p.embeddedIcc && p.embeddedIccSize > 0) {
@@ -122,7 +122,7 @@ JovVImage Checkerboard(const JovVImage& image)
     const std::array<uint8_t, 768> tile = PreviewCheckerboardTile();
     auto* block = static_cast<unsigned char*>(std::malloc(tile.size()));
     if (block == nullptr)
-        throw kNoMemory;
+        tvrk::ThrowStatus(kNoMemory, "no room for the checkerboard's tile");
     std::memcpy(block, tile.data(), tile.size());
     JovVImage squares(block, 16, 16, 3, JovVImage::kFormatUChar, 1);
     squares.SetType(22);
@@ -219,11 +219,14 @@ int32_t RenderRepeatPreviewImage(const JovVImage& read, const PreviewPipeline& p
         }
         out = image;
         return 0;
-    } catch (int32_t code) {
-        return code;
+    } catch (const NException& e) {
+        tvrk::TellCurrentFailure("RenderRepeatPreviewImage");
+        return e.GetCode() != 0 ? e.GetCode() : -1;
     } catch (const JovVipsError& e) {
+        tvrk::TellCurrentFailure("RenderRepeatPreviewImage");
         return e.Status() != 0 ? e.Status() : -1;
     } catch (const std::bad_alloc&) {
+        tvrk::TellCurrentFailure("RenderRepeatPreviewImage");
         return kNoMemory;
     }
 }

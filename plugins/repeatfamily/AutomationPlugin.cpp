@@ -3,6 +3,7 @@
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSApplicationProperties.h"
 #include "framework/host/module/HostErrors.h"
+#include "framework/host/module/ModuleFailureReport.h"
 #include "framework/host/module/SampleUtilities.h"
 #include "libs/utilities/Boundary.h"
 #include "platform/psapi/PSCodes.h"
@@ -137,6 +138,7 @@ SPErr RunAutomationPlugin(const char* caller, const char* selector, void* messag
     sSPBasic = m->d.basic;
     if (m->d.globals && g_noObject)
         return psapi::kErrPARM; // not ours: never looked at
+    const ModuleFailureReport report;
     SPErr result = 0;
     bool thrownObject = false;
     try {

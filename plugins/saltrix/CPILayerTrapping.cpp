@@ -4,6 +4,7 @@
 #include "framework/host/stages/CPILayerViewPlus.h"
 #include "framework/host/stages/StageMessages.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NLine.h"
 #include "plugins/saltrix/CTrapping.h"
 
@@ -138,6 +139,7 @@ int16_t CPILayerTrapping::ProcessViewRect(CPILayerPort* source, const VRect& rec
             });
         return result == -108 && !stepFailed ? kCancelled : result;
     } catch (...) {
+        tvrk::TellCurrentFailure("CPILayerTrapping::ProcessViewRect");
         return -108;
     }
 }

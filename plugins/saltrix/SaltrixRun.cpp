@@ -35,8 +35,9 @@
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NColorations.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/CNewDataController.h"
-#include "libs/utilities/NLog.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/base/RefusedRecord.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
@@ -59,11 +60,12 @@ constexpr uint32_t kSearchCMYK = 0x7000081;
 // A set's name keeps at most this many bytes of the document's base name.
 constexpr size_t kSetNameBytes = 32;
 
-void Check(int32_t status)
+void Check(int32_t status, const char* function = __builtin_FUNCTION(), int line = __builtin_LINE())
 {
-    if (status != 0)
-        throw status;
+    tvrk::CheckStatus(status, function, line, __builtin_FILE());
 }
+
+using tvrk::ThrowStatus;
 
 // The working profile of a space from a name, else from the fallback; the library keeps
 // its own reference.
@@ -169,7 +171,7 @@ void SaltrixRun::ReadDocument()
     Check(PSGetDocumentID(&documentID));
     documentIndex = PSFindDocumentByTitleAndID(documentTitle.c_str(), documentID);
     if (documentIndex == -1)
-        throw kSaltrixResultParameter;
+        ThrowStatus(kSaltrixResultParameter, "the target document is not among the open documents");
     gCurrentDocumentIndex = documentIndex;
     Check(PSReadDocumentInfo(documentInfo));
     Check(PSGetLayerList(documentInfo.layerCount, layerList));
@@ -181,7 +183,7 @@ bool SaltrixRun::DocumentIsUsable()
 {
     modeCode = ModeCode(documentInfo.mode);
     if (modeCode < 0)
-        throw kSaltrixResultParameter;
+        ThrowStatus(kSaltrixResultParameter, "the document's colour mode is not one the trapping takes");
     if (documentInfo.channelCount < 2) {
         ShowMessage(saltrix_keys::kTooFewChannels);
         return false;
@@ -236,15 +238,15 @@ void SaltrixRun::ReadDocumentData()
             const tvrk::base::RefusedRecord refused = tvrk::base::LastRefusedRecord();
             ShowRecordVersionAlert(m_plugin.PluginRef(), saltrix_keys::kStoredSetVersion, refused.version,
                                    nullptr);
-            NLog::Error("the trapping set stored in " + documentTitle + " holds a " +
-                        (refused.record ? refused.record : "record") + " of version " +
-                        tvrk::base::RefusedVersionText(refused.version) + ", which this version cannot read");
-            throw status;
+            ThrowStatus(status, "the trapping set stored in " + documentTitle + " holds a " +
+                                    (refused.record ? refused.record : "record") + " of version " +
+                                    tvrk::base::RefusedVersionText(refused.version) +
+                                    ", which this version cannot read");
         }
         // A stored set that does not read is said once and rebuilt from the channels;
         // what is stored stays until OK or Make writes the set.
-        NLog::Warning("the trapping set stored in " + documentTitle + " does not read (" +
-                      std::to_string(status) + "); a set is built from the channels");
+        tvrk::LogBoundaryReason("the trapping set stored in " + documentTitle + " does not read (" +
+                                std::to_string(status) + "); a set is built from the channels");
         storedSetUnreadable = true;
         trapping->DeleteAllItems();
     }
@@ -353,7 +355,7 @@ void SaltrixRun::BuildChain()
           static_cast<CPILayerFilter*>(repeater.get())}) {
         const int32_t index = chain->AddStage(stage);
         if (index < 0)
-            throw int32_t(psapi::kPSMemFullErr);
+            ThrowStatus(psapi::kPSMemFullErr, "no room for another stage of the trapping chain");
         chain->SetStageActiveAt(true, index);
     }
     rowLayout = std::make_unique<CLayout>(controller, nullptr);
@@ -377,8 +379,8 @@ void SaltrixRun::ReportMakeFailure(int32_t result)
         return;
     }
     // A run without the dialog shows no box: an action or a batch reads the result.
-    NLog::Error("the trapped channels of " + documentTitle + " could not be written (" +
-                std::to_string(result) + ")");
+    tvrk::LogBoundaryReason("the trapped channels of " + documentTitle + " could not be written (" +
+                            std::to_string(result) + ")");
 }
 
 int32_t SaltrixRun::MakeTrappedChannels()
@@ -417,14 +419,14 @@ SPErr SaltrixRun::WriteTrappedChannelsProc(void* data)
     auto* run = static_cast<SaltrixRun*>(data);
     try {
         run->m_writeResult = run->WriteTrappedChannels();
-    } catch (int32_t code) {
-        run->m_writeResult = code;
     } catch (uint32_t code) {
+        // A host suite that is missing: its code is the answer.
         run->m_writeResult = int32_t(code);
     } catch (int16_t code) {
         run->m_writeResult = code;
     } catch (...) {
-        run->m_writeResult = kSaltrixResultUnknownError;
+        run->m_writeResult =
+            tvrk::StatusOfCurrentFailure("WriteTrappedChannels", kSaltrixResultUnknownError, kUserCancelled);
     }
     return run->m_writeResult;
 }

@@ -27,6 +27,7 @@
 #include "plugins/screnova/ScrenovaDialog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <set>
@@ -403,7 +404,12 @@ void ScrenovaPlugin::PlayBitmapConversion()
                 .UnitFloat(FourCC("Angl"), FourCC("#Ang"), p.angle)
                 .Enumerated(FourCC("Shp "), FourCC("Shp "), p.shape);
         event.Object(FourCC("T   "), FourCC("BtmM"), bitmap);
-        CheckStatus(event.Play(FourCC("CnvM"), psapi::kDialogSilent));
+        if (const int32_t status = event.Play(FourCC("CnvM"), psapi::kDialogSilent)) {
+            char resolution[32] = {};
+            std::snprintf(resolution, sizeof resolution, "%g", p.resolution);
+            ThrowStatus(status, std::string("the host refused the bitmap conversion at ") + resolution +
+                                    " pixels per inch");
+        }
     }
     PSEventBuilder back(ActionControlSuite(), DescriptorSuite());
     PSEventBuilder grey = back.Nested();

@@ -6,6 +6,7 @@
 #include "framework/host/docport/PSDescriptorUtilities.h"
 #include "framework/host/docport/PSLayerCommands.h"
 #include "framework/host/helpers/TvrkRdWrRappPixCaller.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/base/ScopeGuard.h"
 #include "plugins/repeatfamily/HistoryRun.h"
 
@@ -16,6 +17,7 @@ using tvrk::framework::AutoRapport;
 namespace {
 
 constexpr int32_t kFailed = int32_t(FourCC("fbar"));
+constexpr int32_t kUserCancelled = -128;
 constexpr const char* kStepName = "Cv Tesmaro";
 
 int32_t Move(uint32_t command, RapportStep& step)
@@ -128,9 +130,7 @@ int32_t RunRapportStep(uint32_t mode, RapportStep& step)
         if (result != 0)
             return result;
         return RestoreVisibilityAndSelection(step);
-    } catch (int32_t code) {
-        return code;
     } catch (...) {
-        return kFailed;
+        return tvrk::StatusOfCurrentFailure("RunRapportStep", kFailed, kUserCancelled);
     }
 }

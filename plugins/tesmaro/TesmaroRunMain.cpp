@@ -27,6 +27,7 @@
 #include "framework/services/PluginServices.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/base/Utf.h"
 #include "platform/psapi/ChannelSelection.h"
 #include "platform/vips/JovVImage.h"
@@ -70,11 +71,17 @@ struct ProcessValues
     bool autoRapportActive = false;
 } g_process;
 
-void Check(int32_t status)
+void Check(int32_t status, const char* function = __builtin_FUNCTION(), int line = __builtin_LINE())
 {
-    if (status != 0)
-        throw status;
+    tvrk::CheckStatus(status, function, line, __builtin_FILE());
 }
+
+using tvrk::ThrowStatus;
+
+// Ends a run that is over without an error (an alert shown, a question declined).
+struct RunEnded
+{
+};
 
 // The image world of one run, from its start to the closing steps whatever way the run
 // ends. A world that does not start leaves nothing to stop; only the dialog's preview
@@ -442,7 +449,7 @@ void TesmaroPlugin::DetectDocumentRepeat(const ChannelSelection& channelInfo)
                                                  channelInfo, channelInfo.mode, m_documentInfo.depth,
                                                  Services() ? Services()->DataController() : nullptr);
     if (code == kParameterError)
-        throw kParameterError;
+        ThrowStatus(kParameterError, "the host offers no channel ports suite for the repeat detection");
 }
 
 void TesmaroPlugin::ApplyWithDialog(const ChannelSelection& channelInfo)
@@ -450,7 +457,7 @@ void TesmaroPlugin::ApplyWithDialog(const ChannelSelection& channelInfo)
     Check(SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1));
     OpenProgress(true);
     if (!ZStringSuite())
-        throw kParameterError;
+        ThrowStatus(kParameterError, "the host offers no string suite");
     ReadColorSettings();
     if (!m_repeatFound)
         DetectDocumentRepeat(channelInfo);
@@ -471,12 +478,12 @@ void TesmaroPlugin::ApplyWithDialog(const ChannelSelection& channelInfo)
     values.resolutionUnit = 0;
     const std::unique_ptr<TesmaroDialogPort> dialog = MakeDialog();
     if (!dialog)
-        throw kNoDialogMemory;
+        ThrowStatus(kNoDialogMemory, "no room for the rapport window");
     const int32_t closed = dialog->Modal(PluginRef(), kMainDialog, values);
     if (closed == TesmaroDialogPort::kCancel)
-        throw kUserCancelled;
+        ThrowStatus(kUserCancelled, "the window was cancelled");
     if (closed == TesmaroDialogPort::kNotMade)
-        throw kNoDialogMemory;
+        ThrowStatus(kNoDialogMemory, "the rapport window could not be made");
 
     // What the dialog chose is what a recording of this run replays.
     OndavelParameters& p = m_state.parameters;
@@ -608,11 +615,11 @@ int32_t TesmaroPlugin::RunMain()
             m_documentFolder =
                 std::filesystem::path(tvrk::base::Utf::Utf16ToUtf8(path)).parent_path().string();
         if (PSFindDocumentByTitle(documentTitle.c_str()) == -1)
-            throw kParameterError;
+            ThrowStatus(kParameterError, "the target document is not among the open documents");
         Check(PSReadDocumentInfo(m_documentInfo));
         if (m_documentInfo.depth != 8) {
             Alert(kDepthAlert);
-            throw 0;
+            throw RunEnded{};
         }
         Check(PSGetLayerListEx(m_documentInfo.layerCount, m_layers));
         Check(PSGetChannelList(m_documentInfo.channelCount, m_channels));
@@ -620,7 +627,7 @@ int32_t TesmaroPlugin::RunMain()
         for (const PSLayerInfo& layer : m_layers)
             otherKind = otherKind || layer.kind != kPixelLayer;
         if (otherKind && Ask(kNotPixelLayersQuestion) != 1)
-            throw 0;
+            throw RunEnded{};
         // From here on every way out gives the locks back.
         m_locksRemoved = true;
         Check(PSUnlockLayers(m_layers));
@@ -636,12 +643,13 @@ int32_t TesmaroPlugin::RunMain()
             else
                 ApplyWithDialog(channelInfo);
         }
-    } catch (int32_t code) {
-        result = code;
+    } catch (const RunEnded&) {
+        result = 0;
     } catch (uint32_t code) {
+        // A host suite that is missing: its code is the answer.
         result = int32_t(code);
     } catch (...) {
-        result = int32_t(FourCC("fbar"));
+        result = tvrk::StatusOfCurrentFailure("rapport command", int32_t(FourCC("fbar")), kUserCancelled);
     }
     CloseProgress();
     if (m_locksRemoved) {

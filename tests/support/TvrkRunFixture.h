@@ -35,6 +35,16 @@ inline std::string SlurpFile(const std::filesystem::path& path)
     return text.str();
 }
 
+// How many times text holds what (without overlaps): a failure's reason is told once.
+inline size_t CountOf(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); !what.empty() && at != std::string::npos;
+         at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
 // One word for the shell, as it stands.
 inline std::string ShellQuoted(const std::string& word)
 {

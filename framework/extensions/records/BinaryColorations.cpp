@@ -15,6 +15,7 @@
 #include "libs/color/NProfile.h"
 #include "libs/color/NProofing.h"
 #include "libs/color/NTexture.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NString.h"
 #include "platform/base/WholeFile.h"
@@ -566,6 +567,7 @@ template <typename F> int32_t Guarded(const uint8_t* data, size_t available, siz
         consumed = in.Used();
         return failure.code;
     } catch (...) {
+        tvrk::TellCurrentFailure("binary colorations");
         consumed = in.Used();
         return -1;
     }
@@ -693,6 +695,7 @@ int32_t ReadColorationsChunks(const uint8_t* data, size_t length, NColorations& 
             position += 8 + size_t(size);
         }
     } catch (...) {
+        tvrk::TellCurrentFailure("ReadColorationsChunks");
         return -1;
     }
     consumed = position;
@@ -719,6 +722,7 @@ int32_t ReadColorationsFile(const std::string& path, NColorations& set, int32_t 
     } catch (const NException& e) {
         return e.GetCode() != 0 ? e.GetCode() : -36;
     } catch (...) {
+        tvrk::TellCurrentFailure("ReadColorationsFile");
         return -36;
     }
 }

@@ -1,4 +1,5 @@
 #include "libs/utilities/NFile.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NDirectoryIterator.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NFileStream.h"
@@ -379,7 +380,13 @@ TEST_F(FileTest, DirectoryWalks)
     EXPECT_EQ(NDirectoryIterator(Record, true).Iterate(NFile(P("only")), true, &stopAtFolder, -1), 5);
     EXPECT_EQ(stopAtFolder.names, std::vector<std::string>{"sub"});
     Seen none;
-    EXPECT_EQ(NDirectoryIterator(Record, false).Iterate(NFile(P("missing")), true, &none, -1), -1);
+    std::vector<std::string> heard;
+    {
+        // A folder that is not there is an answer: -1, and nothing told.
+        const tvrk::BoundaryListener listener([&](const std::string& text) { heard.push_back(text); });
+        EXPECT_EQ(NDirectoryIterator(Record, false).Iterate(NFile(P("missing")), true, &none, -1), -1);
+    }
+    EXPECT_TRUE(heard.empty()) << heard.front();
     EXPECT_EQ(NDirectoryIterator(Record, false).Iterate(NFile(), true, &none, -1), 0);
     EXPECT_TRUE(none.names.empty());
 }

@@ -61,8 +61,7 @@ void Give(void* block, size_t bytes) noexcept
                 k.free[bytes].push_back(block);
                 k.bytes += bytes;
                 return;
-            } catch (...) {
-                // No room to keep it: it goes back to the system.
+            } catch (...) { // No room to keep it: it goes back to the system.
             }
         }
     }

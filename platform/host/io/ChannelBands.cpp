@@ -89,7 +89,7 @@ void ChannelBands::Work()
         try {
             Code(i, coded);
         } catch (const Stopped&) {
-        } catch (...) {
+        } catch (...) { // kept, and rethrown on the caller's thread
             error = std::current_exception();
         }
         bool writerWaits = false;

@@ -548,7 +548,7 @@ std::unique_ptr<Document> ReadFrom(const PsdSource& source)
             planes.push_back(&c.plane);
         PsdChannelCodec::DecodeImage(r, depth, psb, planes,
                                      [&](std::function<void()> job) { jobs.Add(std::move(job)); });
-    } catch (...) {
+    } catch (...) { // handed to the jobs, which rethrow it on the reading thread
         jobs.Fail(std::current_exception());
     }
     jobs.Run();

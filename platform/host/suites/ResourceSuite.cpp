@@ -34,7 +34,7 @@ PSHandle Get(ResType type, int16_t index)
             return nullptr;
         const auto payload = ImageResourceBlock::PayloadOf(*r);
         return psapi::HostHandle::NewCopy(payload.data(), int32_t(payload.size()));
-    } catch (...) {
+    } catch (...) { // no exception crosses a suite: no handle is the answer
         return nullptr;
     }
 }

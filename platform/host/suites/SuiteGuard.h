@@ -38,7 +38,7 @@ template <class F> SPErr Guarded(F&& body) noexcept
         return e.Code();
     } catch (const std::bad_alloc&) {
         return psapi::kPSMemFullErr;
-    } catch (...) {
+    } catch (...) { // no exception crosses a suite: the host's code is the answer
         return psapi::kPSCantErr;
     }
 }

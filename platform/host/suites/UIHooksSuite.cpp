@@ -136,7 +136,7 @@ PSErr DisplayPixels(const PSPixelMap* map, const VRect* rect, int32_t row, int32
         return psapi::kPSNoErr;
     } catch (const std::bad_alloc&) {
         return psapi::kPSMemFullErr;
-    } catch (...) {
+    } catch (...) { // no exception crosses a suite: the host's code is the answer
         return psapi::kPSCantErr;
     }
 }

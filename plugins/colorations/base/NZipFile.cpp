@@ -1,5 +1,6 @@
 #include "plugins/colorations/base/NZipFile.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NErrorHandler.h"
 #include "libs/utilities/NException.h"
 
@@ -137,6 +138,7 @@ int32_t NZipFile::AddFile(const std::string& fullPath, const std::string& entryN
         const int closed = zipCloseFileInZip(m_archive);
         return result != 0 ? result : closed;
     } catch (...) {
+        tvrk::TellCurrentFailure("NZipFile::AddFile");
         return -36;
     }
 }
@@ -200,6 +202,7 @@ int32_t NZipFile::Add(const std::string& path, int32_t level)
         NErrorHandler::Handle(e);
         result = -36;
     } catch (...) {
+        tvrk::TellCurrentFailure("NZipFile::Add");
         result = -36;
     }
     if (result != 0)

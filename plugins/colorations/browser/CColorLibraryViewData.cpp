@@ -7,6 +7,7 @@
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/PaneText.h"
 #include "libs/color/NInkSchemeFolder.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NChecksum.h"
 #include "libs/utilities/NString.h"
 #include "libs/utilities/gui/FileDialogs.h"
@@ -251,7 +252,7 @@ int16_t OpenInto(const ColorLibraryOpenServices& services, CColorLibraryViewData
         try {
             writable =
                 FolderWritable(fs::path(path).parent_path().string()) && ::access(path.c_str(), W_OK) == 0;
-        } catch (...) {
+        } catch (...) { // a place whose rights cannot be read is opened read-only, which is the answer
             writable = false;
         }
         if (writable) {
@@ -375,6 +376,7 @@ int16_t OpenColorLibrary(const ColorLibraryOpenServices& services,
     } catch (const fbl::xException& e) {
         result = colorlib::KitErrorCode(e.get_ErrorCode(), -38);
     } catch (...) {
+        tvrk::TellCurrentFailure("OpenColorLibrary");
         result = -38;
     }
     if (result != 0) {
@@ -401,6 +403,7 @@ int16_t CloseColorLibraryRecord(CColorLibraryViewData& record)
     } catch (const fbl::xException& e) {
         result = colorlib::KitErrorCode(e.get_ErrorCode(), -108);
     } catch (...) {
+        tvrk::TellCurrentFailure("CloseColorLibraryRecord");
         result = -108;
     }
     if (record.database) {

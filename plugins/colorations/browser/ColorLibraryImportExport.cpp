@@ -5,6 +5,7 @@
 #include "libs/color/InkSchemeTable.h"
 #include "libs/color/NInkScheme.h"
 #include "libs/color/NInkSchemeFolder.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/gui/FileDialogs.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
@@ -142,6 +143,7 @@ void ColorLibraryViewContainerPane::ImportColors()
             failure = m_importer ? m_importer(kind, table, path, inks)
                                  : ReadIntoLibrary(kind, table, path, inks, Caption(2).c_str());
         } catch (...) {
+            tvrk::TellCurrentFailure("ColorLibraryViewContainerPane::ImportColors");
             failure = kImportException;
         }
         if (failure != 0) {
@@ -155,6 +157,7 @@ void ColorLibraryViewContainerPane::ImportColors()
                     table->DeleteRecords(added);
                 table->Flush();
             } catch (...) {
+                tvrk::TellCurrentFailure("ColorLibraryViewContainerPane::ImportColors");
                 // The alert below still tells the import's own code.
             }
         } else if (ResetVisibleSet()) {

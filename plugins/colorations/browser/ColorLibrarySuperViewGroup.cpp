@@ -631,6 +631,7 @@ int16_t ColorLibrarySuperViewGroup::AddLibrary(const std::string& path, bool cre
         ApplyProofing(at);
         return SetStandardPresentation(at);
     } catch (...) {
+        tvrk::TellCurrentFailure("ColorLibrarySuperViewGroup::AddLibrary");
         return kUnexpected;
     }
 }
@@ -659,6 +660,7 @@ int16_t ColorLibrarySuperViewGroup::CloseLibrary(int32_t index)
         delete record;
         return closed;
     } catch (...) {
+        tvrk::TellCurrentFailure("ColorLibrarySuperViewGroup::CloseLibrary");
         return kCloseUnexpected;
     }
 }
@@ -709,6 +711,7 @@ int16_t ColorLibrarySuperViewGroup::LoadPresentationFile(const std::string& path
         record.presentationPath = path;
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("ColorLibrarySuperViewGroup::LoadPresentationFile");
         return kUnexpected;
     }
 }
@@ -1141,6 +1144,7 @@ int16_t ColorLibrarySuperViewGroup::ImportFile(ColorLibraryViewGroup* view, cons
                         ImportTextColorBook(table.get(), file, false, nullptr, 0, progress.c_str(), inks);
             }
         } catch (...) {
+            tvrk::TellCurrentFailure("ColorLibrarySuperViewGroup::ImportFile");
             result = kUnexpected;
         }
         if (result == 0)

@@ -1,5 +1,6 @@
 #include "plugins/colorations/browser/SharedLibraryList.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NDataContainerArray.h"
 #include "libs/utilities/NXML.h"
 #include "plugins/colorations/library/TextColorBook.h"
@@ -58,6 +59,7 @@ bool LoadLibraryListDocument(std::istream& stream, NXML& document)
         std::istringstream in(bytes);
         return document.LoadStream(in);
     } catch (...) {
+        tvrk::TellCurrentFailure("LoadLibraryListDocument");
         return false;
     }
 }

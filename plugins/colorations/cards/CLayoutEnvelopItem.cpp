@@ -11,6 +11,7 @@
 #include "framework/layout/LoadLayoutFile.h"
 #include "libs/color/NColoration.h"
 #include "libs/geometric/TImageRect.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/CListener.h"
 #include "libs/utilities/NPath.h"
 #include "plugins/colorations/core/CPILayerLayout.h"
@@ -450,6 +451,7 @@ int16_t CLayoutEnvelopItem::RenderElements(const VRect& area, int32_t depth, int
     } catch (int16_t status) {
         return status;
     } catch (...) {
+        tvrk::TellCurrentFailure("CLayoutEnvelopItem::RenderElements");
         return -108;
     }
 }
@@ -499,6 +501,7 @@ int16_t CLayoutEnvelopItem::RenderToOutput(const LayoutRenderPass& pass)
     } catch (int16_t status) {
         return status;
     } catch (...) {
+        tvrk::TellCurrentFailure("CLayoutEnvelopItem::RenderToOutput");
         return -108;
     }
 }

@@ -4,6 +4,7 @@
 #include "framework/layout/CLayoutContainer.h"
 #include "framework/layout/CLayoutFillData.h"
 #include "framework/separation/CContainerMarked.h"
+#include "libs/utilities/Boundary.h"
 #include "plugins/colorations/core/LayoutEnvelopeCalls.h"
 
 #include <cstdint>
@@ -214,6 +215,7 @@ int16_t CLayoutIF::FilterTile(const TImageRect*, const TImageRect* destination, 
                         return code;
         }
     } catch (...) {
+        tvrk::TellCurrentFailure("CLayoutIF::FilterTile");
         return -1;
     }
     return 0;

@@ -3,6 +3,7 @@
 #include "framework/host/stages/CPILayerView.h"
 #include "framework/host/stages/StageMessages.h"
 #include "framework/host/tiles/CPSLayerProcs.h"
+#include "libs/utilities/Boundary.h"
 #include "plugins/colorations/core/CardCalls.h"
 #include "plugins/colorations/core/PaperModes.h"
 
@@ -219,6 +220,7 @@ int16_t CPILayerCard::ProcessViewRect(CPILayerPort*, const VRect& rect, const Ch
                                   return AdvanceProgress(area, progressCount, progressTotal) ? -108 : 0;
                               });
     } catch (...) {
+        tvrk::TellCurrentFailure("CPILayerCard::ProcessViewRect");
         return -108;
     }
 }

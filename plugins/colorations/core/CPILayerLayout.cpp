@@ -6,6 +6,7 @@
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "framework/layout/CLayout.h"
 #include "framework/layout/LayoutDrawerParams.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/gui/NOffscreen.h"
 #include "platform/base/Utf.h"
 #include "plugins/colorations/core/LayoutEnvelopeCalls.h"
@@ -283,6 +284,7 @@ int16_t CPILayerLayout::ProcessViewRect(CPILayerPort*, const VRect& rect, const 
                 return AdvanceProgress(area, progressCount, progressTotal) ? -108 : 0;
             });
     } catch (...) {
+        tvrk::TellCurrentFailure("CPILayerLayout::ProcessViewRect");
         return -108;
     }
 }

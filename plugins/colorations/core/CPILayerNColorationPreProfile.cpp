@@ -6,6 +6,7 @@
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
+#include "libs/utilities/Boundary.h"
 
 #include <Poco/String.h>
 
@@ -136,6 +137,7 @@ int16_t CPILayerNColorationPreProfile::ApplyParameters(const ChannelSelection&, 
         m_ownedFilter->SetParameters(&block);
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("CPILayerNColorationPreProfile::ApplyParameters");
         return -108;
     }
 }

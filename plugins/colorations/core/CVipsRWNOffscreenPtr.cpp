@@ -2,6 +2,7 @@
 
 #include "libs/geometric/PixelRects.h"
 #include "libs/geometric/TileGrid.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/gui/NDrawer.h"
 #include "libs/utilities/gui/NOffscreen.h"
 #include "platform/vips/JovVImage.h"
@@ -103,6 +104,7 @@ int16_t CVipsRWNOffscreenPtr::Read(NPath path, NOffscreen** offscreens, int32_t*
         *vertical = v;
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("CVipsRWNOffscreenPtr::Read");
         return kFailed;
     }
 }
@@ -125,6 +127,7 @@ int16_t CVipsRWNOffscreenPtr::OpenImage(const NPath& path, JovVImage*& image, co
     } catch (const JovVipsError& error) {
         return error.Status() != 0 ? error.Status() : kFailed;
     } catch (...) {
+        tvrk::TellCurrentFailure("CVipsRWNOffscreenPtr::OpenImage");
         return kFailed;
     }
 }
@@ -182,6 +185,7 @@ int16_t CVipsRWNOffscreenPtr::ImageToOffscreen(const JovVImage& source, NOffscre
     } catch (const JovVipsError& error) {
         return error.Status() != 0 ? error.Status() : kFailed;
     } catch (...) {
+        tvrk::TellCurrentFailure("CVipsRWNOffscreenPtr::ImageToOffscreen");
         return kFailed;
     }
 }
@@ -232,6 +236,7 @@ int16_t CVipsRWNOffscreenPtr::CopyPixels(NOffscreen& offscreen, const JovVImage&
         } while (RectNextTile(whole, width, kStripRows, 0, 0, strip, true));
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("CVipsRWNOffscreenPtr::CopyPixels");
         return kCopyFailed;
     }
 }

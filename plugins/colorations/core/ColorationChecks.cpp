@@ -12,6 +12,7 @@
 #include "libs/color/NInkSchemeFolder.h"
 #include "libs/color/NProfile.h"
 #include "libs/color/NProofing.h"
+#include "libs/utilities/Boundary.h"
 #include "platform/cmm/jovCMM.h"
 #include "plugins/colorations/core/ColorationsProcessSettings.h"
 
@@ -228,6 +229,7 @@ bool DocumentIdResourceEquals(const NString& profileName)
                            NString::kEncodingUTF8);
         return text.CompareNoCase(profileName) == 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("DocumentIdResourceEquals");
         return false;
     }
 }

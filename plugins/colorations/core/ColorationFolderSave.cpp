@@ -1,6 +1,7 @@
 #include "plugins/colorations/core/ColorationFolderSave.h"
 
 #include "libs/color/NColoration.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
 
@@ -45,6 +46,7 @@ int32_t SaveColorationToFolder(NColorations& holder, const std::string& folder, 
         try {
             NFile(NPath(NString(folder, NString::kEncodingUTF8))).CreateDirectories();
         } catch (...) {
+            tvrk::TellCurrentFailure("SaveColorationToFolder");
         }
         if (!IsFolder(folder))
             return kSaveFolderMissing;

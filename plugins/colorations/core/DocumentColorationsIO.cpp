@@ -4,6 +4,7 @@
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
 #include "libs/color/NProfile.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/NXML.h"
 
@@ -115,6 +116,7 @@ int32_t Read(NColorations& set, bool& binary, CDataContainer& info, const Docume
         try {
             status = TvrkRdWrRsrcCaller::ReadStreamResource(xml, kXCM);
         } catch (...) {
+            tvrk::TellCurrentFailure("DocumentColorations Read");
             status = -108;
         }
         const bool parsed = status == 0;

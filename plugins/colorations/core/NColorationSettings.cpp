@@ -1,6 +1,7 @@
 #include "plugins/colorations/core/NColorationSettings.h"
 
 #include "libs/color/NColoration.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NChecksum.h"
 #include "libs/utilities/NDataContainerArray.h"
 #include "libs/utilities/NPath.h"
@@ -143,6 +144,7 @@ NXML NColorationSettings::GetXML() const
         if (!m_inkSetting.IsEmpty())
             out.PutNode(tag + "." + kInkChild, m_inkSetting.GetXML());
     } catch (...) {
+        tvrk::TellCurrentFailure("NColorationSettings::GetXML");
         // What was written so far stays.
     }
     return out;
@@ -185,6 +187,7 @@ int NColorationSettings::LoadXML(const NXML& document, ProfileSearchProc resolve
         m_record.RemoveChildren(m_record.GetRootName(), {kProfileChild, kProofingChild, kInkChild});
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("NColorationSettings::LoadXML");
         return -1;
     }
 }
@@ -286,6 +289,7 @@ int NColorationSettings::Load(const std::string& path, ProfileSearchProc resolve
         }
         return LoadText(bytes.data(), static_cast<uint32_t>(bytes.size()), resolver, userData, option);
     } catch (...) {
+        tvrk::TellCurrentFailure("NColorationSettings::Load");
         return -1;
     }
 }
@@ -296,11 +300,13 @@ int NColorationSettings::Save(const std::string& path) const
     try {
         document = GetXML();
     } catch (...) {
+        tvrk::TellCurrentFailure("NColorationSettings::Save");
         return -1;
     }
     try {
         return document.SaveFile(path) ? 0 : -2;
     } catch (...) {
+        tvrk::TellCurrentFailure("NColorationSettings::Save");
         return -2; // a folder that is missing or cannot be written
     }
 }

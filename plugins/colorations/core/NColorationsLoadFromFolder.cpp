@@ -4,6 +4,7 @@
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
 #include "libs/color/NProfile.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NDirectoryIterator.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
@@ -95,6 +96,7 @@ void NColorationsLoadFromFolder::Load(const std::string& folder)
         NDirectoryIterator walk(&Visit, false);
         walk.Iterate(NFile(NPath(NString(folder, NString::kEncodingUTF8))), true, this, -1);
     } catch (...) {
+        tvrk::TellCurrentFailure("NColorationsLoadFromFolder::Load");
         // The walk ends with what it read.
     }
     const bool setLocation = m_location >= 0 && m_location <= 2;

@@ -1,5 +1,6 @@
 #include "plugins/colorations/core/SharedLibrarySync.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NXML.h"
@@ -86,6 +87,7 @@ bool SaveText(const std::string& path, const std::string& text)
         WriteFileReplacing(path, text);
         return true;
     } catch (...) {
+        tvrk::TellCurrentFailure("SaveText");
         return false;
     }
 }

@@ -52,7 +52,7 @@ int32_t WriteCardChainView(const CardDialogHost& host, CPILayerFilterCTNR& chain
     write.mask = InheritMask;
     write.layer = layer;
     if (!write.port)
-        tvrk::ThrowStatus(kNoView, "the chain's view has no port");
+        return kNoView;
     return host.writePixels ? host.writePixels(write) : 0;
 }
 

@@ -23,8 +23,8 @@ ChannelSelection CardPassSelection(int32_t space);
 int32_t RenderCardChainView(CPILayerFilterCTNR& chain, int32_t& view, const ChannelSelection& defaults,
                             const VRect& whole, int32_t depth);
 // The view's pixels over the whole rectangle, every channel, written by the host (a layer
-// write takes the channels' mask as transparency too): the host's code; an NException with
-// -108 thrown when the view has no port.
+// write takes the channels' mask as transparency too): the host's code; -108 when the
+// view has no port.
 int32_t WriteCardChainView(const CardDialogHost& host, CPILayerFilterCTNR& chain, int32_t view,
                            const VRect& whole, bool layer);
 

@@ -36,6 +36,7 @@
 #include "libs/color/NInkScheme.h"
 #include "libs/color/NInkSchemeFolder.h"
 #include "libs/geometric/LengthUnits.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/MeasurementUnits.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NString.h"
@@ -691,6 +692,7 @@ void ChannelOptionsDialog::Notify(jovADMNotifier* notifier)
             UserChanged(id, item);
         }
     } catch (...) {
+        tvrk::TellCurrentFailure("ChannelOptionsDialog::Notify");
         // A handler that failed leaves nothing half-done: the coloration as it was opened,
         // and the dialog closed as cancelled (the instrument goes back on the way out).
         RestoreColoration();
@@ -986,6 +988,7 @@ bool ChannelOptionsDialog::TextureImageAccepted(const std::string& path) const
                 accepted = mode >= 0 && mode < 32 && ((kTextureImageModes >> mode) & 1u) != 0;
             }
     } catch (...) {
+        tvrk::TellCurrentFailure("ChannelOptionsDialog::TextureImageAccepted");
         accepted = false;
     }
     reader.SetFilePath(NPath());
@@ -1053,6 +1056,7 @@ void ChannelOptionsDialog::PollTick()
     try {
         TrackColor(false, -1);
     } catch (...) {
+        tvrk::TellCurrentFailure("ChannelOptionsDialog::PollTick");
         StopPolling();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "framework/cms/CStTestAbort.h"
 #include "libs/adm/jovADMBasicSuite4.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NStringTokenizer.h"
 #include "platform/base/PrivateTemp.h"
 #include "plugins/colorations/instruments/InstrumentValues.h"
@@ -356,6 +357,7 @@ int16_t CSpectroPad::MeasureSpot(int32_t, int16_t, float color[4], int16_t* type
     } catch (int code) {
         return static_cast<int16_t>(code);
     } catch (...) {
+        tvrk::TellCurrentFailure("CSpectroPad::MeasureSpot");
         return 1;
     }
 }

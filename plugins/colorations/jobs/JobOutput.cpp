@@ -9,6 +9,7 @@
 #include "libs/color/NChromuxCfg.h"
 #include "libs/color/NInkScheme.h"
 #include "libs/color/NProfile.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
 #include "platform/cmm/jovCMM.h"
 #include "plugins/colorations/core/ColorationsLog.h"
@@ -266,6 +267,7 @@ int16_t UXmlCardJob::XmlOutput(JobDataFolder& data, NInkScheme* scheme, const st
         LogException(e);
         return static_cast<int16_t>(e.GetCode());
     } catch (...) {
+        tvrk::TellCurrentFailure("UXmlCardJob::XmlOutput");
         LogException(NException("UXmlCardJob::XmlOutput", 0, kSource, -36));
         return -36;
     }

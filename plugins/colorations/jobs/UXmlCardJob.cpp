@@ -18,6 +18,7 @@
 #include "libs/color/NInkScheme.h"
 #include "libs/color/NProfile.h"
 #include "libs/color/NProofing.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NXML.h"
 #include "platform/base/AtomicFile.h"
@@ -54,15 +55,17 @@ NException Failure(const std::string& operation, const std::string& message, int
     return NException(operation + (message.empty() ? std::string() : ": " + message), 0, kSource, code);
 }
 
-// The code of what a writer operation caught, logged as one line.
+// The code of what a writer operation caught, logged as one line and told.
 int16_t Caught(const std::string& operation)
 {
     try {
         throw;
     } catch (const NException& e) {
+        tvrk::TellCurrentFailure(operation.c_str());
         LogException(e);
         return static_cast<int16_t>(e.GetCode());
     } catch (...) {
+        tvrk::TellCurrentFailure(operation.c_str());
         LogException(Failure(operation, "", -36));
         return -36;
     }
@@ -348,7 +351,7 @@ int16_t UXmlCardJob::XmlLayoutFilterRectItem(CLayoutFilterRectItem& item, NColor
         objects.push_back(std::move(object));
         written = true;
         return 0;
-    } catch (...) {
+    } catch (...) { // Caught tells it
         return Caught("UXmlCardJob::XmlLayoutFilterRectItem");
     }
 }
@@ -391,7 +394,7 @@ int16_t UXmlCardJob::XmlLayoutEnvelopItemItem(CLayoutEnvelopItem& item, NColorat
         objects.push_back(std::move(object));
         written = true;
         return 0;
-    } catch (...) {
+    } catch (...) { // Caught tells it
         return Caught("UXmlCardJob::XmlLayoutEnvelopItemItem");
     }
 }
@@ -577,6 +580,7 @@ int16_t UXmlCardJob::XmlSources(JobDataFolder& data, NInkScheme* scheme, CCard& 
         LogException(e);
         return static_cast<int16_t>(e.GetCode());
     } catch (...) {
+        tvrk::TellCurrentFailure("UXmlCardJob::XmlSources");
         LogException(Failure("UXmlCardJob::XmlSources", stage, -36));
         return -36;
     }
@@ -595,6 +599,7 @@ int16_t UXmlCardJob::SaveCard(std::string& jobPath, NInkScheme* scheme, const CC
             try {
                 tvrk::base::PrivateTemp::RemoveTree(privateFolder);
             } catch (...) {
+                tvrk::TellCurrentFailure("UXmlCardJob::SaveCard");
             }
     };
     try {
@@ -687,6 +692,7 @@ int16_t UXmlCardJob::SaveCard(std::string& jobPath, NInkScheme* scheme, const CC
         try {
             tvrk::base::AtomicFile::Write(document, WriteJobDocument(job));
         } catch (...) {
+            tvrk::TellCurrentFailure("UXmlCardJob::SaveCard");
             return -43; // without a log line; the folders stay as far as they were written
         }
 
@@ -714,6 +720,7 @@ int16_t UXmlCardJob::SaveCard(std::string& jobPath, NInkScheme* scheme, const CC
         LogException(e);
         return static_cast<int16_t>(e.GetCode());
     } catch (...) {
+        tvrk::TellCurrentFailure("UXmlCardJob::SaveCard");
         LogException(Failure(operation, "", -36));
         return -36;
     }

@@ -5,6 +5,7 @@
 #include "framework/panes/PopupFunctions.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
+#include "libs/utilities/Boundary.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
 
 #include <cstring>
@@ -253,5 +254,6 @@ void PopupPagSetupPane::SaveUserPages()
     try {
         ColorationsPrefs::WriteCustomPages(pages);
     } catch (...) {
+        tvrk::TellCurrentFailure("PopupPagSetupPane::SaveUserPages");
     }
 }

@@ -1,5 +1,6 @@
 #include "plugins/colorations/web/CServerActions.h"
 
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NXML.h"
 
@@ -175,6 +176,7 @@ int16_t ReadServerActionsDocument(CServerActions& list, const NXML& document)
         }
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("ReadServerActionsDocument");
         return -36;
     }
 }
@@ -197,6 +199,7 @@ int16_t ReadServerActions(CServerActions& list, const NPath& path)
             return -43;
         return ReadServerActionsDocument(list, document);
     } catch (...) {
+        tvrk::TellCurrentFailure("ReadServerActions");
         return -36;
     }
 }

@@ -8,6 +8,7 @@
 #include "framework/panes/ProgressUI.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NXML.h"
 #include "platform/base/Utf.h"
@@ -223,6 +224,7 @@ int16_t ExpandUrlFields(NString& text, NColoration* coloration, const UrlFieldFi
         text = NString(work, NString::kEncodingUTF8);
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("ExpandUrlFields");
         return -36;
     }
 }
@@ -270,6 +272,7 @@ int16_t InterpretGetReply(const std::string& body, const WebReplyTargets& target
         }
         return -3602;
     } catch (...) {
+        tvrk::TellCurrentFailure("InterpretGetReply");
         return -36;
     }
 }
@@ -310,6 +313,7 @@ int16_t InterpretPostReply(const std::string& body, NColorations* colorations, N
             SetMessage(message, NXML::ValueOf(result));
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("InterpretPostReply");
         return -36;
     }
 }
@@ -323,6 +327,7 @@ int16_t GetFromWebService(const NString& label, const NString& url, const WebRep
             return status;
         return InterpretGetReply(reply, targets, message);
     } catch (...) {
+        tvrk::TellCurrentFailure("GetFromWebService");
         return -36;
     }
 }
@@ -336,6 +341,7 @@ int16_t PostWebServiceAction(const NString& label, const NString& url, const std
             return status;
         return InterpretPostReply(reply, colorations, message);
     } catch (...) {
+        tvrk::TellCurrentFailure("PostWebServiceAction");
         return -36;
     }
 }
@@ -380,6 +386,7 @@ int16_t RunServerAction(int32_t index, NColorations* colorations, NString& messa
             return (g_opener != nullptr ? g_opener : &OpenWithLauncher)(url);
         return 0;
     } catch (...) {
+        tvrk::TellCurrentFailure("RunServerAction");
         return -36;
     }
 }

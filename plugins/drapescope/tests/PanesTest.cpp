@@ -27,8 +27,10 @@
 #include "libs/geometric/CDrapescopeData.h"
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/utilities/CNewDataController.h"
+#include "libs/utilities/NException.h"
 #include "platform/host/suites/ChannelPorts.h"
 #include "platform/host/suites/HostSuites.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/drapescope/tests/DrapescopeDialogTest.h"
 #include "plugins/drapescope/tests/SolidPng.h"
 #include "plugins/drapescope/ui/DrapescopeButtons.h"
@@ -216,7 +218,14 @@ protected:
 
 TEST_F(PanesTest, PreviewButtonShowsASmallImageAtItsOwnSizeCentred)
 {
-    EXPECT_THROW(PreviewButtonPane(Item(1), nullptr, nullptr, true, "x"), uint32_t);
+    // Without the channel ports suite the pane is refused with 'Parm' and the reason.
+    try {
+        PreviewButtonPane refused(Item(1), nullptr, nullptr, true, "x");
+        ADD_FAILURE() << "a pane was made without the channel ports suite";
+    } catch (const NException& e) {
+        EXPECT_EQ(e.GetCode(), int32_t(psapi::kErrParm));
+        EXPECT_NE(e.GetMessage().find("no channel ports suite"), std::string::npos) << e.GetMessage();
+    }
     PreviewButtonPane button(Item(1), suite, nullptr, true, "Textura");
     // 104 x 64 framed: 100 x 60 inside; an image of 5 x 3 is 20 times smaller.
     CPILayerPort image(suite, 3, "small", 8);

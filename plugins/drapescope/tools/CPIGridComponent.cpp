@@ -7,6 +7,7 @@
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/geometric/CFGridSelection.h"
 #include "libs/geometric/GridAlgorithms.h"
+#include "libs/utilities/Boundary.h"
 #include "plugins/drapescope/tools/GridDrawing.h"
 #include "plugins/drapescope/tools/GridEditing.h"
 
@@ -134,6 +135,7 @@ bool CPIGridComponent::ClickDialog(const Event& e, const std::function<bool()>& 
     try {
         confirmed = open && open();
     } catch (...) {
+        tvrk::TellCurrentFailure("CPIGridComponent::ClickDialog");
         confirmed = false;
     }
     if (confirmed) {

@@ -8,6 +8,7 @@
 #include "libs/adm/jovADMDrawerSuite5.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
+#include "libs/utilities/StatusCheck.h"
 #include "libs/utilities/gui/NDrawer.h"
 #include "platform/psapi/PSCodes.h"
 
@@ -36,7 +37,7 @@ size_t Utf8Prefix(const char* text, size_t limit)
 wxControl* RequireSuite(wxControl* item, const PSChannelPortsSuite3* suite)
 {
     if (!suite)
-        throw uint32_t(psapi::kErrParm);
+        tvrk::ThrowStatus(psapi::kErrParm, "the host offers no channel ports suite");
     return item;
 }
 

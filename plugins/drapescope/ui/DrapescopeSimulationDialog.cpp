@@ -16,6 +16,7 @@
 #include "framework/panes/PushButtonPane.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
+#include "libs/utilities/Boundary.h"
 #include "plugins/drapescope/CPILayerDrapescope.h"
 #include "plugins/drapescope/DrapescopeChecks.h"
 #include "plugins/drapescope/DrapescopeDialogItems.h"
@@ -205,6 +206,7 @@ void DrapescopeSimulationDialog::Make()
             if (PSSelectDocument(open) == 0)
                 PSCloseDocument(&RequireActionControlSuite(), &RequireDescriptorSuite());
         } catch (...) {
+            tvrk::TellCurrentFailure("DrapescopeSimulationDialog::Make");
             // Without the host's suites the run below reports the failure.
         }
         SelectTarget(m_run.targetID);
@@ -214,6 +216,7 @@ void DrapescopeSimulationDialog::Make()
     try {
         result = RunSimulation();
     } catch (...) {
+        tvrk::TellCurrentFailure("DrapescopeSimulationDialog::Make");
         result = kEscapedRun;
     }
     if (result != 0) {

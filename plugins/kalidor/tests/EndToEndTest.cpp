@@ -41,6 +41,7 @@ namespace fs = std::filesystem;
 using Poco::JSON::Array;
 using Poco::JSON::Object;
 
+using tvrk::test::CountOf;
 using tvrk::test::ReadmeCommands;
 using tvrk::test::RunOutcome;
 using tvrk::test::SlurpFile;
@@ -332,9 +333,9 @@ std::string WithSeparationOfALaterVersion(std::string document)
 }
 
 // A separation a later version stored ends every command with an error that names the
-// version, on stderr, before anything is made or saved: the generations without a
-// display, and the editor run as a script would (its OK answer never used), which leaves
-// the document's record as it was.
+// version, on stderr (the alert, and the reason once), before anything is made or saved: the generations
+// without a display, and the editor run as a script would (its OK answer never used), which leaves the
+// document's record as it was.
 TEST_F(EditorEndToEnd, ASeparationOfALaterVersionEndsTheCommandAndIsKept)
 {
     const std::string original = SlurpFile(TVRK_SOURCE_DIR "/examples/kalidor/fabric.psd");
@@ -347,6 +348,8 @@ TEST_F(EditorEndToEnd, ASeparationOfALaterVersionEndsTheCommandAndIsKept)
         EXPECT_EQ(run.status, 1) << run.out << run.err;
         EXPECT_NE(run.out.find("result: -30914"), std::string::npos) << run.out;
         EXPECT_NE(run.err.find(alert), std::string::npos) << run.err;
+        EXPECT_EQ(CountOf(run.err, "which this version cannot read; the document is left as it is"), 1u)
+            << run.err;
         EXPECT_EQ(SlurpFile(dir / "later.psd"), later) << "the document is left as it was";
     };
     for (const char* params : {"msep.json", "mhyb.json"}) {

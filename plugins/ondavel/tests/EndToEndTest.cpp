@@ -11,6 +11,7 @@
 #include "platform/psapi/PSCodes.h"
 #include "platform/vips/JovVImage.h"
 #include "tests/support/ScreenPixels.h"
+#include "tests/support/TvrkRunFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -684,8 +685,8 @@ TEST_F(OndavelEndToEnd, SaveWritesTheRepeatPreview)
 }
 
 // Indexed and bitmap documents get no preview file: an indexed one is refused with
-// 'Parm', a bitmap one (1 bit a channel) stops before with 0 like any document that is not
-// 8 bits a channel.
+// 'Parm' and its reason on stderr, once, a bitmap one (1 bit a channel) stops before with
+// 0 like any document that is not 8 bits a channel.
 TEST_F(OndavelEndToEnd, SaveRefusesIndexedAndBitmapDocuments)
 {
     {
@@ -699,8 +700,12 @@ TEST_F(OndavelEndToEnd, SaveRefusesIndexedAndBitmapDocuments)
         const char* document;
         int exit;
         const char* result;
+        const char* reason; // on stderr once, or null
     };
-    for (const Case& c : {Case{"indexed.psd", 1, "result: 'Parm'"}, Case{"bitmap.psd", 0, "result: 0"}}) {
+    for (const Case& c :
+         {Case{"indexed.psd", 1, "result: 'Parm'",
+               "the document's colour mode has no space for the repeat display's guide colour"},
+          Case{"bitmap.psd", 0, "result: 0", nullptr}}) {
         SCOPED_TRACE(c.document);
         fs::remove(dir / "answer.json");
         ASSERT_EQ(Run(std::string("run ") + c.document +
@@ -708,6 +713,9 @@ TEST_F(OndavelEndToEnd, SaveRefusesIndexedAndBitmapDocuments)
                   c.exit)
             << err << out;
         EXPECT_NE(out.find(c.result), std::string::npos) << out;
+        if (c.reason) {
+            EXPECT_EQ(tvrk::test::CountOf(err, c.reason), 1u) << err;
+        }
         EXPECT_EQ(Slurp(dir / "answer.json").find("ExportPath"), std::string::npos);
     }
 }

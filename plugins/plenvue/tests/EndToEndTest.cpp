@@ -285,8 +285,8 @@ TEST_F(PlenvueEndToEnd, WithoutDescriptionTheWholeDocumentIsTheTile)
 }
 
 // Sources the command does not take: a depth other than 8 (16 bits, and bitmap's 1 bit,
-// told before the mode) ends with its alert and 0, an indexed document with 'Parm'; none
-// of them leaves a document.
+// told before the mode) ends with its alert and 0, an indexed document with 'Parm' and
+// the reason on stderr, once; none of them leaves a document.
 TEST_F(PlenvueEndToEnd, RefusedSources)
 {
     struct Case
@@ -296,11 +296,13 @@ TEST_F(PlenvueEndToEnd, RefusedSources)
         int depth;
         int exit;
         const char* says;
+        const char* reason; // on stderr once, or null
     };
     const Case cases[] = {
-        {"16 bits", Document::kRGB, 16, 0, "8 bits"},
-        {"indexed", Document::kIndexed, 8, 1, "Parm"},
-        {"bitmap", Document::kBitmap, 1, 0, "8 bits"},
+        {"16 bits", Document::kRGB, 16, 0, "8 bits", nullptr},
+        {"indexed", Document::kIndexed, 8, 1, "Parm",
+         "the document's colour mode is not one the repeat view takes"},
+        {"bitmap", Document::kBitmap, 1, 0, "8 bits", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,6 +310,9 @@ TEST_F(PlenvueEndToEnd, RefusedSources)
         const std::string path = Make(std::string(c.what) + ".psd", true, c.mode, c.depth);
         EXPECT_EQ(Run("run '" + path + "'" + kRun + "--dialog 2 --save-created out"), c.exit) << err << out;
         EXPECT_NE((out + err).find(c.says), std::string::npos) << out << err;
+        if (c.reason) {
+            EXPECT_EQ(tvrk::test::CountOf(err, c.reason), 1u) << err;
+        }
         EXPECT_TRUE(Made().empty());
     }
 }

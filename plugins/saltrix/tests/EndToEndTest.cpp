@@ -247,8 +247,9 @@ TEST_F(SaltrixEndToEnd, AnUnreadableSetIsRebuiltAndLeftStored)
 }
 
 // A stored set of a later version is not rebuilt like a damaged one (OK would store the
-// rebuilt set over it): the command ends with an error naming the version, on stderr,
-// before anything is trapped or saved, and the document keeps its set.
+// rebuilt set over it): the command ends with an error naming the version, on stderr
+// (the alert, and the reason once), before anything is trapped or saved, and the
+// document keeps its set.
 TEST_F(SaltrixEndToEnd, ASetOfALaterVersionEndsTheCommand)
 {
     ASSERT_NO_FATAL_FAILURE(Make("later.psd", {"--later-set"}));
@@ -257,6 +258,8 @@ TEST_F(SaltrixEndToEnd, ASetOfALaterVersionEndsTheCommand)
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(run.out.find("result: -30914"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("stored in the document is of a later version (0x00020000)"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(tvrk::test::CountOf(run.err, "version 0x00020000, which this version cannot read"), 1u)
         << run.err;
     EXPECT_FALSE(fs::exists(dir / "out.psd"));
     EXPECT_EQ(SlurpFile(dir / "later.psd"), before);

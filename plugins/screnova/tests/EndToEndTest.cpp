@@ -365,6 +365,25 @@ TEST_F(ScrenovaEndToEnd, ChecksAlertAndEndWithoutError)
     }
 }
 
+// A resolution the host's bitmap conversion refuses ends the run with the host's code,
+// and stderr says why, once: what the host refused and the plug-in's reason.
+TEST_F(ScrenovaEndToEnd, ARefusedConversionTellsItsReasonOnce)
+{
+    Params bad;
+    bad.resolution = 200000;
+    const std::string params = Write("bad.json", bad.Json());
+    EXPECT_EQ(Run("run examples/screnova/channels.psd" + std::string(kRun) + "--params '" + params +
+                  "' --dialog 2 --save-created out"),
+              1)
+        << err << out;
+    EXPECT_NE(out.find("result: -50"), std::string::npos) << out;
+    EXPECT_EQ(tvrk::test::CountOf(err, "the host refused the bitmap conversion at 200000 pixels per inch"),
+              1u)
+        << err;
+    EXPECT_EQ(tvrk::test::CountOf(err, "the output resolution runs from 1 to 100000"), 1u) << err;
+    EXPECT_FALSE(fs::exists(dir / "out") && !fs::is_empty(dir / "out"));
+}
+
 // The run's own documents never mix with others: a document named like a split part of
 // an earlier run stays open and untouched, and a run that fails half-way closes what it
 // made, leaving only what was open before.

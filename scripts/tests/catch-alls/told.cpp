@@ -1,5 +1,6 @@
 // Catch-alls the check accepts: told, rethrown, explained on their line.
 #include "libs/utilities/Boundary.h"
+#include "libs/utilities/StatusCheck.h"
 
 int Told(const char* text)
 {
@@ -8,6 +9,15 @@ int Told(const char* text)
     } catch (...) {
         tvrk::TellCurrentFailure(__func__);
         return -1;
+    }
+}
+
+int Coded(const char* text)
+{
+    try {
+        return text[1];
+    } catch (...) {
+        return tvrk::StatusOfCurrentFailure(__func__, -1, -128);
     }
 }
 

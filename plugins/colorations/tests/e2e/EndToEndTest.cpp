@@ -407,7 +407,8 @@ std::map<std::string, ChannelChange> ChannelChanges(const std::string& psd, cons
 // A coloration whose channel names a profile this machine lacks: the channel profile dialog
 // opens while the run loads it, and whether its Ok is pressed, the toolkit ends it without a
 // user or the run has no window at all, the channel is converted to sRGB and its change
-// recorded (the dialog has no Cancel and shows that conversion from its opening).
+// recorded (the dialog has no Cancel and shows that conversion from its opening); stderr
+// names the missing profile once.
 TEST_F(ColorationsEndToEnd, AChannelInAProfileNotInstalledIsConvertedToSRGBAndRecorded)
 {
     struct Case
@@ -435,6 +436,11 @@ TEST_F(ColorationsEndToEnd, AChannelInAProfileNotInstalledIsConvertedToSRGBAndRe
             << out << err;
         EXPECT_NE(out.find("result: 0"), std::string::npos) << out;
         EXPECT_NE(err.find(c.told), std::string::npos) << err;
+        // The missing profile is told once, with its name, as the reason of the conversion.
+        EXPECT_EQ(tvrk::test::CountOf(err, std::string("Profile '") +
+                                               colorationstest::kMissingChannelProfile + "' not found"),
+                  1u)
+            << err;
         std::map<std::string, ChannelChange> changes = ChannelChanges(
             (dir / "out/missing-profile.psd").string(), "Primavera", colorationstest::kMissingChannelProfile);
         ASSERT_EQ(changes.count("Oro"), 1u);
