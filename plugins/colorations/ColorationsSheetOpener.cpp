@@ -203,7 +203,7 @@ void BindSheetDialog(ColorationsPlugin& plugin, ColorationsViewContainerPane& li
         PrepareSheetDialog(dialog, plugin, rows, red, green, blue, window);
         try {
             return dialog.RunModal(window ? sADMDialog.GetPluginRef(window) : nullptr, window);
-        } catch (uint32_t) {
+        } catch (const MulticolorationPagSetupDialog::TargetGone&) {
             // The document the run was opened on is no longer open: nothing to lay out.
             return 2;
         }

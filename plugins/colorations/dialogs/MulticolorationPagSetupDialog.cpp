@@ -160,7 +160,7 @@ int32_t MulticolorationPagSetupDialog::FindTargetDocument()
     const std::string title = hooks.targetTitle ? hooks.targetTitle() : std::string();
     const int32_t index = hooks.findDocument && !title.empty() ? hooks.findDocument(title) : -1;
     if (index < 1)
-        throw uint32_t(psapi::kErrParm);
+        throw TargetGone{};
     return index;
 }
 

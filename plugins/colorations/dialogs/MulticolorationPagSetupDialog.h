@@ -126,6 +126,12 @@ class MulticolorationPagSetupDialog : public CommanderDialog,
                                       public SheetLayoutListener
 {
 public:
+    // Thrown when the document the dialog was opened on is no longer open: nothing to lay
+    // out (the opener answers that, not a failure).
+    struct TargetGone
+    {
+    };
+
     enum Item : int32_t {
         kOk = 1,
         kCancel = 2,
@@ -298,6 +304,8 @@ private:
     // document), and what the user sees of it (ended: called when it ends).
     CardOutputRun SheetPages(bool print) const;
     SheetRunViewCalls SheetView(std::function<void()> ended);
+    // The document the run was opened on, by its 1-based index; TargetGone when it is no
+    // longer open.
     int32_t FindTargetDocument();
     double Reference(bool across) const;
 
