@@ -1,3 +1,6 @@
+// The entry routines of SpectrometerDialogs.h: each makes its dialog and runs it. Kept
+// apart from the dialogs' shared declarations, which every dialog includes, so that
+// the routines may include every dialog without the dialogs reaching back to them.
 #include "framework/panes/SpectrometerDialogs.h"
 
 #include "framework/panes/SpectrometerDialogParts.h"
