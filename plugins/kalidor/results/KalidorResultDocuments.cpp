@@ -344,7 +344,7 @@ void KalidorResultDocuments::Generate(bool combination, bool coloration, const s
     }
     try {
         body();
-    } catch (...) {
+    } catch (...) { // CaughtCode logs the reason and answers its code
         // Reported inside the result document's history state, or before the document
         // was complete: the half-made document goes, and the caller learns why. A failed
         // write ends the history state with its own error, logged where the write failed.
@@ -397,7 +397,7 @@ SPErr KalidorResultDocuments::Write(void (KalidorResultDocuments::*body)(), bool
     try {
         (this->*body)();
         WriteResultResources(hybrid);
-    } catch (...) {
+    } catch (...) { // CaughtCode logs the reason and answers its code
         m_writeResult = CaughtCode();
     }
     if (m_writeResult != 0 && m_writeResult != kStoppedByUser && m_in.errorAlert)
