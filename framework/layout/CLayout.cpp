@@ -3,16 +3,12 @@
 #include "framework/layout/CLayoutBody.h"
 #include "framework/layout/CLayoutHeader.h"
 #include "framework/layout/CLayoutRules.h"
-#include "framework/layout/LoadLayoutFile.h"
 #include "libs/geometric/CScopeSearch.h"
 #include "libs/geometric/TextScanners.h"
 
 #include <algorithm>
 
 namespace {
-
-CScaledDouble sOriginH;
-CScaledDouble sOriginV;
 
 bool IsEmpty(const LayoutBounds& r)
 {
@@ -209,6 +205,20 @@ void CLayout::SetScale(double scale)
     CLayoutElement::SetScale(scale);
 }
 
+const CLayoutElement* CLayout::GetSection(uint32_t kind) const
+{
+    switch (kind) {
+    case kLayoutKindHeader:
+        return m_header.get();
+    case kLayoutKindRules:
+        return m_rules.get();
+    case kLayoutKindBody:
+        return m_body.get();
+    default:
+        return nullptr;
+    }
+}
+
 void CLayout::ApplyScaleToGeometry(double factor)
 {
     m_header->ApplyScaleToGeometry(factor);
@@ -265,44 +275,4 @@ void CLayout::GetBoundsPixels(LayoutPixelBounds& bounds, bool withHeader, int32_
 std::string CLayout::GetPath() const
 {
     return m_path.GetBytesWithBOM(NString::kEncodingUTF8);
-}
-
-int16_t CLayout::SetPath(const NPath& path, bool load)
-{
-    if (load)
-        return LoadLayoutFile(m_controller, this, path);
-    m_path = path;
-    return 0;
-}
-
-void SetOutputOrigin(double resolution, int32_t h, int32_t v, double scale)
-{
-    sOriginH.SetScaled(LayoutPixelsToPoints(h, resolution), scale);
-    sOriginV.SetScaled(LayoutPixelsToPoints(v, resolution), scale);
-}
-
-void SetOutputOriginUnits(double h, double v, double scale)
-{
-    sOriginH.SetScaled(h, scale);
-    sOriginV.SetScaled(v, scale);
-}
-
-int32_t GetOutputOriginH(double resolution, double scale)
-{
-    return LayoutPointsToPixels(sOriginH.GetScaled(scale), resolution);
-}
-
-int32_t GetOutputOriginV(double resolution, double scale)
-{
-    return LayoutPointsToPixels(sOriginV.GetScaled(scale), resolution);
-}
-
-double GetOutputOriginHUnits(double scale)
-{
-    return sOriginH.GetScaled(scale);
-}
-
-double GetOutputOriginVUnits(double scale)
-{
-    return sOriginV.GetScaled(scale);
 }

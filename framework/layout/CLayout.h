@@ -4,6 +4,7 @@
 // value: the parse blanks the child tags it has taken in its own copy.
 
 #include "framework/layout/CLayoutElement.h"
+#include "framework/layout/LayoutOutputOrigin.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NString.h"
 
@@ -44,6 +45,7 @@ public:
     void Reset() override;
     void SetScale(double scale) override;
     void ApplyScaleToGeometry(double factor) override;
+    const CLayoutElement* GetSection(uint32_t kind) const override;
 
     // 0, or the first non-zero result of a section's parse. The base folder (bytes
     // with a byte-order mark, or null) goes to the items that resolve file names.
@@ -69,7 +71,8 @@ public:
     void Clear();
     // The template file's path with its mark; empty for templates given as text.
     std::string GetPath() const;
-    // With load, the file is loaded first and the path kept only on success.
+    // With load, the file is loaded first and the path kept only on success
+    // (LoadLayoutFile.cpp, beside the load).
     int16_t SetPath(const NPath& path, bool load);
     void CopyLayout(const CLayout& other, bool copyIndex);
 
@@ -82,12 +85,3 @@ private:
     std::unique_ptr<CLayoutRules> m_rules;
     NPath m_path;
 };
-
-// The output origin of a render pass: the corner of the current cell in the
-// destination image, in template units. Process-wide; 0 at start.
-void SetOutputOrigin(double resolution, int32_t h, int32_t v, double scale);
-void SetOutputOriginUnits(double h, double v, double scale);
-int32_t GetOutputOriginH(double resolution, double scale);
-int32_t GetOutputOriginV(double resolution, double scale);
-double GetOutputOriginHUnits(double scale);
-double GetOutputOriginVUnits(double scale);

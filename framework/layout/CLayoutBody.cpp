@@ -1,8 +1,5 @@
 #include "framework/layout/CLayoutBody.h"
 
-#include "framework/layout/CLayout.h"
-#include "framework/layout/CLayoutHeader.h"
-#include "framework/layout/CLayoutRules.h"
 #include "libs/geometric/TextScanners.h"
 
 #include <cstring>
@@ -34,19 +31,20 @@ double CLayoutBody::GetTop(double scale) const
 {
     if (!IsTopAuto())
         return CLayoutContainer::GetTop(scale);
-    const auto* layout = dynamic_cast<const CLayout*>(m_parent);
-    if (!layout)
+    // Below the header and the rules of the layout it belongs to.
+    const CLayoutElement* header = m_parent ? m_parent->GetSection(kLayoutKindHeader) : nullptr;
+    const CLayoutElement* rules = m_parent ? m_parent->GetSection(kLayoutKindRules) : nullptr;
+    if (!header || !rules)
         return 0;
-    const CLayoutHeader* header = layout->GetHeader();
-    return header->GetTop(scale) + header->GetHeight(scale) + layout->GetRules()->GetHeight(scale);
+    return header->GetTop(scale) + header->GetHeight(scale) + rules->GetHeight(scale);
 }
 
 double CLayoutBody::GetLeft(double scale) const
 {
     if (!IsLeftAuto())
         return CLayoutContainer::GetLeft(scale);
-    const auto* layout = dynamic_cast<const CLayout*>(m_parent);
-    return layout ? layout->GetHeader()->GetLeft(scale) : 0;
+    const CLayoutElement* header = m_parent ? m_parent->GetSection(kLayoutKindHeader) : nullptr;
+    return header ? header->GetLeft(scale) : 0;
 }
 
 bool CLayoutBody::SetAttribute(const std::string& key, const char* value, int32_t length,

@@ -1,16 +1,12 @@
 #include "framework/layout/CLayoutContainer.h"
 
 #include "framework/layout/CLayoutFieldItem.h"
-#include "framework/layout/CLayoutFilterRectItem.h"
+#include "framework/layout/CLayoutFilterColorItem.h"
 #include "framework/layout/CLayoutGradientItem.h"
-#include "framework/layout/CLayoutImageItem.h"
-#include "framework/layout/CLayoutItem.h"
-#include "framework/layout/CLayoutRepeat.h"
 #include "framework/layout/CLayoutTextItem.h"
 #include "framework/layout/LayoutFieldTypes.h"
 #include "framework/layout/LayoutKinds.h"
 #include "libs/geometric/CScopeSearch.h"
-#include "libs/geometric/TextScanners.h"
 #include "libs/utilities/NString.h"
 #include "libs/utilities/gui/NDrawer.h"
 #include "platform/base/Utf.h"
@@ -22,29 +18,6 @@
 #include <strings.h>
 
 namespace {
-
-enum class ChildTag { None, Repeat, Item, Text, Field, FilterRect, FilterColor, Gradient, Image };
-
-// The first of the keywords that occurs anywhere in the tag text, in this order.
-ChildTag ClassifyChild(const char* text, int length)
-{
-    static const std::pair<const char*, ChildTag> kTags[] = {
-        {"REPEAT", ChildTag::Repeat},
-        {"ITEM", ChildTag::Item},
-        {"TEXT", ChildTag::Text},
-        {"FIELD", ChildTag::Field},
-        {"FILTERRECT", ChildTag::FilterRect},
-        {"FILTERCOLOR", ChildTag::FilterColor},
-        {"GRADIENT", ChildTag::Gradient},
-        {"IMAGE", ChildTag::Image},
-    };
-    for (const auto& [keyword, tag] : kTags) {
-        int at = 0;
-        if (FindKeyInText(keyword, text, length, &at))
-            return tag;
-    }
-    return ChildTag::None;
-}
 
 bool IsValueType(uint8_t type)
 {
@@ -216,6 +189,14 @@ void CLayoutContainer::Reset()
     ResetContainer();
 }
 
+bool CLayoutContainer::TakeFlowPlace(bool vertical, double extent, double scale, double& place)
+{
+    CScaledDouble& flow = vertical ? m_flowVertical : m_flowHorizontal;
+    place = flow.GetScaled(scale);
+    flow.SetScaled(place + extent, scale);
+    return true;
+}
+
 CLayoutElement* CLayoutContainer::GetChild(int32_t index) const
 {
     if (index < 0 || index >= GetChildCount())
@@ -269,37 +250,8 @@ int16_t CLayoutContainer::ParseChildTags(char* text, int32_t length, const char*
         char* childText = text + open + 1;
         const int childLength = close - open - 1;
         std::unique_ptr<CLayoutElement> child;
-        if (!tooDeep) {
-            switch (ClassifyChild(childText, childLength)) {
-            case ChildTag::Repeat:
-                child = std::make_unique<CLayoutRepeat>(m_controller, this);
-                break;
-            case ChildTag::Item:
-                child = std::make_unique<CLayoutItem>(m_controller, this);
-                break;
-            case ChildTag::Text:
-                child = std::make_unique<CLayoutTextItem>(m_controller, this);
-                break;
-            case ChildTag::Field:
-                child = std::make_unique<CLayoutFieldItem>(m_controller, this);
-                break;
-            case ChildTag::FilterColor:
-                child = std::make_unique<CLayoutFilterColorItem>(m_controller, this, &folder);
-                break;
-            case ChildTag::FilterRect:
-                // A template names the item's place and scaling; its owner binds the chain.
-                child = std::make_unique<CLayoutFilterRectItem>(m_controller, this);
-                break;
-            case ChildTag::Gradient:
-                child = std::make_unique<CLayoutGradientItem>(m_controller, this);
-                break;
-            case ChildTag::Image:
-                child = std::make_unique<CLayoutImageItem>(m_controller, this, &folder);
-                break;
-            default:
-                break;
-            }
-        }
+        if (!tooDeep)
+            child = MakeLayoutChild(m_controller, this, childText, childLength, folder);
         if (child) {
             const int16_t result = child->Parse(childText, childLength, baseFolder);
             if (result != 0)

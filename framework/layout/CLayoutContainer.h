@@ -11,6 +11,7 @@
 #include <memory>
 
 class CDataContainer;
+class NPath;
 
 // A length byte followed by at most 15 bytes.
 using LayoutCharSet = std::array<uint8_t, 16>;
@@ -40,6 +41,7 @@ public:
     void SetFlowTop(double value, double scale) { m_flowVertical.SetScaled(value, scale); }
     double GetFlowLeft(double scale) const { return m_flowHorizontal.GetScaled(scale); }
     void SetFlowLeft(double value, double scale) { m_flowHorizontal.SetScaled(value, scale); }
+    bool TakeFlowPlace(bool vertical, double extent, double scale, double& place) override;
 
     int32_t GetChildCount() const { return static_cast<int32_t>(m_children.size()); }
     CLayoutElement* GetChild(int32_t index) const;
@@ -116,3 +118,11 @@ protected:
     CScaledDouble m_flowVertical;
     CScaledDouble m_flowHorizontal;
 };
+
+// The element a child tag's text makes (the first of its keywords REPEAT, ITEM, TEXT,
+// FIELD, FILTERRECT, FILTERCOLOR, GRADIENT, IMAGE that occurs in it), not yet parsed,
+// with the container as its parent; null for a tag of no element. Pictures named by
+// relative paths are found under the folder. Defined in LayoutChildFactory.cpp, which
+// knows every element class: the container's own file knows none of them.
+std::unique_ptr<CLayoutElement> MakeLayoutChild(CMemoryController* controller, CLayoutContainer* parent,
+                                                const char* tagText, int tagLength, const NPath& folder);

@@ -1,6 +1,5 @@
 #include "framework/layout/CLayoutElement.h"
 
-#include "framework/layout/CLayoutContainer.h"
 #include "libs/geometric/CScopeSearch.h"
 #include "libs/geometric/LengthUnits.h"
 #include "libs/geometric/TextScanners.h"
@@ -329,15 +328,23 @@ void CLayoutElement::CopyFrom(const CLayoutElement& other, bool copyIndex)
     }
 }
 
+bool CLayoutElement::TakeFlowPlace(bool, double, double, double&)
+{
+    return false;
+}
+
+const CLayoutElement* CLayoutElement::GetSection(uint32_t) const
+{
+    return nullptr;
+}
+
 double CLayoutElement::PlaceTop(double scale)
 {
     if (!IsTopAuto())
         return GetTop(scale);
-    auto* container = dynamic_cast<CLayoutContainer*>(m_parent);
-    if (!container)
+    double p = 0;
+    if (!m_parent || !m_parent->TakeFlowPlace(true, GetHeight(scale), scale, p))
         return 0;
-    const double p = container->GetFlowTop(scale);
-    container->SetFlowTop(p + GetHeight(scale), scale);
     m_flowTop.SetScaled(p, scale);
     return p;
 }
@@ -346,11 +353,9 @@ double CLayoutElement::PlaceLeft(double scale)
 {
     if (!IsLeftAuto())
         return GetLeft(scale);
-    auto* container = dynamic_cast<CLayoutContainer*>(m_parent);
-    if (!container)
+    double p = 0;
+    if (!m_parent || !m_parent->TakeFlowPlace(false, GetWidth(scale), scale, p))
         return 0;
-    const double p = container->GetFlowLeft(scale);
-    container->SetFlowLeft(p + GetWidth(scale), scale);
     m_flowLeft.SetScaled(p, scale);
     return p;
 }

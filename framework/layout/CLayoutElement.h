@@ -106,6 +106,13 @@ public:
     bool IsUpdatingIndex() const { return m_updatingIndex; }
 
     void CopyFrom(const CLayoutElement& other, bool copyIndex);
+    // A container's flow: the place of the next child placed automatically along one
+    // axis (vertical: TOP, else LEFT), after which the flow moves on by extent. False
+    // for an element without a flow (the base), so a child of one is placed at 0.
+    virtual bool TakeFlowPlace(bool vertical, double extent, double scale, double& place);
+    // A section of a layout root by kind (header, rules, body); null for any other
+    // element, so a section reads its neighbours without knowing the root's class.
+    virtual const CLayoutElement* GetSection(uint32_t kind) const;
     // The position of an element with automatic TOP (LEFT) in its container's flow;
     // the container's flow moves on by the element's height (width).
     double PlaceTop(double scale);

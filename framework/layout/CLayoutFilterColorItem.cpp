@@ -3,12 +3,12 @@
 #include "libs/color/NInkLevels.h"
 
 #include "framework/cms/ColorArithmetic.h"
-#include "framework/layout/CLayout.h"
 #include "framework/layout/CLayoutConversionSource.h"
 #include "framework/layout/CLayoutProofingSource.h"
 #include "framework/layout/CLayoutSharedImageController.h"
 #include "framework/layout/CLayoutSharedImageItem.h"
 #include "framework/layout/LayoutFieldTypes.h"
+#include "framework/layout/LayoutOutputOrigin.h"
 #include "libs/geometric/LengthUnits.h"
 #include "libs/utilities/CDataContainer.h"
 #include "libs/utilities/NString.h"

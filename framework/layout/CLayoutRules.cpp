@@ -1,9 +1,5 @@
 #include "framework/layout/CLayoutRules.h"
 
-#include "framework/layout/CLayout.h"
-#include "framework/layout/CLayoutBody.h"
-#include "framework/layout/CLayoutHeader.h"
-
 CLayoutRules::CLayoutRules(CMemoryController* controller, CLayoutElement* parent)
     : CLayoutContainer(controller, parent)
 {
@@ -29,24 +25,24 @@ double CLayoutRules::GetTop(double scale) const
 {
     if (!IsTopAuto())
         return CLayoutContainer::GetTop(scale);
-    const auto* layout = dynamic_cast<const CLayout*>(m_parent);
-    if (!layout)
-        return 0;
-    return layout->GetHeader()->GetTop(scale) + layout->GetHeader()->GetHeight(scale);
+    // Below the header of the layout it belongs to.
+    const CLayoutElement* header = m_parent ? m_parent->GetSection(kLayoutKindHeader) : nullptr;
+    return header ? header->GetTop(scale) + header->GetHeight(scale) : 0;
 }
 
 double CLayoutRules::GetLeft(double scale) const
 {
     if (!IsLeftAuto())
         return CLayoutContainer::GetLeft(scale);
-    const auto* layout = dynamic_cast<const CLayout*>(m_parent);
-    return layout ? layout->GetHeader()->GetLeft(scale) : 0;
+    const CLayoutElement* header = m_parent ? m_parent->GetSection(kLayoutKindHeader) : nullptr;
+    return header ? header->GetLeft(scale) : 0;
 }
 
 double CLayoutRules::GetWidth(double scale) const
 {
     if (!IsWidthAuto())
         return CLayoutElement::GetWidth(scale);
-    const auto* layout = dynamic_cast<const CLayout*>(m_parent);
-    return layout ? layout->GetBody()->GetWidth(scale) : 0;
+    // As wide as the body of the layout it belongs to.
+    const CLayoutElement* body = m_parent ? m_parent->GetSection(kLayoutKindBody) : nullptr;
+    return body ? body->GetWidth(scale) : 0;
 }

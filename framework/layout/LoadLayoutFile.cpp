@@ -46,3 +46,13 @@ int16_t LoadLayoutFile(CMemoryController* controller, CLayout* layout, const NPa
     stream.Close();
     return result;
 }
+
+// The layout's path is set here, beside the load it may run, so that the layout's own
+// file reads no files.
+int16_t CLayout::SetPath(const NPath& path, bool load)
+{
+    if (load)
+        return LoadLayoutFile(m_controller, this, path);
+    m_path = path;
+    return 0;
+}

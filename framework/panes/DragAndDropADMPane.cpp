@@ -67,6 +67,7 @@ FramePaneDD* AcquireDragFramePane(wxDialog* dialog)
     if (!item)
         return nullptr;
     auto* pane = new FramePaneDD(item, nullptr);
+    pane->SetGoneHook(&DragAndDropADMPane::ForgetFramePane);
     uses.push_back(FramePaneUse{dialog, pane, 1});
     return pane;
 }

@@ -78,9 +78,9 @@ public:
     int32_t GetShownItemCount() const { return m_shownItemCount; }
 
 protected:
-    // Clears every reference to the frame pane, which is going away.
+    // Clears every reference to the frame pane, which is going away (its gone hook).
     static void ForgetFramePane(FramePaneDD* pane);
-    friend class FramePaneDD;
+    friend FramePaneDD* AcquireDragFramePane(wxDialog* dialog);
 
     // The cursor in the client coordinates of the window, from the source.
     wxPoint CursorIn(wxDialog* window);

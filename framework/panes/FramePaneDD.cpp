@@ -1,7 +1,6 @@
 #include "framework/panes/FramePaneDD.h"
 
 #include "framework/host/module/ADMSuiteObjects.h"
-#include "framework/panes/DragAndDropADMPane.h"
 #include "libs/adm/jovADMDrawerSuite5.h"
 
 #include <cairo.h>
@@ -55,8 +54,8 @@ FramePaneDD::FramePaneDD(wxControl* item, void* userData) : ItemADMPane(item, us
 
 FramePaneDD::~FramePaneDD()
 {
-    // Also when the dialog destroys the item under the panes that use it.
-    DragAndDropADMPane::ForgetFramePane(this);
+    if (m_goneHook)
+        m_goneHook(this);
 }
 
 ItemPane* FramePaneDD::Clone()

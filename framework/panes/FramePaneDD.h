@@ -31,6 +31,9 @@ public:
     virtual void SetDragFrame(const PaneRect& frame, int32_t itemCount);
     // An empty rectangle removes the marker.
     virtual void SetDropMarker(const PaneRect& marker);
+    // Told when the pane goes away, also when the dialog destroys the item under the
+    // panes that use it: whoever handed the pane out forgets it. Null for none.
+    void SetGoneHook(void (*hook)(FramePaneDD* pane)) { m_goneHook = hook; }
 
     BaseADMItem* GetSourcePane() const { return m_sourcePane; }
     cairo_surface_t* GetSnapshot() const { return m_snapshot; }
@@ -43,4 +46,5 @@ private:
     PaneRect m_dragFrame{};
     int32_t m_itemCount = 0;
     PaneRect m_dropMarker{};
+    void (*m_goneHook)(FramePaneDD* pane) = nullptr;
 };

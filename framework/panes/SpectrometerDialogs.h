@@ -4,7 +4,8 @@
 // readings one patch at a time (17902) and strip readings in one pass (17903). Each
 // entry routine creates its dialog, runs it modally and answers a result code. A
 // reading starts from the dialog's Read button or from the instrument's own button,
-// which the dialogs poll every 100 ms.
+// which the dialogs poll every 100 ms. The entry routines are defined in
+// SpectrometerDialogRuns.cpp; the dialogs include this file for its codes.
 //
 // Colour buffers hold entries of 4 bytes (depth 8, every colour packed by the Lab rule
 // L x 255 / 100, a + 128, b + 128 whatever its space; the fourth byte is kept) or four

@@ -18,7 +18,7 @@
 #include "libs/utilities/CCommander.h"
 #include "libs/utilities/CListener.h"
 #include "plugins/kalidor/KalidorAutoLayout.h"
-#include "plugins/kalidor/SepOptionsTabPane.h"
+#include "plugins/kalidor/indexed/SepOptionsTabPane.h"
 
 #include <array>
 #include <cstdint>

@@ -67,11 +67,11 @@
 #include "plugins/kalidor/KalidorAutoDialog.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
 #include "plugins/kalidor/KalidorPreferences.h"
-#include "plugins/kalidor/KalidorResultDocuments.h"
-#include "plugins/kalidor/KalidorSeparationStorage.h"
 #include "plugins/kalidor/MaskedHistogramRun.h"
 #include "plugins/kalidor/StepCheck.h"
-#include "plugins/kalidor/TileRowPass.h"
+#include "plugins/kalidor/results/KalidorResultDocuments.h"
+#include "plugins/kalidor/results/KalidorSeparationStorage.h"
+#include "plugins/kalidor/results/TileRowPass.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -19,10 +19,10 @@
 #include "libs/color/HueArithmetic.h"
 #include "libs/geometric/CCurveBezier.h"
 #include "plugins/kalidor/KalidorMessages.h"
-#include "plugins/kalidor/SepFilterCurves.h"
 #include "plugins/kalidor/SepItemValues.h"
 #include "plugins/kalidor/SeparationNames.h"
 #include "plugins/kalidor/SeparationUndoStep.h"
+#include "plugins/kalidor/filterpanes/SepFilterCurves.h"
 
 #include <algorithm>
 #include <cctype>

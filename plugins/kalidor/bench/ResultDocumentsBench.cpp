@@ -10,7 +10,7 @@
 #include "framework/separation/bench/VipsLabTables.h"
 #include "platform/host/Host.h"
 #include "platform/psapi/PSCodes.h"
-#include "plugins/kalidor/KalidorResultDocuments.h"
+#include "plugins/kalidor/results/KalidorResultDocuments.h"
 #include "plugins/kalidor/tests/FabricExample.h"
 #include "plugins/kalidor/tests/GenerationHarness.h"
 

@@ -6,7 +6,7 @@
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "framework/separation/CSeparation.h"
 #include "libs/utilities/CNewDataController.h"
-#include "plugins/kalidor/KalidorSeparationStorage.h"
+#include "plugins/kalidor/results/KalidorSeparationStorage.h"
 
 #include <algorithm>
 #include <cstddef>

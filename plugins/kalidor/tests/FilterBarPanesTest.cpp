@@ -16,10 +16,10 @@
 #include "libs/geometric/CCurveSaturation.h"
 #include "libs/utilities/CBroadcaster.h"
 #include "plugins/kalidor/KalidorMessages.h"
-#include "plugins/kalidor/SepGradientBaseBrightPane.h"
-#include "plugins/kalidor/SepGradientBaseLightPane.h"
-#include "plugins/kalidor/SepGradientBaseSaturaPane.h"
-#include "plugins/kalidor/SepSpectrumPane.h"
+#include "plugins/kalidor/filterpanes/SepGradientBaseBrightPane.h"
+#include "plugins/kalidor/filterpanes/SepGradientBaseLightPane.h"
+#include "plugins/kalidor/filterpanes/SepGradientBaseSaturaPane.h"
+#include "plugins/kalidor/filterpanes/SepSpectrumPane.h"
 #include "plugins/kalidor/tests/EditorDialog.h"
 
 #include <cairo.h>

@@ -17,9 +17,9 @@
 #include "libs/geometric/CCurveLevel.h"
 #include "libs/utilities/CBroadcaster.h"
 #include "plugins/kalidor/KalidorMessages.h"
-#include "plugins/kalidor/SepFilterCurveBrightPane.h"
-#include "plugins/kalidor/SepFilterCurveHuePane.h"
-#include "plugins/kalidor/SepFilterCurveLevelPane.h"
+#include "plugins/kalidor/filterpanes/SepFilterCurveBrightPane.h"
+#include "plugins/kalidor/filterpanes/SepFilterCurveHuePane.h"
+#include "plugins/kalidor/filterpanes/SepFilterCurveLevelPane.h"
 #include "plugins/kalidor/tests/EditorDialog.h"
 #include "plugins/kalidor/tests/UndoStateCount.h"
 

@@ -9,7 +9,7 @@
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "platform/base/Utf.h"
 #include "platform/host/modules/PluginHost.h"
-#include "plugins/kalidor/KalidorSeparationStorage.h"
+#include "plugins/kalidor/results/KalidorSeparationStorage.h"
 
 #include <cstring>
 

@@ -14,7 +14,7 @@
 #include "framework/separation/CSeparation.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/host/Host.h"
-#include "plugins/kalidor/KalidorResultDocuments.h"
+#include "plugins/kalidor/results/KalidorResultDocuments.h"
 
 #include <functional>
 #include <memory>

@@ -15,9 +15,9 @@
 #include "framework/separation/CSeparationItem.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/kalidor/KalidorMessages.h"
-#include "plugins/kalidor/SepFilterColorIndexedIntensityPane.h"
-#include "plugins/kalidor/SepFilterColorIndexedPane.h"
-#include "plugins/kalidor/SepFilterValue.h"
+#include "plugins/kalidor/filterpanes/SepFilterValue.h"
+#include "plugins/kalidor/indexed/SepFilterColorIndexedIntensityPane.h"
+#include "plugins/kalidor/indexed/SepFilterColorIndexedPane.h"
 #include "plugins/kalidor/tests/LayoutRows.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationItem.h"
 #include "plugins/kalidor/KalidorMessages.h"
-#include "plugins/kalidor/SeparationTextGrayPane.h"
+#include "plugins/kalidor/filterpanes/SeparationTextGrayPane.h"
 
 #include <gtest/gtest.h>
 

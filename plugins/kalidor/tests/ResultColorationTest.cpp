@@ -7,7 +7,7 @@
 #include "libs/color/NColorations.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NXML.h"
-#include "plugins/kalidor/KalidorResultColoration.h"
+#include "plugins/kalidor/results/KalidorResultColoration.h"
 
 #include <gtest/gtest.h>
 

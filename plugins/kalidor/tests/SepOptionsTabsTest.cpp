@@ -18,7 +18,7 @@
 #include "libs/adm/jovADMListSuite.h"
 #include "libs/utilities/CNewDataController.h"
 #include "plugins/kalidor/KalidorMessages.h"
-#include "plugins/kalidor/SepOptionsTabPane.h"
+#include "plugins/kalidor/indexed/SepOptionsTabPane.h"
 
 #include <cstring>
 #include <memory>

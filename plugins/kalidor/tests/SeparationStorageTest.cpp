@@ -18,7 +18,7 @@
 #include "platform/host/doc/Document.h"
 #include "platform/host/doc/ImageResourceBlock.h"
 #include "platform/host/modules/PluginHost.h"
-#include "plugins/kalidor/KalidorSeparationStorage.h"
+#include "plugins/kalidor/results/KalidorSeparationStorage.h"
 #include "plugins/kalidor/tests/FabricExample.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The tile-row pass over an empty chain: the rows it hands over for areas whose edges
 // fall on and off a view's tile grid, and a row's non-zero status ending the pass.
-#include "plugins/kalidor/TileRowPass.h"
+#include "plugins/kalidor/results/TileRowPass.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/stages/CPILayerView.h"
 #include "libs/utilities/CNewDataController.h"

@@ -1,6 +1,0 @@
-#include "plugins/kalidor/SepFilterHSBViewGroup.h"
-
-SepFilterHSBViewGroup::SepFilterHSBViewGroup(BaseADMDialog* dialog, const SepFilterPageData& data)
-    : SepFilterHueViewGroup(dialog, data, kItems, data.Brightness())
-{
-}

@@ -1,7 +1,0 @@
-#include "plugins/kalidor/SepFilterSaturationViewGroup.h"
-
-SepFilterSaturationViewGroup::SepFilterSaturationViewGroup(BaseADMDialog* dialog,
-                                                           const SepFilterPageData& data)
-    : SepFilterToneViewGroup(dialog, data, kFrame, kSaturation, data.Saturation())
-{
-}

@@ -1,0 +1,1 @@
+#include "clean/Element.h"

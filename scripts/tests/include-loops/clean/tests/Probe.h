@@ -1,0 +1,4 @@
+#pragma once
+// Test code is left out: its files may reach each other.
+
+int Probe();

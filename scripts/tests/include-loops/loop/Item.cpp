@@ -1,0 +1,5 @@
+#include "loop/Item.h"
+
+#include "loop/Container.h"
+
+void Item::Place() {}
