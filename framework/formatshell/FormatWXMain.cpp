@@ -7,6 +7,7 @@
 #include "framework/host/module/jovFileTranslationsLoader.h"
 #include "libs/adm/jovADMBasicSuite4.h"
 #include "libs/utilities/Boundary.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/psapi/ModuleResources.h"
 #include "platform/psapi/PSCodes.h"
@@ -205,8 +206,9 @@ void DispatchFormatSelector(int16_t selector, FormatRecord* record, intptr_t* da
     try {
         if (selector != kFormatSelectorAbout)
             RunHandler(selector, record, data, result);
-    } catch (uint32_t code) {
-        *result = LowBits(code);
+    } catch (const tvrk::HostStatusError& e) {
+        tvrk::TellCurrentFailure("format plug-in");
+        *result = LowBits(uint32_t(e.GetCode()));
     } catch (int32_t code) {
         *result = LowBits(uint32_t(code));
     } catch (int16_t code) {

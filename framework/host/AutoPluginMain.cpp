@@ -8,6 +8,7 @@
 #include "framework/host/module/ShellToolkitScope.h"
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/psapi/PSCodes.h"
 
@@ -140,6 +141,9 @@ SPErr AutoPluginMain(const char* caller, const char* selector, void* message)
         result = code;
     } catch (int16_t number) {
         result = HostCodeFromErrorNumber(number);
+    } catch (const tvrk::HostStatusError& e) {
+        tvrk::TellCurrentFailure("plug-in entry");
+        result = e.GetCode();
     } catch (const NException& e) {
         tvrk::TellCurrentFailure("plug-in entry");
         result = FromNumber(e.GetCode());

@@ -4,6 +4,7 @@
 #include "framework/host/docport/CommandSuites.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/PSHistoryCommands.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/psapi/PSCodes.h"
 
 namespace {
@@ -15,10 +16,10 @@ public:
     UIHooks()
     {
         if (!sSPBasic)
-            throw static_cast<uint32_t>(FourCC("Parm"));
+            tvrk::ThrowHostStatus(int32_t(FourCC("Parm")), "no host message reached the plug-in yet");
         const void* suite = nullptr;
         if (const SPErr err = sSPBasic->AcquireSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion, &suite))
-            throw static_cast<uint32_t>(err);
+            tvrk::ThrowHostStatus(err, "the host has no UI hooks suite");
         m_suite = static_cast<const PSUIHooksSuite1*>(suite);
     }
     ~UIHooks() { sSPBasic->ReleaseSuite(kPSUIHooksSuite, kPSUIHooksSuiteVersion); }

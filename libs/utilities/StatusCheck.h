@@ -21,6 +21,23 @@ namespace tvrk {
     throw NException(std::string(function) + ": " + what, int32_t(line), file, status);
 }
 
+// A host's own code (a suite the host does not offer, a four-character result): every
+// entry and command run answers it as it stands, where other codes may be mapped to the
+// host's table of results.
+class HostStatusError : public NException
+{
+public:
+    using NException::NException;
+};
+
+// Throws a HostStatusError with the code `status` and the reason `what` (see ThrowStatus).
+[[noreturn]] inline void ThrowHostStatus(int32_t status, const std::string& what,
+                                         const char* function = __builtin_FUNCTION(),
+                                         int line = __builtin_LINE(), const char* file = __builtin_FILE())
+{
+    throw HostStatusError(std::string(function) + ": " + what, int32_t(line), file, status);
+}
+
 // Throws the status of a call that did not answer 0 (see ThrowStatus).
 inline void CheckStatus(int32_t status, const char* function = __builtin_FUNCTION(),
                         int line = __builtin_LINE(), const char* file = __builtin_FILE())

@@ -16,6 +16,7 @@
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NFile.h"
 #include "libs/utilities/NPath.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/base/Utf.h"
 #include "plugins/colorations/ColorationsNames.h"
 #include "plugins/colorations/ColorationsPreview.h"
@@ -190,8 +191,9 @@ SPErr ColorationsPlugin::GuardedRun(void* data)
         g_runResult = raised ? raised->Result() : ColorationsResult::kParameter;
     } catch (int32_t code) {
         g_runResult = code;
-    } catch (uint32_t code) {
-        g_runResult = static_cast<int32_t>(code);
+    } catch (const tvrk::HostStatusError& e) {
+        tvrk::TellCurrentFailure("ColorationsPlugin::GuardedRun");
+        g_runResult = e.GetCode();
     } catch (...) {
         tvrk::TellCurrentFailure("ColorationsPlugin::GuardedRun");
         g_runResult = ColorationsResult::kUnexpected;

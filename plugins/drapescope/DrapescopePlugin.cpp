@@ -644,9 +644,10 @@ int32_t DrapescopePlugin::MakeSimulation(const std::string& name, ProgressUI* pr
 
         Check(SuspendHistoryOnTarget(SimulationCallback, this));
         Check(g_commandResult);
-    } catch (uint32_t code) {
+    } catch (const tvrk::HostStatusError& e) {
         // A host suite that is missing: its code is the answer.
-        result = int32_t(code);
+        tvrk::TellCurrentFailure("MakeSimulation");
+        result = e.GetCode();
     } catch (int16_t code) {
         result = code;
     } catch (...) {
@@ -705,9 +706,10 @@ SPErr DrapescopePlugin::SimulationCallback(void* data)
         if (!data)
             ThrowStatus(kResultParameter, "the history step has no plug-in");
         static_cast<DrapescopePlugin*>(data)->WriteSimulationPixels();
-    } catch (uint32_t code) {
+    } catch (const tvrk::HostStatusError& e) {
         // A host suite that is missing: its code is the answer.
-        g_commandResult = int32_t(code);
+        tvrk::TellCurrentFailure("SimulationCallback");
+        g_commandResult = e.GetCode();
     } catch (...) {
         g_commandResult =
             tvrk::StatusOfCurrentFailure("SimulationCallback", kResultUnknownError, kResultCancelled);

@@ -6,6 +6,7 @@
 #include "framework/host/module/ModuleFailureReport.h"
 #include "framework/host/module/SampleUtilities.h"
 #include "libs/utilities/Boundary.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <string_view>
@@ -155,6 +156,9 @@ SPErr RunAutomationPlugin(const char* caller, const char* selector, void* messag
         thrownObject = true;
     } catch (uint32_t code) {
         result = SPErr(code);
+    } catch (const tvrk::HostStatusError& e) {
+        tvrk::TellCurrentFailure("plug-in entry");
+        result = e.GetCode();
     } catch (int32_t code) {
         result = code;
     } catch (int16_t number) {

@@ -419,9 +419,10 @@ SPErr SaltrixRun::WriteTrappedChannelsProc(void* data)
     auto* run = static_cast<SaltrixRun*>(data);
     try {
         run->m_writeResult = run->WriteTrappedChannels();
-    } catch (uint32_t code) {
+    } catch (const tvrk::HostStatusError& e) {
         // A host suite that is missing: its code is the answer.
-        run->m_writeResult = int32_t(code);
+        tvrk::TellCurrentFailure("WriteTrappedChannels");
+        run->m_writeResult = e.GetCode();
     } catch (int16_t code) {
         run->m_writeResult = code;
     } catch (...) {

@@ -645,9 +645,10 @@ int32_t TesmaroPlugin::RunMain()
         }
     } catch (const RunEnded&) {
         result = 0;
-    } catch (uint32_t code) {
+    } catch (const tvrk::HostStatusError& e) {
         // A host suite that is missing: its code is the answer.
-        result = int32_t(code);
+        tvrk::TellCurrentFailure("rapport command");
+        result = e.GetCode();
     } catch (...) {
         result = tvrk::StatusOfCurrentFailure("rapport command", int32_t(FourCC("fbar")), kUserCancelled);
     }

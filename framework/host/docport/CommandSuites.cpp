@@ -1,6 +1,7 @@
 #include "framework/host/docport/CommandSuites.h"
 
 #include "framework/host/docport/HostSuites.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <initializer_list>
@@ -26,9 +27,9 @@ template <class Suite> const Suite* Held(SuiteHolder& holder)
 template <class Suite> const Suite& Required(SuiteHolder& holder)
 {
     if (const SPErr err = AcquireSuiteInto(holder))
-        throw static_cast<uint32_t>(err);
+        tvrk::ThrowHostStatus(err, std::string("the host has no suite \"") + holder.name + "\"");
     if (!holder.suite)
-        throw static_cast<uint32_t>(psapi::kErrParm);
+        tvrk::ThrowHostStatus(psapi::kErrParm, std::string("the host gave no suite \"") + holder.name + "\"");
     return *static_cast<const Suite*>(holder.suite);
 }
 

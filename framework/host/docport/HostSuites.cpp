@@ -1,6 +1,7 @@
 #include "framework/host/docport/HostSuites.h"
 
 #include "framework/host/docport/CommandSuites.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <cstring>
@@ -89,7 +90,7 @@ SPErr AcquireSuiteInto(SuiteHolder& holder)
 const SPPluginsSuite5* ShellPluginsSuite()
 {
     if (const SPErr err = AcquireSuiteInto(g_shellPlugins))
-        throw static_cast<uint32_t>(err);
+        tvrk::ThrowHostStatus(err, "the host has no plug-ins suite");
     return static_cast<const SPPluginsSuite5*>(g_shellPlugins.suite);
 }
 
@@ -104,14 +105,14 @@ SPErr QueryPluginFile(SPPlugin* plugin, SPPlatformFileSpecification& spec)
 const PSChannelPortsSuite3* ShellChannelPortsSuite()
 {
     if (const SPErr err = AcquireSuiteInto(g_channelPorts))
-        throw static_cast<uint32_t>(err);
+        tvrk::ThrowHostStatus(err, "the host has no channel ports suite");
     return static_cast<const PSChannelPortsSuite3*>(g_channelPorts.suite);
 }
 
 SPErr SetHostProperty(uint32_t signature, uint32_t key, int32_t index, intptr_t value)
 {
     if (const SPErr err = AcquireSuiteInto(g_properties))
-        throw static_cast<uint32_t>(err);
+        tvrk::ThrowHostStatus(err, "the host has no property suite");
     return static_cast<const PSPropertySuite1*>(g_properties.suite)
         ->setPropertyProc(signature, key, index, value, nullptr);
 }
@@ -119,7 +120,7 @@ SPErr SetHostProperty(uint32_t signature, uint32_t key, int32_t index, intptr_t 
 uint32_t GetHostTickCount()
 {
     if (const SPErr err = AcquireSuiteInto(g_uiHooks))
-        throw static_cast<uint32_t>(err);
+        tvrk::ThrowHostStatus(err, "the host has no UI hooks suite");
     return static_cast<const PSUIHooksSuite1*>(g_uiHooks.suite)->TickCount();
 }
 

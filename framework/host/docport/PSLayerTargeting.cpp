@@ -6,6 +6,7 @@
 #include "framework/host/docport/PSEventBuilder.h"
 #include "framework/host/docport/PSHeld.h"
 #include "framework/host/docport/PSLayerCommands.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/psapi/PSCodes.h"
 
 namespace {
@@ -141,7 +142,7 @@ SPErr PSRetargetFromGroup(bool& group, bool select)
 {
     int32_t count = 0;
     if (const SPErr err = PSGetDocumentLayerCount(&count))
-        throw static_cast<uint32_t>(err);
+        tvrk::ThrowHostStatus(err, "the host did not give the document's layer count");
     bool content = false;
     SPErr err = TargetSection(content);
     if (err)

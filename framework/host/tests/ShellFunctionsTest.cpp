@@ -2,6 +2,7 @@
 #include "framework/host/ShellFunctions.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/tests/FakeHost.h"
+#include "libs/utilities/StatusCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST_F(Suites, WithoutABasicSuiteNothingIsAcquiredOrReleased)
     SuiteHolder holder{&kFakeBasic, 1, "Some Suite"};
     ReleaseAcquiredSuite(holder);
     EXPECT_NE(holder.suite, nullptr);
-    EXPECT_THROW(ShellPluginsSuite(), uint32_t);
+    EXPECT_THROW(ShellPluginsSuite(), tvrk::HostStatusError);
 }
 
 TEST_F(Suites, AFailedAcquisitionStopsTheTableAndKeepsWhatWasHeld)
@@ -102,7 +103,8 @@ TEST_F(Suites, HostPropertiesAreSetThroughThePropertySuite)
     ReleaseShellSuites();
     EXPECT_EQ(Fake().released, 1);
     sSPBasic = nullptr;
-    EXPECT_THROW(SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1), uint32_t) << "no basic suite: 'Parm'";
+    EXPECT_THROW(SetHostProperty(FourCC("8BIM"), FourCC("wtch"), 0, 1), tvrk::HostStatusError)
+        << "no basic suite: 'Parm'";
 }
 
 TEST(ShellFunctions, IntersectADMRect)

@@ -3,6 +3,7 @@
 #include "framework/host/AutomationWXPlugin.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/tests/FakeHost.h"
+#include "libs/utilities/StatusCheck.h"
 
 #include <gtest/gtest.h>
 #include <wx/intl.h>
@@ -147,7 +148,7 @@ TEST(ShellStartup, DialogResourceOfTheModule)
         EXPECT_EQ(plugin.LoadXrcResource("ShellTestUI", "xrc", 16000), -2) << "a module that is not loaded";
         ReleaseShellSuites();
         sSPBasic = nullptr;
-        EXPECT_THROW(plugin.LoadXrcResource("ShellTestUI", "xrc", 16000), uint32_t)
+        EXPECT_THROW(plugin.LoadXrcResource("ShellTestUI", "xrc", 16000), tvrk::HostStatusError)
             << "no basic suite: 'Parm'";
     }
     wxApp::SetInstance(app);

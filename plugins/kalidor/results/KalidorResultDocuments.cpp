@@ -54,8 +54,6 @@ int32_t CaughtCode()
 {
     try {
         throw;
-    } catch (uint32_t code) {
-        return int32_t(code);
     } catch (...) {
         return tvrk::StatusOfFailure(std::current_exception(), "result documents", kUnknownError);
     }

@@ -7,6 +7,7 @@
 #include "framework/host/docport/PSDescriptorUtilities.h"
 #include "framework/host/docport/PSHeld.h"
 #include "framework/host/docport/tests/DocPortTestSupport.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/host/events/DescriptorAccess.h"
 #include "platform/psapi/AliasHandle.h"
 
@@ -327,7 +328,8 @@ TEST_F(DescriptorUtilities, MissingSuiteIsRaised)
 {
     Faults().missing = {kPSActionReferenceSuite};
     int32_t id = 0;
-    EXPECT_THROW(PSGetPropertyByIndex(1, FourCC("Dcmn"), FourCC("DocI"), &id, nullptr), uint32_t);
+    EXPECT_THROW(PSGetPropertyByIndex(1, FourCC("Dcmn"), FourCC("DocI"), &id, nullptr),
+                 tvrk::HostStatusError);
 }
 
 } // namespace
