@@ -7,6 +7,7 @@
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/geometric/PixelRects.h"
 #include "libs/utilities/CNewDataController.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <bit>
 #include <chrono>
@@ -18,7 +19,6 @@ namespace tvrk::extensions {
 
 namespace {
 
-constexpr int16_t kNoMemory = -108;
 // The largest block one rendering may hold.
 constexpr uint64_t kMaxPixelBytes = uint64_t(1) << 32;
 
@@ -134,10 +134,10 @@ int16_t CPIImageRectShared::Render(const PSChannelPortsSuite3* suite, CNewDataCo
         const double passScale = key.scale <= 1.0 ? key.scale : 1.0;
         VRect rect{};
         if (!(key.scale > 0.0) || !ScaleRect(key.bounds, passScale, rect))
-            return kNoMemory;
+            return psapi::kPSMemFullErr;
         ViewHolder view{chain, chain.AddView(nullptr, -2)};
         if (view.id < 0)
-            return kNoMemory;
+            return psapi::kPSMemFullErr;
         bool changed = false, computed = false;
         if (const int16_t status =
                 chain.PullPixels(rect, rect, key.request, key.mode, passScale, nullptr, 8, &changed, view.id))
@@ -147,7 +147,7 @@ int16_t CPIImageRectShared::Render(const PSChannelPortsSuite3* suite, CNewDataCo
             return status;
         CPILayerPort* port = chain.GetViewPort(view.id);
         if (port == nullptr)
-            return kNoMemory;
+            return psapi::kPSMemFullErr;
         // The planes are the channels the chain's port holds of the request.
         ChannelSelection selection{};
         port->GetChannels(&selection);
@@ -162,7 +162,7 @@ int16_t CPIImageRectShared::Render(const PSChannelPortsSuite3* suite, CNewDataCo
         TImageRect pixels{};
         TImageMask mask{};
         if (!Describe(block, planes, width, height, transparency, pixels, mask))
-            return kNoMemory;
+            return psapi::kPSMemFullErr;
         if (mask.data != nullptr)
             pixels.Mask = &mask;
         if (const int16_t status =
@@ -174,12 +174,12 @@ int16_t CPIImageRectShared::Render(const PSChannelPortsSuite3* suite, CNewDataCo
             if (!ScaleRect(
                     VRect{0, 0, key.bounds.bottom - key.bounds.top, key.bounds.right - key.bounds.left},
                     key.scale, large))
-                return kNoMemory;
+                return psapi::kPSMemFullErr;
             std::vector<uint8_t> enlarged;
             TImageRect big{};
             TImageMask bigMask{};
             if (!Describe(enlarged, planes, large.right, large.bottom, transparency, big, bigMask))
-                return kNoMemory;
+                return psapi::kPSMemFullErr;
             pixels.Mask = nullptr;
             if (const int16_t status = CopyPixelRect(pixels, big, pixels.Bounds, big.Bounds))
                 return status;
@@ -198,7 +198,7 @@ int16_t CPIImageRectShared::Render(const PSChannelPortsSuite3* suite, CNewDataCo
         record = m_record;
         return 0;
     } catch (...) {
-        return kNoMemory;
+        return psapi::kPSMemFullErr;
     }
 }
 
@@ -242,7 +242,7 @@ int16_t CPIImageRectSharedList::Acquire(const CPIImageRectKey& key)
             m_entries.push_back(std::make_unique<CPIImageRectShared>(key));
             entry = m_entries.back().get();
         } catch (...) {
-            return kNoMemory;
+            return psapi::kPSMemFullErr;
         }
     }
     entry->Retain(Now());

@@ -1,5 +1,6 @@
 #include "framework/extensions/CPIVipsFileSharedList.h"
 
+#include "platform/psapi/PSCodes.h"
 #include "platform/vips/jovVips.h"
 
 #include "framework/host/helpers/RepeatInfo.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int16_t kFileMissing = -43;
-constexpr int16_t kNoMemory = -108;
 constexpr int32_t kRepeatDisplayResetVersion = 17;
 
 std::string Utf8(const NPath& path)
@@ -203,10 +203,10 @@ int16_t CPIVipsFileShared::Load()
         return 0;
     } catch (const JovVipsError& e) {
         delete image;
-        return e.Status() != 0 ? e.Status() : kNoMemory;
+        return e.Status() != 0 ? e.Status() : psapi::kPSMemFullErr;
     } catch (...) {
         delete image;
-        return kNoMemory;
+        return psapi::kPSMemFullErr;
     }
 }
 
@@ -270,7 +270,7 @@ int16_t CPIVipsFileSharedList::Open(const NPath& path)
             entry = made.get();
             m_entries.push_back(std::move(made));
         } catch (...) {
-            return kNoMemory;
+            return psapi::kPSMemFullErr;
         }
     }
     entry->Retain();

@@ -5,6 +5,7 @@
 #include "framework/panes/UPSMeasureScanSpectrometerDialog.h"
 #include "framework/panes/UPSMeasureSpotConfigSpectrometerDialog.h"
 #include "framework/panes/UPSMeasureSpotSpectrometerDialog.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <memory>
 #include <new>
@@ -30,7 +31,7 @@ int16_t CalibrateSpectrometer(SPPlugin* parent)
 {
     std::unique_ptr<UPSCalibrateSpectrometerDialog> dialog(new (std::nothrow) UPSCalibrateSpectrometerDialog);
     if (!dialog)
-        return kSpectrometerDialogNotCreated;
+        return psapi::kPSArrayFullErr;
     return RunDialog(*dialog, parent, kCalibrateSpectrometerDialogID);
 }
 
@@ -41,7 +42,7 @@ int16_t MeasureSpotColors(SPPlugin* parent, void* colors, int32_t depth, int32_t
         new (std::nothrow) UPSMeasureSpotSpectrometerDialog(colors, depth, colorCount, requestedSpace,
                                                             readingsPerColor, start));
     if (!dialog)
-        return kSpectrometerDialogNotCreated;
+        return psapi::kPSArrayFullErr;
     // One reading of one colour asked for at once needs no dialog.
     if (dialog->GetReadingsPerColor() == 1 && readingsPerColor <= 1 && start)
         return dialog->Read();
@@ -55,7 +56,7 @@ int16_t RunSpotMeasurement(SPPlugin* parent, void* colors, int32_t depth, int32_
         new (std::nothrow) UPSMeasureSpotSpectrometerDialog(colors, depth, colorCount, requestedSpace,
                                                             readingsPerColor, false));
     if (!dialog)
-        return kSpectrometerDialogNotCreated;
+        return psapi::kPSArrayFullErr;
     return RunDialog(*dialog, parent, kMeasureSpotDialogID, unchanged);
 }
 
@@ -66,7 +67,7 @@ int16_t ConfigureSpotMeasurement(SPPlugin* parent, void* colors, int32_t depth, 
         new (std::nothrow) UPSMeasureSpotConfigSpectrometerDialog(parent, colors, depth, colorCount,
                                                                   requestedSpace, readingsMode));
     if (!dialog)
-        return kSpectrometerDialogNotCreated;
+        return psapi::kPSArrayFullErr;
     return RunDialog(*dialog, parent, kConfigureSpotDialogID);
 }
 
@@ -80,6 +81,6 @@ int16_t MeasureScanColors(SPPlugin* parent, void* colors, int32_t depth, int32_t
         new (std::nothrow) UPSMeasureScanSpectrometerDialog(colors, depth, expectedCount, requestedSpace,
                                                             readingsPerColor, start, scanParameter));
     if (!dialog)
-        return kSpectrometerDialogNotCreated;
+        return psapi::kPSArrayFullErr;
     return RunDialog(*dialog, parent, kMeasureScanDialogID);
 }

@@ -25,6 +25,7 @@
 #include "platform/base/Utf.h"
 #include "platform/dbkit/Exception.h"
 #include "platform/dbkit/Kit.h"
+#include "platform/psapi/PSCodes.h"
 #include "platform/vips/JovVImage.h"
 #include "plugins/colorations/ColorationsDialog.h"
 #include "plugins/colorations/ColorationsNames.h"
@@ -58,7 +59,6 @@ constexpr int32_t kPreferencesQuestionText = 16943;
 constexpr int32_t kOnlyEightBitsText = 16946;
 constexpr int32_t kNotPixelLayerText = 16960;
 constexpr int32_t kColorManagementText = 16041;
-constexpr int32_t kWindowFailed = -148;
 constexpr int32_t kWindowDiscarded = 2;
 constexpr int32_t kPixelLayer = 1;
 constexpr int32_t kTitleBytes = 64;
@@ -175,15 +175,15 @@ std::string FolderOf(const std::string& path)
 
 bool IsRGBClass(int32_t mode)
 {
-    return mode == int32_t(FourCC("RGBC")) || mode == int32_t(FourCC("RGBF"));
+    return mode == int32_t(psapi::kModeRGB) || mode == int32_t(psapi::kModeRGB16);
 }
 bool IsCMYKClass(int32_t mode)
 {
-    return mode == int32_t(FourCC("ECMY")) || mode == int32_t(FourCC("CMSF"));
+    return mode == int32_t(psapi::kModeCMYK) || mode == int32_t(psapi::kModeCMYK16);
 }
 bool IsLabClass(int32_t mode)
 {
-    return mode == int32_t(FourCC("LbCl")) || mode == int32_t(FourCC("LbCF"));
+    return mode == int32_t(psapi::kModeLab) || mode == int32_t(psapi::kModeLab16);
 }
 
 void LogFailure(const std::string& message, int32_t line, const std::string& file, int32_t code)
@@ -391,7 +391,7 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     NProfile check;
     if (check.Load(NString(kCheckProfile), NPath()) != 0) {
         ShowColorationsMessage(ColorationsText(kColorManagementText, PluginRef()));
-        throw ColorationsResult::kCancelled;
+        throw int32_t(psapi::kPSUserCanceledErr);
     }
 
     // Storage locations, the update flag and the document's colorations.
@@ -459,9 +459,9 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     if (m_dialogMode == kPlayWithDialog) {
         windowResult = world.RunMainWindow(*this);
         if (windowResult < 0)
-            throw kWindowFailed;
+            throw int32_t(psapi::kPSArrayFullErr);
         if (windowResult == kWindowDiscarded) {
-            run.result = ColorationsResult::kCancelled;
+            run.result = psapi::kPSUserCanceledErr;
             return;
         }
     }

@@ -62,8 +62,6 @@ constexpr int32_t kDialogResourceID = 16000;
 constexpr int32_t kMainDialogID = 16000;
 constexpr int32_t kResultUnknownError = int32_t(FourCC("fbar"));
 constexpr int32_t kResultParameter = int32_t(FourCC("Parm"));
-constexpr int32_t kResultCancelled = -128;
-constexpr int32_t kDialogNotMade = -148;
 constexpr ResType kModelType = FourCC("XVM ");
 constexpr int32_t kPixelLayer = 1;
 constexpr const char* kFamilyFolder = "Corvana";
@@ -337,7 +335,7 @@ bool DrapescopePlugin::DocumentIsUsable()
 {
     if (m_documentInfo.channelCount > kMaxChannels) {
         ShowMessage(drapescope_keys::kTooManyChannels);
-        throw kResultCancelled;
+        throw int32_t(psapi::kPSUserCanceledErr);
     }
     if (m_documentInfo.depth != 8) {
         ShowMessage(drapescope_keys::kNot8Bits);
@@ -360,10 +358,10 @@ bool DrapescopePlugin::DocumentIsUsable()
     Check(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &m_pixelInfo));
     const uint32_t mode = uint32_t(m_documentInfo.mode);
     m_pixelInfo.mode = ImageModeOfDocumentMode(mode, -1);
-    if (mode != FourCC("Grys") && mode != FourCC("Gryc") && mode != FourCC("RGBC") &&
-        mode != FourCC("ECMY")) {
+    if (mode != psapi::kModeGrayscale && mode != psapi::kModeGrayscaleAlt && mode != psapi::kModeRGB &&
+        mode != psapi::kModeCMYK) {
         ShowMessage(drapescope_keys::kUnsupportedMode);
-        throw kResultCancelled;
+        throw int32_t(psapi::kPSUserCanceledErr);
     }
     return true;
 }
@@ -577,9 +575,9 @@ int32_t DrapescopePlugin::RunCommand()
         return GenerateSimulation();
     const int32_t answer = RunDrapescopeMainDialog(*this, kMainDialogID);
     if (answer < 0)
-        return kDialogNotMade;
+        return psapi::kPSArrayFullErr;
     if (answer != 1)
-        return kResultCancelled;
+        return psapi::kPSUserCanceledErr;
     NXML xml;
     Check(drapescope::WriteModelXML(*m_model, xml));
     Check(TvrkRdWrRsrcCaller::WriteStreamResource(xml, kModelType));

@@ -36,6 +36,7 @@
 #include "libs/rapport/RepeatRecords.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/base/Utf.h"
+#include "platform/psapi/PSCodes.h"
 #include "platform/vips/JovVImage.h"
 #include "plugins/ondavel/OndavelApply.h"
 #include "plugins/ondavel/OndavelDialog.h"
@@ -53,7 +54,6 @@ constexpr int32_t kFailureBar = 0x66626172; // 'fbar'
 constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
 constexpr int32_t kPlainPixelLayer = 1;
 constexpr int32_t kMaximumSize = 300000;
-constexpr int32_t kUserCancelled = -128;
 constexpr const char* kLabWorkingProfile = "Generic Lab Profile";
 constexpr int32_t kFinishingText = 19104;
 // The preview coloration's names: a coloration built from the channels, its background.
@@ -167,8 +167,9 @@ void OndavelPlugin::ReadEmbeddedProfile()
     m_document.profile = TProfileEntry();
     m_document.profileBytes.clear();
     const uint32_t mode = uint32_t(m_document.info.mode);
-    for (const uint32_t without : {FourCC("HSLC"), FourCC("Indl"), FourCC("Mlth"), FourCC("Btmp"),
-                                   FourCC("GryX"), FourCC("Gryc"), FourCC("HSBl"), FourCC("Grys")})
+    for (const uint32_t without :
+         {psapi::kModeHSL, psapi::kModeIndexed, psapi::kModeMultichannel, psapi::kModeBitmap,
+          psapi::kModeGray16, psapi::kModeGrayscaleAlt, psapi::kModeHSB, psapi::kModeGrayscale})
         if (mode == without)
             return;
     std::vector<uint8_t> bytes;
@@ -333,10 +334,10 @@ bool OndavelPlugin::RunWithDialog()
     };
     links.detectRepeat = [this](VRapport& result) { DetectRepeat(result); };
     const OndavelDialogAnswer answer = m_dialog->Run(request);
-    if (answer.button == OndavelDialog::kDialogNotMade)
-        throw int32_t(OndavelDialog::kDialogNotMade);
+    if (answer.button == psapi::kPSArrayFullErr)
+        throw int32_t(psapi::kPSArrayFullErr);
     if (answer.button != OndavelDialogAnswer::kOK && answer.button != OndavelDialogAnswer::kRepeat)
-        throw kUserCancelled;
+        throw int32_t(psapi::kPSUserCanceledErr);
     OndavelParameters& p = m_state.parameters;
     p.dropUnit = DropUnitOfDialogEntry(answer.dropUnitEntry);
     p.dropValue = answer.dropValue;

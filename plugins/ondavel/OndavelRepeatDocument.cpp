@@ -18,6 +18,7 @@
 #include "framework/host/helpers/TvrkRdWrRsrcCaller.h"
 #include "platform/base/Utf.h"
 #include "platform/psapi/ChannelSelection.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/repeatfamily/HistoryRun.h"
 #include "plugins/repeatfamily/RepeatEvents.h"
 
@@ -142,7 +143,7 @@ int32_t OndavelPlugin::RepeatPixels(uint64_t composite, uint64_t layerMask, uint
 
 void OndavelPlugin::WriteRepeatPixels()
 {
-    const bool multichannel = m_document.info.mode == int32_t(FourCC("Mlth"));
+    const bool multichannel = m_document.info.mode == int32_t(psapi::kModeMultichannel);
     if (!multichannel) {
         bool background = false;
         for (const PSLayerInfo& layer : m_document.layers)

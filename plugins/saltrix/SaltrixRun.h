@@ -58,7 +58,6 @@ class SaltrixRun
 {
 public:
     static constexpr int32_t kRepeatLimit = 300000;
-    static constexpr int32_t kDialogMemoryError = -148;
     static constexpr int32_t kUserCancelled = 20304;
     // The row layout of the channel list, parsed with its terminating zero.
     static const std::string& RowLayoutTemplate();

@@ -29,6 +29,8 @@
 #include "libs/rapport/VRapport.h"
 #include "platform/base/Utf.h"
 #include "platform/psapi/ChannelSelection.h"
+#include "platform/psapi/ImageModes.h"
+#include "platform/psapi/PSCodes.h"
 #include "platform/vips/JovVImage.h"
 #include "plugins/repeatfamily/DocumentAutoRapportFlags.h"
 #include "plugins/repeatfamily/ParameterUnitCode.h"
@@ -47,8 +49,6 @@ namespace {
 
 constexpr int32_t kLargestRepeat = 300000;
 constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
-constexpr int32_t kUserCancelled = -128;
-constexpr int32_t kNoDialogMemory = -148;
 constexpr int32_t kMainDialog = 16000;
 constexpr const char* kLabWorkingProfile = "Generic Lab Profile";
 constexpr int32_t kPixelLayer = 1;
@@ -126,39 +126,14 @@ void SetVersion(AutoRapport& record)
 // image mode replaced by the one the repeat-pixels helper knows the mode by.
 int32_t ApplyImageMode(int32_t mode, ChannelSelection& info)
 {
-    switch (uint32_t(mode)) {
-    case FourCC("RGBC"):
-        info.mode = 3;
+    const int16_t imageMode = psapi::ImageModeOfDocumentMode(uint32_t(mode));
+    if (imageMode == psapi::kImageModeNone)
         return 0;
-    case FourCC("ECMY"):
-        info.mode = 4;
-        return 0;
-    case FourCC("Grys"):
-    case FourCC("Gryc"):
-        info.mode = 1;
-        return 0;
-    case FourCC("HSLC"):
-        info.mode = 5;
-        return 0;
-    case FourCC("HSBl"):
-        info.mode = 6;
-        return 0;
-    case FourCC("LbCl"):
-        info.mode = 9;
-        return 0;
-    case FourCC("Mlth"):
-        info.mode = 7;
-        return 0;
-    case FourCC("Btmp"):
-    case FourCC("Indl"):
-    case FourCC("RGBF"):
-    case FourCC("CMSF"):
-    case FourCC("GryX"):
-    case FourCC("LbCF"):
+    if (imageMode == psapi::kImageModeBitmap || imageMode == psapi::kImageModeIndexed ||
+        psapi::IsDeepImageMode(imageMode))
         return kParameterError;
-    default:
-        return 0;
-    }
+    info.mode = imageMode;
+    return 0;
 }
 
 int32_t MainLayerId(const std::vector<PSLayerInfo>& layers, const AutoRapport& record)
@@ -471,12 +446,12 @@ void TesmaroPlugin::ApplyWithDialog(const ChannelSelection& channelInfo)
     values.resolutionUnit = 0;
     const std::unique_ptr<TesmaroDialogPort> dialog = MakeDialog();
     if (!dialog)
-        throw kNoDialogMemory;
+        throw int32_t(psapi::kPSArrayFullErr);
     const int32_t closed = dialog->Modal(PluginRef(), kMainDialog, values);
     if (closed == TesmaroDialogPort::kCancel)
-        throw kUserCancelled;
+        throw int32_t(psapi::kPSUserCanceledErr);
     if (closed == TesmaroDialogPort::kNotMade)
-        throw kNoDialogMemory;
+        throw int32_t(psapi::kPSArrayFullErr);
 
     // What the dialog chose is what a recording of this run replays.
     OndavelParameters& p = m_state.parameters;

@@ -18,6 +18,7 @@
 #include "libs/utilities/NXML.h"
 #include "libs/utilities/gui/FileDialogs.h"
 #include "platform/base/Utf.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/colorations/browser/ColorLibraryFindColorBtnPane.h"
 #include "plugins/colorations/browser/ColorLibraryPreferencesDialog.h"
 #include "plugins/colorations/browser/ColorLibraryPresentations.h"
@@ -427,7 +428,7 @@ void ColorLibrarySuperViewGroup::Alert(int32_t stringID, int32_t code)
 
 void ColorLibrarySuperViewGroup::AlertFailure(int16_t code)
 {
-    if (code == 0 || code == kCancelled)
+    if (code == 0 || code == psapi::kPSUserCanceledErr)
         return;
     if (code == kAlreadyOpen)
         Alert(kAlreadyOpenText, 0);
@@ -586,7 +587,7 @@ int16_t ColorLibrarySuperViewGroup::AddLibrary(const std::string& path, bool cre
 {
     if (m_libraries.size() >= size_t(kMaxLibraries)) {
         Alert(kTooManyText, 0);
-        return kCancelled;
+        return psapi::kPSUserCanceledErr;
     }
     try {
         std::unique_ptr<CColorLibraryViewData> record;
@@ -628,7 +629,7 @@ int16_t ColorLibrarySuperViewGroup::CloseLibrary(int32_t index)
         delete record;
         return closed;
     } catch (...) {
-        return kCloseUnexpected;
+        return psapi::kPSMemFullErr;
     }
 }
 
@@ -804,9 +805,9 @@ int16_t ColorLibrarySuperViewGroup::OpenFile(ColorLibraryViewGroup* view, const 
         if (!m_services.chooseFolder) {
             wxWindow* window = m_dialog ? m_dialog->GetDialog() : nullptr;
             if (RunFolderDialog(window, m_plugin, folder, nullptr) != 0)
-                return kCancelled;
+                return psapi::kPSUserCanceledErr;
         } else if (!m_services.chooseFolder(folder)) {
-            return kCancelled;
+            return psapi::kPSUserCanceledErr;
         }
         return OpenLibrariesFromList(document, view, folder, false);
     }
@@ -983,7 +984,7 @@ int16_t ColorLibrarySuperViewGroup::NewFromTemplate(ColorLibraryViewGroup* view,
 {
     std::string chosen;
     if (!ChooseNewLibraryPath(std::filesystem::path(templatePath).stem().string(), chosen))
-        return kCancelled;
+        return psapi::kPSUserCanceledErr;
     int16_t result = 0;
     CColorLibraryViewData* templateRecord = nullptr;
     std::unique_ptr<CColorLibraryViewData> forTheMoment;
@@ -1066,7 +1067,7 @@ int16_t ColorLibrarySuperViewGroup::ImportFile(ColorLibraryViewGroup* view, cons
     constexpr int32_t kImportingText = 16904;
     std::string chosen;
     if (!ChooseNewLibraryPath(std::filesystem::path(path).stem().string(), chosen))
-        return kCancelled;
+        return psapi::kPSUserCanceledErr;
     int32_t index = -1;
     int16_t result = IsLibraryOpen(chosen) ? kAlreadyOpen : CreateLibraryAndAdd(chosen, &index);
     if (result == 0 && index >= 0) {

@@ -1,13 +1,8 @@
 #include "plugins/colorations/dialogs/CardChainPasses.h"
 
 #include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/colorations/dialogs/CardPagSetupDialog.h"
-
-namespace {
-
-constexpr int32_t kNoView = -108;
-
-} // namespace
 
 ChannelSelection CardPassSelection(int32_t space)
 {
@@ -25,7 +20,7 @@ int32_t RenderCardChainView(CPILayerFilterCTNR& chain, int32_t& view, const Chan
     view = chain.AddView(nullptr, -2);
     if (view < 0) {
         view = -1;
-        return kNoView;
+        return psapi::kPSMemFullErr;
     }
     ChannelSelection request = defaults;
     request.mask[kChannelListComposite] = InheritMask;
@@ -51,6 +46,6 @@ int32_t WriteCardChainView(const CardDialogHost& host, CPILayerFilterCTNR& chain
     write.mask = InheritMask;
     write.layer = layer;
     if (!write.port)
-        throw int32_t(kNoView);
+        throw int32_t(psapi::kPSMemFullErr);
     return host.writePixels ? host.writePixels(write) : 0;
 }

@@ -1,5 +1,6 @@
 #include "plugins/colorations/dialogs/CardPagSetupDialog.h"
 
+#include "platform/psapi/PSCodes.h"
 #include "plugins/colorations/dialogs/CardChainPasses.h"
 
 #include "framework/cms/CStPrefColorSettings.h"
@@ -65,8 +66,6 @@ namespace {
 namespace K = ColorationsKeys;
 
 constexpr int32_t kParm = int32_t(0x5061726D); // 'Parm'
-constexpr int32_t kNoBuffer = -108;
-constexpr int32_t kAborted = -128;
 constexpr int32_t kAnswerYes = 1;
 constexpr double kTemplateDpi = 72.0;
 constexpr size_t kNameLimit = 255;
@@ -1221,7 +1220,7 @@ int32_t CardPagSetupDialog::BeginOutput()
     m_view = m_chain->AddView(nullptr, -2);
     if (m_view < 0) {
         m_view = -1;
-        return kNoBuffer;
+        return psapi::kPSMemFullErr;
     }
     m_generated = 0;
     if (host.selectDocument)
@@ -1267,7 +1266,7 @@ int32_t CardPagSetupDialog::RunCardOutput()
     } catch (int32_t code) {
         result = code;
     } catch (...) {
-        result = kAborted;
+        result = psapi::kPSUserCanceledErr;
     }
     if (result != 0 && result != kCardReplaceDeclined && m_generated != 0) {
         if (host.discardDocument)
@@ -1275,7 +1274,8 @@ int32_t CardPagSetupDialog::RunCardOutput()
         m_generated = 0;
     }
     EndOutput();
-    if (result != 0 && result != kCardReplaceDeclined && result != kShown && result != kAborted)
+    if (result != 0 && result != kCardReplaceDeclined && result != kShown &&
+        result != psapi::kPSUserCanceledErr)
         ShowErrorAlertResourceNumber(Plugin(), kOutputFailed, result, m_dialog);
     RefillFromFirstSelected();
     ShowCardName();

@@ -15,6 +15,7 @@
 #include "framework/panes/PreviewPane.h"
 #include "framework/panes/ProgressBarPlusPane.h"
 #include "libs/geometric/LengthUnits.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/colorations/core/CPILayerCard.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
 #include "plugins/colorations/core/ColorationsPrefs.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr int32_t kNoBuffer = -108;
-constexpr int32_t kUnknownFailure = -128;
 constexpr int32_t kNothingToReport = -1;
 constexpr int32_t kUnknownWriteFailure = 0x66626172; // 'fbar'
 constexpr int32_t kSamplesErrorText = 16005;
@@ -99,12 +98,12 @@ int32_t MulticolorationPagSetupDialog::WritePass(bool samples)
 
 int32_t MulticolorationPagSetupDialog::WriteSheetCallback(MulticolorationPagSetupDialog* dialog)
 {
-    return dialog ? dialog->WritePass(false) : int32_t(kNoBuffer);
+    return dialog ? dialog->WritePass(false) : int32_t(psapi::kPSMemFullErr);
 }
 
 int32_t MulticolorationPagSetupDialog::WriteSamplesCallback(MulticolorationPagSetupDialog* dialog)
 {
-    return dialog ? dialog->WritePass(true) : int32_t(kNoBuffer);
+    return dialog ? dialog->WritePass(true) : int32_t(psapi::kPSMemFullErr);
 }
 
 int32_t MulticolorationPagSetupDialog::MakeOnePage(const std::string& name, bool print, bool& made)
@@ -263,14 +262,14 @@ int32_t MulticolorationPagSetupDialog::RunGeneration(bool print)
     m_view = filterChain->AddView(nullptr, -2);
     if (m_view < 0) {
         m_view = -1;
-        result = kNoBuffer;
+        result = psapi::kPSMemFullErr;
     } else if (host.selectDocument) {
         result = host.selectDocument(sourceDocument);
     }
     const bool prepared = result == 0;
     const auto report = [this, &result] {
         if (result != 0 && result != kCardReplaceDeclined && result != kNothingToReport &&
-            result != kUnknownFailure && hooks.errorAlert)
+            result != psapi::kPSUserCanceledErr && hooks.errorAlert)
             hooks.errorAlert(kSheetErrorText, result);
     };
     if (!prepared)
@@ -279,7 +278,7 @@ int32_t MulticolorationPagSetupDialog::RunGeneration(bool print)
         try {
             result = GenerateSheets(print);
         } catch (...) {
-            result = kUnknownFailure;
+            result = psapi::kPSUserCanceledErr;
         }
         if (result != 0 && result != kCardReplaceDeclined && m_outputDocument != 0) {
             if (host.discardDocument)

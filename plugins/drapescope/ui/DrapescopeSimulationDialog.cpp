@@ -16,6 +16,7 @@
 #include "framework/panes/PushButtonPane.h"
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/drapescope/CPILayerDrapescope.h"
 #include "plugins/drapescope/DrapescopeChecks.h"
 #include "plugins/drapescope/DrapescopeDialogItems.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr int32_t kNameBytes = 256;
-constexpr int32_t kEscapedRun = -128;
 constexpr int32_t kNoRoutine = int32_t(0x5061726D); // 'Parm'
 
 int32_t Width(const _t_ADMRect& r)
@@ -214,7 +214,7 @@ void DrapescopeSimulationDialog::Make()
     try {
         result = RunSimulation();
     } catch (...) {
-        result = kEscapedRun;
+        result = psapi::kPSUserCanceledErr;
     }
     if (result != 0) {
         SelectTarget(m_run.targetID);
