@@ -86,7 +86,9 @@ void OndavelPrewOptionsPane::ChooseEntry(int32_t entry)
     RepeatChannelChoice choice;
     choice.mode = m_mode;
     choice.selection.mode = m_mode;
-    const int32_t colors = psapi::ColorChannelCount(m_mode);
+    // A mode past the host's table counts three colour channels, as an RGB one does.
+    const bool known = m_mode >= psapi::kImageModeBitmap && m_mode <= psapi::kImageModeRGB32;
+    const int32_t colors = known ? psapi::ColorChannelCount(m_mode) : 3;
     if (entry >= kFirstChannelEntry) {
         const int32_t channel = entry - kFirstChannelEntry;
         // Channels past 57 bits have no mask bit: nothing is shown rather than a wrapped bit.

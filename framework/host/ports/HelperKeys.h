@@ -17,7 +17,8 @@ inline constexpr DescriptorKeyID kCreateChannels = FourCC("CrCh");      // make 
 inline constexpr DescriptorKeyID kRepeat = psapi::kHelperKeyRepeat;     // the repeat description
 inline constexpr DescriptorKeyID kRepeatDisplay = psapi::kHelperKeyRepeatDisplay; // its display settings
 
-// Commands ('Cmd ') that both pixel and resource helpers take: what a request asks for.
+// Commands ('Cmd '): 'Info' of the channel-pixels helper, 'Read' and 'Writ' of it and of
+// the resources helper.
 inline constexpr DescriptorEnumID kCommandInfo = FourCC("Info");  // fill a ChannelSelection
 inline constexpr DescriptorEnumID kCommandRead = FourCC("Read");  // from the document
 inline constexpr DescriptorEnumID kCommandWrite = FourCC("Writ"); // into the document
