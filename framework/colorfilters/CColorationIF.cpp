@@ -1,6 +1,7 @@
 #include "framework/colorfilters/CColorationIF.h"
 
 #include "framework/filters/ImageRecords.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,7 +64,7 @@ int16_t CColorationIF::Filter(const TImageRect* source, const TImageRect* destin
 {
     if (source == nullptr || destination == nullptr || sourceArea == nullptr || destinationArea == nullptr)
         return -1;
-    const int32_t count = std::clamp(m_params.channelCount, 0, kColorationChannels);
+    const int32_t count = std::clamp(m_params.channelCount, 0, psapi::kMaxDocumentChannels);
     const int32_t rows = AreaRows(*destinationArea);
     const int32_t columns = AreaColumns(*destinationArea);
     if (ImageSampleBits(*source) != 8 || ImageSampleBits(*destination) != 8 ||
@@ -72,7 +73,7 @@ int16_t CColorationIF::Filter(const TImageRect* source, const TImageRect* destin
         return -1;
 
     // The channels that can change a pixel, built once per call.
-    ActiveChannel active[kColorationChannels];
+    ActiveChannel active[psapi::kMaxDocumentChannels];
     int32_t activeCount = 0;
     for (int32_t k = 0; k < count; ++k) {
         const int32_t method = m_params.method[k];

@@ -9,6 +9,7 @@
 #include "libs/color/NGradient.h"
 #include "libs/color/NProfile.h"
 #include "platform/base/Utf.h"
+#include "platform/psapi/ImageModes.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <algorithm>
@@ -33,29 +34,6 @@ int32_t PositionCount(uint64_t mask)
         return 0;
     const int32_t highest = 63 - std::countl_zero(mask);
     return std::min(highest, kHighestPosition) + 1;
-}
-
-int32_t CompositeCount(int32_t imageMode)
-{
-    switch (imageMode) {
-    case kImageModeGrayscale:
-    case kImageModeIndexed:
-    case kImageModeGray16:
-        return 1;
-    case kImageModeCMYK:
-        return 4;
-    case kImageModeMultichannel:
-    case kImageModeDuotone:
-        return 0;
-    case kImageModeRGB:
-    case kImageModeLab:
-    case kImageModeRGB16:
-    case kImageModeHSL:
-    case kImageModeHSB:
-        return 3;
-    default:
-        return 0;
-    }
 }
 
 const PSChannelInfo& RecordAt(std::span<const PSChannelInfo> records, int32_t position)
@@ -224,7 +202,7 @@ void LoadColorationChannelList(NColoration& coloration, const ChannelSelection& 
             AddChannelItem(coloration, itemSpace, n, NameOf(record), color, false);
         }
     } else {
-        n = CompositeCount(selection.mode);
+        n = psapi::ColorChannelCount(selection.mode);
     }
     const int32_t alphas = PositionCount(selection.mask[kChannelListAlpha]);
     for (int32_t p = 0; p < alphas; ++p, ++n) {
@@ -239,7 +217,7 @@ std::vector<std::pair<int32_t, std::string>> ColorationChannelNumbers(const Chan
                                                                       bool useComposites)
 {
     std::vector<std::pair<int32_t, std::string>> channels;
-    int32_t n = useComposites ? 0 : CompositeCount(selection.mode);
+    int32_t n = useComposites ? 0 : psapi::ColorChannelCount(selection.mode);
     if (useComposites)
         for (const int32_t composites = PositionCount(selection.mask[kChannelListComposite]); n < composites;
              ++n)

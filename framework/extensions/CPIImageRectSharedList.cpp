@@ -8,6 +8,7 @@
 #include "framework/host/tiles/CPSLayerProcs.h"
 #include "libs/geometric/PixelRects.h"
 #include "libs/utilities/CNewDataController.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <bit>
 #include <chrono>
@@ -19,7 +20,6 @@ namespace tvrk::extensions {
 
 namespace {
 
-constexpr int16_t kNoMemory = -108;
 // The largest block one rendering may hold.
 constexpr uint64_t kMaxPixelBytes = uint64_t(1) << 32;
 
@@ -135,10 +135,10 @@ int16_t CPIImageRectShared::Render(const PSChannelPortsSuite3* suite, CNewDataCo
         const double passScale = key.scale <= 1.0 ? key.scale : 1.0;
         VRect rect{};
         if (!(key.scale > 0.0) || !ScaleRect(key.bounds, passScale, rect))
-            return kNoMemory;
+            return psapi::kPSMemFullErr;
         ViewHolder view{chain, chain.AddView(nullptr, -2)};
         if (view.id < 0)
-            return kNoMemory;
+            return psapi::kPSMemFullErr;
         bool changed = false, computed = false;
         if (const int16_t status =
                 chain.PullPixels(rect, rect, key.request, key.mode, passScale, nullptr, 8, &changed, view.id))
@@ -148,7 +148,7 @@ int16_t CPIImageRectShared::Render(const PSChannelPortsSuite3* suite, CNewDataCo
             return status;
         CPILayerPort* port = chain.GetViewPort(view.id);
         if (port == nullptr)
-            return kNoMemory;
+            return psapi::kPSMemFullErr;
         // The planes are the channels the chain's port holds of the request.
         ChannelSelection selection{};
         port->GetChannels(&selection);
@@ -163,7 +163,7 @@ int16_t CPIImageRectShared::Render(const PSChannelPortsSuite3* suite, CNewDataCo
         TImageRect pixels{};
         TImageMask mask{};
         if (!Describe(block, planes, width, height, transparency, pixels, mask))
-            return kNoMemory;
+            return psapi::kPSMemFullErr;
         if (mask.data != nullptr)
             pixels.Mask = &mask;
         if (const int16_t status =
@@ -175,12 +175,12 @@ int16_t CPIImageRectShared::Render(const PSChannelPortsSuite3* suite, CNewDataCo
             if (!ScaleRect(
                     VRect{0, 0, key.bounds.bottom - key.bounds.top, key.bounds.right - key.bounds.left},
                     key.scale, large))
-                return kNoMemory;
+                return psapi::kPSMemFullErr;
             std::vector<uint8_t> enlarged;
             TImageRect big{};
             TImageMask bigMask{};
             if (!Describe(enlarged, planes, large.right, large.bottom, transparency, big, bigMask))
-                return kNoMemory;
+                return psapi::kPSMemFullErr;
             pixels.Mask = nullptr;
             if (const int16_t status = CopyPixelRect(pixels, big, pixels.Bounds, big.Bounds))
                 return status;
@@ -200,7 +200,7 @@ int16_t CPIImageRectShared::Render(const PSChannelPortsSuite3* suite, CNewDataCo
         return 0;
     } catch (...) {
         tvrk::TellCurrentFailure("CPIImageRectShared::Render");
-        return kNoMemory;
+        return psapi::kPSMemFullErr;
     }
 }
 
@@ -245,7 +245,7 @@ int16_t CPIImageRectSharedList::Acquire(const CPIImageRectKey& key)
             entry = m_entries.back().get();
         } catch (...) {
             tvrk::TellCurrentFailure("CPIImageRectSharedList::Acquire");
-            return kNoMemory;
+            return psapi::kPSMemFullErr;
         }
     }
     entry->Retain(Now());

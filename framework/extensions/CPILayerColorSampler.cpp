@@ -2,13 +2,13 @@
 
 #include "framework/colorfilters/CColoration.h"
 #include "framework/colorfilters/CColorationItem.h"
-#include "framework/host/stages/CPILayerSepNColoration.h"
 #include "framework/host/stages/StageMessages.h"
 #include "framework/host/stages/TextureSlotRender.h"
 #include "libs/color/MixMethods.h"
 #include "libs/geometric/CheckedScaling.h"
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/NFile.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <cstring>
 
@@ -218,7 +218,7 @@ int16_t CPILayerColorSampler::ApplyParameters(const ChannelSelection& defaults, 
         const bool keepNumbers = m_coloration->GetPreserveColors() != 0;
         // Item channels count the document's channels, its colour channels first; the
         // source holds the channels after them.
-        const int32_t colorChannels = CPILayerSepNColoration::CompositeChannelsOfMode(defaults.mode);
+        const int32_t colorChannels = psapi::ColorChannelCount(defaults.mode);
         p.version = 2;
         p.colorSpace = space;
         p.convertToLab = 1;

@@ -1,6 +1,7 @@
 #include "framework/extensions/CPIVipsFileSharedList.h"
 
 #include "libs/utilities/Boundary.h"
+#include "platform/psapi/PSCodes.h"
 #include "platform/vips/jovVips.h"
 
 #include "framework/host/helpers/RepeatInfo.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr int16_t kFileMissing = -43;
-constexpr int16_t kNoMemory = -108;
 constexpr int32_t kRepeatDisplayResetVersion = 17;
 
 std::string Utf8(const NPath& path)
@@ -204,11 +204,11 @@ int16_t CPIVipsFileShared::Load()
         return 0;
     } catch (const JovVipsError& e) {
         delete image;
-        return e.Status() != 0 ? e.Status() : kNoMemory;
+        return e.Status() != 0 ? e.Status() : psapi::kPSMemFullErr;
     } catch (...) {
         tvrk::TellCurrentFailure("CPIVipsFileShared::Load");
         delete image;
-        return kNoMemory;
+        return psapi::kPSMemFullErr;
     }
 }
 
@@ -273,7 +273,7 @@ int16_t CPIVipsFileSharedList::Open(const NPath& path)
             m_entries.push_back(std::move(made));
         } catch (...) {
             tvrk::TellCurrentFailure("CPIVipsFileSharedList::Open");
-            return kNoMemory;
+            return psapi::kPSMemFullErr;
         }
     }
     entry->Retain();

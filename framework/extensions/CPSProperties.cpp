@@ -1,6 +1,7 @@
 #include "framework/extensions/CPSProperties.h"
 
 #include "framework/filters/BoundedText.h"
+#include "platform/psapi/ImageModes.h"
 #include "platform/psapi/PSTypes.h"
 
 #include <cstring>
@@ -24,19 +25,6 @@ bool CopyIfFits(const char* source, char* text, int32_t size)
     std::memcpy(text, source, length + 1);
     return true;
 }
-
-struct ModeNumber
-{
-    FourCharCode code;
-    int32_t mode;
-};
-
-constexpr ModeNumber kModeNumbers[] = {
-    {FourCC("Btmp"), 0},  {FourCC("Grys"), 1},  {FourCC("Gryc"), 1},  {FourCC("Indl"), 2},
-    {FourCC("RGBC"), 3},  {FourCC("ECMY"), 4},  {FourCC("HSLC"), 5},  {FourCC("HSBl"), 6},
-    {FourCC("Mlth"), 7},  {FourCC("LbCl"), 9},  {FourCC("GryX"), 10}, {FourCC("RGBF"), 11},
-    {FourCC("LbCF"), 12}, {FourCC("CMSF"), 13},
-};
 
 } // namespace
 
@@ -159,12 +147,10 @@ int32_t CPSAutomationProperties::GetChannelName(int32_t index, char* text, int32
 
 int32_t CPSAutomationProperties::GetImageMode(int32_t& mode)
 {
-    for (const ModeNumber& m : kModeNumbers) {
-        if (static_cast<FourCharCode>(m_document.mode) == m.code) {
-            mode = m.mode;
-            break;
-        }
-    }
+    // A mode outside the table (duotone) leaves the caller's value as it was.
+    const int16_t imageMode = psapi::ImageModeOfDocumentMode(static_cast<FourCharCode>(m_document.mode));
+    if (imageMode != psapi::kImageModeNone)
+        mode = imageMode;
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/extensions/records/ImageResourceWalk.h"
 #include "platform/psapi/ImageResourceFormat.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +18,6 @@ using tvrk::extensions::ScopedLock;
 
 namespace {
 
-constexpr int16_t kMemFull = -108;
 constexpr int16_t kNoMatch = -1;
 constexpr ResType kPlain = psapi::kImageResourceSignature;
 
@@ -65,7 +65,7 @@ int16_t CPSRsrcController::AddResource(ResType type, int16_t id, const unsigned 
     }
     const int32_t oldSize = m_size;
     if (int64_t{oldSize} + static_cast<int64_t>(record.size()) > std::numeric_limits<int32_t>::max()) {
-        return kMemFull;
+        return psapi::kPSMemFullErr;
     }
     if (const int16_t status = SetSize(oldSize + static_cast<int32_t>(record.size())); status != 0) {
         return status;
@@ -73,7 +73,7 @@ int16_t CPSRsrcController::AddResource(ResType type, int16_t id, const unsigned 
     ScopedLock<CPSRsrcController> lock(*this);
     if (lock.Address() == nullptr) {
         SetSize(oldSize); // no grown block with a garbage tail
-        return kMemFull;
+        return psapi::kPSMemFullErr;
     }
     std::memcpy(lock.Address() + oldSize, record.data(), record.size());
     return 0;
@@ -88,7 +88,7 @@ int16_t CPSRsrcController::RemoveResource(ResType type, int16_t index)
     {
         ScopedLock<CPSRsrcController> lock(*this);
         if (lock.Address() == nullptr) {
-            return kMemFull;
+            return psapi::kPSMemFullErr;
         }
         int32_t seen = 0;
         size_t at = 0;
@@ -201,7 +201,7 @@ int16_t CPSRsrcController::SetData(const void* block, int32_t size)
         psapi::AppendImageResourceRecord(padded, r.type, r.id, r.name, r.data, r.size, true, m_base);
     }
     if (padded.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-        return kMemFull;
+        return psapi::kPSMemFullErr;
     }
     if (const int16_t status = Store(padded.data(), padded.size()); status != 0) {
         return status;
@@ -219,7 +219,7 @@ int16_t CPSRsrcController::Store(const uint8_t* bytes, size_t size)
     }
     ScopedLock<CPSRsrcController> lock(*this);
     if (lock.Address() == nullptr) {
-        return kMemFull;
+        return psapi::kPSMemFullErr;
     }
     std::memcpy(lock.Address(), bytes, size);
     return 0;
@@ -270,7 +270,7 @@ int16_t CPSRsrcController::CopyFrom(CPSRsrcController& other)
     }
     ScopedLock<CPSRsrcController> from(other);
     if (from.Address() == nullptr) {
-        return kMemFull;
+        return psapi::kPSMemFullErr;
     }
     return Store(from.Address(), static_cast<size_t>(other.m_size));
 }

@@ -9,6 +9,8 @@
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/CNewDataController.h"
 #include "platform/cmm/jovCMM.h"
+#include "platform/psapi/ImageModes.h"
+#include "platform/psapi/PSCodes.h"
 #include "platform/vips/jovVips.h"
 
 #include <algorithm>
@@ -32,7 +34,6 @@ constexpr int16_t kNoRegion = -29996;
 constexpr int16_t kRegionNotPrepared = -29995;
 constexpr int16_t kTransferFault = -29999;
 constexpr int16_t kFileMissing = -43;
-constexpr int16_t kNoMemory = -108;
 constexpr int32_t kCodingLabq = 2;
 constexpr int32_t kInterpretationLab = 13;
 constexpr int32_t kLabqFormat = kJovCMMFormatLabPacked;
@@ -202,27 +203,6 @@ bool CVipsLayerPort::FileFormOf(int32_t mode, int32_t depth, int32_t* bandFormat
     return true;
 }
 
-uint64_t CVipsLayerPort::ColorMaskOf(int32_t mode)
-{
-    switch (mode) {
-    case 0:
-    case 1:
-    case 2:
-    case 10:
-        return 1;
-    case 4:
-    case 13:
-        return 15;
-    case 7:
-    case 8:
-    case 14:
-    case 15:
-        return 0;
-    default:
-        return mode > 16 ? 0 : 7;
-    }
-}
-
 // ---- files ----
 
 int16_t CVipsLayerPort::OpenImage(const char* path, JovVImage** image, const char* mode)
@@ -371,7 +351,7 @@ int16_t CVipsLayerPort::Read(JovVImage& image, CPILayerPort* port, int32_t* hRes
 
         ChannelSelection selection{};
         selection.mode = -1;
-        selection.mask[kChannelListComposite] = ColorMaskOf(port->GetMode());
+        selection.mask[kChannelListComposite] = psapi::ColorChannelMask(port->GetMode());
         const int32_t expected = SelectedPlaneCount(selection) + (image.Coding() == kCodingLabq ? 1 : 0);
         if (image.Bands() != expected)
             selection.mask[kChannelListTransparency] = 1;
@@ -418,7 +398,7 @@ int16_t CVipsLayerPort::Read(JovVImage& image, CPILayerPort* port, int32_t* hRes
         if (bytes != nullptr && size > 0 && profile != nullptr && profileSize != nullptr) {
             void* block = std::malloc(size);
             if (block == nullptr)
-                return kNoMemory;
+                return psapi::kPSMemFullErr;
             std::memcpy(block, bytes, size);
             *profile = block;
             *profileSize = size;
@@ -568,10 +548,10 @@ int16_t CVipsLayerPort::Write(JovVImage& image, CPILayerPort* port, int32_t hRes
         const uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(bands) *
                                (format == JovVImage::kFormatUShort ? 2u : 1u);
         if (bytes > JovVImage::kMaxMemoryBytes)
-            return kNoMemory;
+            return psapi::kPSMemFullErr;
         void* block = std::malloc(size_t(bytes));
         if (block == nullptr)
-            return kNoMemory;
+            return psapi::kPSMemFullErr;
         JovVImage memory(block, int32_t(width), int32_t(height), bands, format, 1);
         memory.SetCoding(0);
         memory.SetType(interpretation);

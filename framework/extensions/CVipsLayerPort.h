@@ -72,6 +72,4 @@ public:
     static bool HostModeOf(int32_t interpretation, int32_t bits, int32_t* mode, int32_t* depth);
     // The band format and interpretation of a host mode and depth; false for none.
     static bool FileFormOf(int32_t mode, int32_t depth, int32_t* bandFormat, int32_t* interpretation);
-    // Colour channels selected for a host mode: word 0 of the selection.
-    static uint64_t ColorMaskOf(int32_t mode);
 };

@@ -9,6 +9,7 @@
 #include "framework/host/stages/CPILayerSepNColoration.h"
 #include "libs/color/MixMethods.h"
 #include "platform/cmm/jovCMM.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <algorithm>
 #include <array>
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int16_t kExtraChannel = -2;
-constexpr int32_t kTakenNumbers = 56;
 
 // Positions 0 .. highest set bit of the mask's low 32 bits.
 int32_t PositionsOf(uint64_t mask)
@@ -139,9 +139,8 @@ bool BuildColorationItemsFromChannels(CColoration& coloration, const ChannelSele
                                       std::span<const PSChannelInfo> records,
                                       const std::string& backgroundName, bool compositeItems)
 {
-    const int32_t composites = compositeItems
-                                   ? PositionsOf(selection.mask[kChannelListComposite])
-                                   : CPILayerSepNColoration::CompositeChannelsOfMode(selection.mode);
+    const int32_t composites = compositeItems ? PositionsOf(selection.mask[kChannelListComposite])
+                                              : psapi::ColorChannelCount(selection.mode);
     const int32_t extras = PositionsOf(selection.mask[kChannelListAlpha]);
     if (static_cast<size_t>(composites + extras) > records.size())
         return false;
@@ -217,7 +216,7 @@ bool ReconcileColorationWithDocument(CColoration& coloration, const ChannelSelec
                       ProfileOf(coloration).c_str(), coloration.GetFolderPath());
     if (!BuildColorationItemsFromChannels(fresh, selection, records, backgroundName, compositeItems))
         return false;
-    std::array<bool, kTakenNumbers> taken{};
+    std::array<bool, psapi::kMaxDocumentChannels> taken{};
     const int32_t count = coloration.GetCount();
     // Which items keep their place, by position: the items' own marks are the views'.
     std::vector<bool> kept(size_t(std::max(count, 0)));
@@ -229,7 +228,7 @@ bool ReconcileColorationWithDocument(CColoration& coloration, const ChannelSelec
         from->GetName(name);
         item->SetName(name);
         item->SetChannelNumber(from->GetChannelNumber());
-        if (from->GetChannelNumber() >= 0 && from->GetChannelNumber() < kTakenNumbers)
+        if (from->GetChannelNumber() >= 0 && from->GetChannelNumber() < psapi::kMaxDocumentChannels)
             taken[size_t(from->GetChannelNumber())] = true;
         fresh.DeleteItem(from);
         kept[size_t(i)] = true;
@@ -251,7 +250,7 @@ bool ReconcileColorationWithDocument(CColoration& coloration, const ChannelSelec
         if (kept[size_t(i)])
             continue;
         const int16_t number = coloration.GetItemAt(i)->GetChannelNumber();
-        if (number < 0 || number >= kTakenNumbers || taken[size_t(number)])
+        if (number < 0 || number >= psapi::kMaxDocumentChannels || taken[size_t(number)])
             continue;
         for (int32_t f = 0; f < fresh.GetCount(); ++f)
             if (fresh.GetItemAt(f)->GetChannelNumber() == number) {

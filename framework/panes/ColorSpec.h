@@ -10,6 +10,7 @@
 
 #include "libs/color/InkSchemeTable.h"
 #include "libs/color/NInkLevels.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <cstdint>
 
@@ -33,7 +34,7 @@ struct ColorSpec
 
     // The reserved block of the swatches' colour messages begins with the channel
     // order: 56 16-bit channel numbers, then a 32-bit 0.
-    static constexpr int kChannelOrderCount = 56;
+    static constexpr int kChannelOrderCount = psapi::kMaxDocumentChannels;
     int16_t GetChannelOrder(int index) const;
     // Channels 0, 1, ..., 55 in order and the word after them 0.
     void SetChannelOrderInOrder();

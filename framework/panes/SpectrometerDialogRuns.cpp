@@ -8,6 +8,7 @@
 #include "framework/panes/UPSMeasureScanSpectrometerDialog.h"
 #include "framework/panes/UPSMeasureSpotConfigSpectrometerDialog.h"
 #include "framework/panes/UPSMeasureSpotSpectrometerDialog.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <memory>
 #include <new>
@@ -33,7 +34,7 @@ int16_t CalibrateSpectrometer(SPPlugin* parent)
 {
     std::unique_ptr<UPSCalibrateSpectrometerDialog> dialog(new (std::nothrow) UPSCalibrateSpectrometerDialog);
     if (!dialog)
-        return kSpectrometerDialogNotCreated;
+        return psapi::kPSArrayFullErr;
     return RunDialog(*dialog, parent, kCalibrateSpectrometerDialogID);
 }
 
@@ -44,7 +45,7 @@ int16_t MeasureSpotColors(SPPlugin* parent, void* colors, int32_t depth, int32_t
         new (std::nothrow) UPSMeasureSpotSpectrometerDialog(colors, depth, colorCount, requestedSpace,
                                                             readingsPerColor, start));
     if (!dialog)
-        return kSpectrometerDialogNotCreated;
+        return psapi::kPSArrayFullErr;
     // One reading of one colour asked for at once needs no dialog.
     if (dialog->GetReadingsPerColor() == 1 && readingsPerColor <= 1 && start)
         return dialog->Read();
@@ -58,7 +59,7 @@ int16_t RunSpotMeasurement(SPPlugin* parent, void* colors, int32_t depth, int32_
         new (std::nothrow) UPSMeasureSpotSpectrometerDialog(colors, depth, colorCount, requestedSpace,
                                                             readingsPerColor, false));
     if (!dialog)
-        return kSpectrometerDialogNotCreated;
+        return psapi::kPSArrayFullErr;
     return RunDialog(*dialog, parent, kMeasureSpotDialogID, unchanged);
 }
 
@@ -69,7 +70,7 @@ int16_t ConfigureSpotMeasurement(SPPlugin* parent, void* colors, int32_t depth, 
         new (std::nothrow) UPSMeasureSpotConfigSpectrometerDialog(parent, colors, depth, colorCount,
                                                                   requestedSpace, readingsMode));
     if (!dialog)
-        return kSpectrometerDialogNotCreated;
+        return psapi::kPSArrayFullErr;
     return RunDialog(*dialog, parent, kConfigureSpotDialogID);
 }
 
@@ -83,6 +84,6 @@ int16_t MeasureScanColors(SPPlugin* parent, void* colors, int32_t depth, int32_t
         new (std::nothrow) UPSMeasureScanSpectrometerDialog(colors, depth, expectedCount, requestedSpace,
                                                             readingsPerColor, start, scanParameter));
     if (!dialog)
-        return kSpectrometerDialogNotCreated;
+        return psapi::kPSArrayFullErr;
     return RunDialog(*dialog, parent, kMeasureScanDialogID);
 }

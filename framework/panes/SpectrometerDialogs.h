@@ -22,7 +22,6 @@ struct SPPlugin;
 constexpr int16_t kSpectrometerCancelled = -9999;
 constexpr int16_t kSpectrometerConversionFailed = -9998;
 constexpr int16_t kSpectrometerTooFewColors = -9997;
-constexpr int16_t kSpectrometerDialogNotCreated = -148;
 constexpr int16_t kSpectrometerBadParameter = -50;
 
 // Dialog resources, and the string lists of the status line (entry 1 of each).

@@ -16,6 +16,7 @@
 #include "libs/geometric/WholeFile.h"
 #include "libs/utilities/CSerializer.h"
 #include "libs/utilities/CStreamUndo.h"
+#include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSTypes.h"
 
 #include <algorithm>
@@ -261,18 +262,18 @@ int16_t CSeparation::TakeItemsFrom(CSeparation& other)
     try {
         items.reserve(static_cast<size_t>(count));
     } catch (const std::bad_alloc&) {
-        return kSepStreamNoMemory;
+        return psapi::kPSMemFullErr;
     }
     for (int32_t i = 0; i < count; ++i)
         items.push_back(other.GetSepItem(i));
     // Room first: the current items go only when the new ones can take their place.
     if (IsLocked() || other.IsLocked() || Reserve(std::max(GetCount(), count)) != 0)
-        return kSepStreamNoMemory;
+        return psapi::kPSMemFullErr;
     for (int32_t i = 0; i < GetCount(); ++i)
         delete GetSepItem(i);
     RemoveItems(0, GetCount());
     if (count > 0 && AddItems(items.data(), count) < 0)
-        return kSepStreamNoMemory;
+        return psapi::kPSMemFullErr;
     other.RemoveItems(0, count);
     for (CSeparationItem* item : items)
         item->m_owner = this;
@@ -484,7 +485,7 @@ int16_t CSeparation::ReadStream(const uint8_t* buffer, int32_t length, int32_t* 
             try {
                 item = std::make_unique<CSeparationItem>(GetController(), this);
             } catch (const std::bad_alloc&) {
-                return kSepStreamNoMemory;
+                return psapi::kPSMemFullErr;
             }
             const int64_t left = static_cast<int64_t>(in.Remaining());
             int32_t itemRead = 0;
@@ -499,7 +500,7 @@ int16_t CSeparation::ReadStream(const uint8_t* buffer, int32_t length, int32_t* 
             consumed();
             CSeparationItem* raw = item.get();
             if (AddItems(&raw, 1) < 0)
-                return kSepStreamNoMemory;
+                return psapi::kPSMemFullErr;
             item.release();
         }
         return 0;
@@ -514,7 +515,7 @@ int16_t CSeparation::SaveToFile(const char* path) const
     try {
         bytes.resize(static_cast<size_t>(GetStreamSize()));
     } catch (const std::bad_alloc&) {
-        return kSepStreamNoMemory;
+        return psapi::kPSMemFullErr;
     }
     int32_t written = 0;
     const int16_t code = WriteToStream(bytes.data(), &written);
@@ -536,7 +537,7 @@ int16_t CSeparation::LoadFromFile(const char* path, const std::vector<std::strin
     try {
         bytes.resize(static_cast<size_t>(size));
     } catch (const std::bad_alloc&) {
-        return kSepStreamNoMemory;
+        return psapi::kPSMemFullErr;
     }
     if (size > 0 && ReadFileAtPath(bytes.data(), size, path) != 0)
         return -1;

@@ -21,7 +21,6 @@ class CCurveBezier;
 class CSerializer;
 
 inline constexpr int16_t kSepStreamRefused = -36;
-inline constexpr int16_t kSepStreamNoMemory = -108;
 // A separation, item or filter record of a version this build does not know: refused
 // before anything changes, so that a caller tells it from a record that is not there
 // and does not write over what it could not read.
@@ -46,7 +45,7 @@ template <class Read> int16_t SepCatchStreamErrors(Read read)
     try {
         return read();
     } catch (const std::bad_alloc&) {
-        return kSepStreamNoMemory;
+        return psapi::kPSMemFullErr;
     } catch (...) {
         tvrk::TellCurrentFailure("separation stream");
         return kSepStreamRefused;

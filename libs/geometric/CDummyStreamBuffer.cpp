@@ -2,6 +2,7 @@
 
 #include "libs/geometric/CDummyBuffer.h"
 #include "libs/utilities/CSerializer.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +10,6 @@
 
 namespace {
 constexpr int32_t kHeader = 8;
-constexpr int32_t kNoRoom = -108;
 } // namespace
 
 CDummyStreamBuffer::CDummyStreamBuffer(CDummyBuffer& buffer)
@@ -26,7 +26,7 @@ CDummyStreamBuffer::~CDummyStreamBuffer() = default;
 int32_t CDummyStreamBuffer::WriteRecord(const void* data, int32_t n, uint32_t tag)
 {
     if (n < 0 || int64_t{n} + kHeader > m_remaining)
-        return kNoRoom;
+        return psapi::kPSMemFullErr;
     m_serializer->WriteUInt32(tag).WriteInt32(n).WriteBytes(data, n);
     m_remaining -= n + kHeader;
     return 0;
@@ -38,7 +38,7 @@ int32_t CDummyStreamBuffer::WriteValueRecord(int32_t value, int32_t n, uint32_t 
     // cursor run ahead of Remaining.
     const int64_t used = kHeader + std::max<int64_t>(n, 4);
     if (n < 0 || used > m_remaining)
-        return kNoRoom;
+        return psapi::kPSMemFullErr;
     m_serializer->WriteUInt32(tag).WriteInt32(n).WriteInt32(value);
     m_remaining -= static_cast<int32_t>(used);
     return 0;
@@ -75,7 +75,7 @@ int32_t CDummyStreamBuffer::ReadRecord(void* destination, int32_t capacity, int3
 {
     if (!ReadHeader(n, tag) || *n > capacity) {
         Fail();
-        return kNoRoom;
+        return psapi::kPSMemFullErr;
     }
     m_serializer->ReadBytes(destination, *n);
     m_remaining -= *n + kHeader;
@@ -86,7 +86,7 @@ int32_t CDummyStreamBuffer::ReadValueRecord(int32_t* destination, int32_t* n, ui
 {
     if (m_remaining < kHeader + 4 || !ReadHeader(n, tag) || *n < 4) {
         Fail();
-        return kNoRoom;
+        return psapi::kPSMemFullErr;
     }
     // A value record with more data than its value: the cursor moves past all of it.
     m_serializer->ReadInt32(*destination).Skip(*n - 4);

@@ -2,6 +2,7 @@
 
 #include "libs/geometric/CheckedScaling.h"
 #include "libs/geometric/TileGrid.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,14 +119,14 @@ uint8_t ToByte(double mean)
 int16_t Resample(const TImageRect& s, const TImageRect& d, const VRect& rs, const VRect& rd, int32_t s0,
                  int32_t d0, int32_t count)
 {
-    if (SampleBytes(s) != 1 || count > kMaxResampledChannels)
+    if (SampleBytes(s) != 1 || count > psapi::kMaxDocumentChannels)
         return kPixelUnsupported;
     const double rh = FloorNeg(Width(rs) * 10000.0 / Width(rd)) / 10000;
     const double rv = FloorNeg(Height(rs) * 10000.0 / Height(rd)) / 10000;
     const uint8_t* origin = PixelAt(s, rs.left, rs.top);
     // Interleaved source channels are averaged together, others plane by plane.
     const bool together = s.PlaneStep == 1 && TablesEqual(s, d, s0, d0, count);
-    uint8_t samples[kMaxResampledChannels];
+    uint8_t samples[psapi::kMaxDocumentChannels];
     double y0 = 0;
     for (int32_t i = 0; i < Height(rd); ++i, y0 += rv) {
         double x0 = 0;
@@ -170,7 +171,7 @@ void AverageBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint8_t* s
 {
     const int32_t sx = std::max(1, (x1 - x0) / 10);
     const int32_t sy = std::max(1, (y1 - y0) / 10);
-    double sums[kMaxResampledChannels] = {};
+    double sums[psapi::kMaxDocumentChannels] = {};
     double count = 0;
     for (int32_t m = 0; m * sy < y1 - y0; ++m)
         for (int32_t k = 0; k * sx < x1 - x0; ++k) {
@@ -193,7 +194,7 @@ void AverageArea(double x0, double y0, double x1, double y1, const uint8_t* star
                    start, rowStep, columnStep, out, n);
         return;
     }
-    double sums[kMaxResampledChannels] = {};
+    double sums[psapi::kMaxDocumentChannels] = {};
     double total = 0;
     const double width = x1 - x0;
     const double height = y1 - y0;

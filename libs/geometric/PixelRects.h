@@ -15,7 +15,6 @@
 
 inline constexpr int16_t kPixelMismatch = 30005;
 inline constexpr int16_t kPixelUnsupported = -1;
-inline constexpr int kMaxResampledChannels = 56;
 
 int16_t CopyPixelRect(const TImageRect& source, const TImageRect& destination, const VRect& sourceRect,
                       const VRect& destinationRect);

@@ -1,4 +1,4 @@
-#include "platform/psapi/PSCodes.h"
+#include "platform/psapi/ImageModes.h"
 
 namespace psapi {
 
@@ -77,6 +77,21 @@ DescriptorEnumID ModeCodeOfImageMode(int16_t imageMode)
         return kModeCMYK16;
     default:
         return 0;
+    }
+}
+
+int16_t ImageModeOfDocumentMode(FourCharCode mode)
+{
+    // The mode values alone: a class is not a document's mode, and duotone is left out.
+    switch (mode) {
+    case kModeClassRGB:
+    case kModeClassCMYK:
+    case kModeClassLab:
+    case kModeClassMultichannel:
+    case kModeDuotone:
+        return kImageModeNone;
+    default:
+        return ImageModeOfModeCode(mode);
     }
 }
 

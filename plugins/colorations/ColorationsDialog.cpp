@@ -30,6 +30,7 @@
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NXML.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/colorations/ColorationsGroups.h"
 #include "plugins/colorations/ColorationsPlugin.h"
 #include "plugins/colorations/ColorationsPreview.h"
@@ -75,7 +76,6 @@ namespace {
 constexpr int32_t kPaletteFont = 2;
 constexpr int32_t kLogoPicture = 16001;
 constexpr int32_t kLogoPictureB0 = 16003;
-constexpr int32_t kWindowFailed = -148;
 constexpr int32_t kSelectRow = 17114;
 
 std::string MainDialogKey(const char* item)
@@ -1141,13 +1141,13 @@ int32_t RunColorationsDialog(ColorationsPlugin& plugin)
     const HiddenProgressWindows hidden(plugin);
     std::unique_ptr<ColorationsDialog> dialog(new (std::nothrow) ColorationsDialog(plugin));
     if (!dialog)
-        return kWindowFailed;
+        return psapi::kPSArrayFullErr;
     const int32_t answer =
         dialog->Modal(plugin.PluginRef(), nullptr, ColorationsDialog::kDialogID, 0, 0, nullptr);
     // No answer at all means the window never opened. Only Ok keeps the colorations: a
     // window ended by anything else (the toolkit cancelling it when nobody is there) is
     // left as Cancel leaves it, and writes nothing.
     if (answer == 0)
-        return kWindowFailed;
+        return psapi::kPSArrayFullErr;
     return answer == ColorationsDialog::kOK ? answer : int32_t(ColorationsDialog::kCancel);
 }

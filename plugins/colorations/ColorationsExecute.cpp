@@ -26,6 +26,7 @@
 #include "platform/base/Utf.h"
 #include "platform/dbkit/Exception.h"
 #include "platform/dbkit/Kit.h"
+#include "platform/psapi/PSCodes.h"
 #include "platform/vips/JovVImage.h"
 #include "plugins/colorations/ColorationsDialog.h"
 #include "plugins/colorations/ColorationsNames.h"
@@ -59,7 +60,6 @@ constexpr int32_t kPreferencesQuestionText = 16943;
 constexpr int32_t kOnlyEightBitsText = 16946;
 constexpr int32_t kNotPixelLayerText = 16960;
 constexpr int32_t kColorManagementText = 16041;
-constexpr int32_t kWindowFailed = -148;
 constexpr int32_t kWindowDiscarded = 2;
 constexpr int32_t kPixelLayer = 1;
 constexpr int32_t kTitleBytes = 64;
@@ -180,15 +180,15 @@ std::string FolderOf(const std::string& path)
 
 bool IsRGBClass(int32_t mode)
 {
-    return mode == int32_t(FourCC("RGBC")) || mode == int32_t(FourCC("RGBF"));
+    return mode == int32_t(psapi::kModeRGB) || mode == int32_t(psapi::kModeRGB16);
 }
 bool IsCMYKClass(int32_t mode)
 {
-    return mode == int32_t(FourCC("ECMY")) || mode == int32_t(FourCC("CMSF"));
+    return mode == int32_t(psapi::kModeCMYK) || mode == int32_t(psapi::kModeCMYK16);
 }
 bool IsLabClass(int32_t mode)
 {
-    return mode == int32_t(FourCC("LbCl")) || mode == int32_t(FourCC("LbCF"));
+    return mode == int32_t(psapi::kModeLab) || mode == int32_t(psapi::kModeLab16);
 }
 
 void LogFailure(const std::string& message, int32_t line, const std::string& file, int32_t code)
@@ -403,7 +403,7 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     NProfile check;
     if (check.Load(NString(kCheckProfile), NPath()) != 0) {
         ShowColorationsMessage(ColorationsText(kColorManagementText, PluginRef()));
-        throw ColorationsResult::kCancelled;
+        throw int32_t(psapi::kPSUserCanceledErr);
     }
 
     // Storage locations, the update flag and the document's colorations.
@@ -471,10 +471,10 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     if (m_dialogMode == kPlayWithDialog) {
         windowResult = world.RunMainWindow(*this);
         if (windowResult < 0)
-            tvrk::ThrowStatus(kWindowFailed,
+            tvrk::ThrowStatus(psapi::kPSArrayFullErr,
                               "the main window could not be shown (" + std::to_string(windowResult) + ")");
         if (windowResult == kWindowDiscarded) {
-            run.result = ColorationsResult::kCancelled;
+            run.result = psapi::kPSUserCanceledErr;
             return;
         }
     }

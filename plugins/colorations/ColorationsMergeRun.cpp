@@ -8,6 +8,7 @@
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorations.h"
 #include "libs/color/NProfile.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/colorations/ColorationsNames.h"
 #include "plugins/colorations/core/ColorationChecks.h"
 #include "plugins/colorations/core/ColorationLocations.h"
@@ -91,7 +92,7 @@ int32_t ColorationsPlugin::DecideUpdateFlag(ColorationsPrompts& prompts)
             ColorationsPrefs::WriteFlag(ColorationsKeys::kAutoUpdateData, true);
     }
     if (answer == kAnswerCancel)
-        return ColorationsResult::kCancelled;
+        return psapi::kPSUserCanceledErr;
     m_run.updating = true;
     return 0;
 }

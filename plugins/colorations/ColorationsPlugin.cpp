@@ -18,6 +18,7 @@
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/StatusCheck.h"
 #include "platform/base/Utf.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/colorations/ColorationsNames.h"
 #include "plugins/colorations/ColorationsPreview.h"
 #include "plugins/colorations/ColorationsServices.h"
@@ -46,17 +47,6 @@ constexpr const char* kFamilyFolder = "Corvana";
 constexpr const char* kAutoSaveFolder = "Autosave";
 // The bounds of a preview without a repeat.
 constexpr int32_t kUnbounded = 1000000;
-
-// Document mode classes ('Md  ' values).
-constexpr int32_t kModeRGB = int32_t(FourCC("RGBC"));
-constexpr int32_t kModeCMYK = int32_t(FourCC("ECMY"));
-constexpr int32_t kModeHSB = int32_t(FourCC("HSBl"));
-constexpr int32_t kModeHSL = int32_t(FourCC("HSLC"));
-constexpr int32_t kModeLab = int32_t(FourCC("LbCl"));
-// Document mode codes of the helper's record.
-constexpr int32_t kCodeRGB = 3;
-constexpr int32_t kCodeCMYK = 4;
-constexpr int32_t kCodeLab = 9;
 
 ColorationsPlugin* g_current = nullptr;
 std::string g_pluginPath;
@@ -304,9 +294,11 @@ void ColorationsPlugin::PrepareColorationForDocument(NColoration& coloration, bo
     const bool useChannels = followDocument && ReadFlag(m_run.current, "UseCompositeChannels");
     const int32_t mode = m_run.document.mode;
     bool composite = false;
-    if (useChannels && (mode == kModeCMYK || mode == kModeRGB) && !setProfile) {
+    if (useChannels && (mode == int32_t(psapi::kModeCMYK) || mode == int32_t(psapi::kModeRGB)) &&
+        !setProfile) {
         SetFlag(coloration, "CopySource", true);
-    } else if (useChannels && (mode == kModeHSB || mode == kModeHSL || mode == kModeLab)) {
+    } else if (useChannels && (mode == int32_t(psapi::kModeHSB) || mode == int32_t(psapi::kModeHSL) ||
+                               mode == int32_t(psapi::kModeLab))) {
         if (setProfile) {
             NProfile document;
             document.Load(NString(m_run.profileName, NString::kEncodingUTF8), NPath(m_run.profilePath));
@@ -347,10 +339,11 @@ void ColorationsPlugin::AdaptColorationsToDocument(NColorations& set, int32_t co
 
         bool composite = useChannels;
         if (useChannels) {
-            if (code == kCodeLab) {
+            if (code == psapi::kImageModeLab) {
                 SetFlag(coloration, "CopySource", true);
                 composite = false;
-            } else if (ReadFlag(coloration, "CopySource") && code != kCodeRGB && code != kCodeCMYK) {
+            } else if (ReadFlag(coloration, "CopySource") && code != psapi::kImageModeRGB &&
+                       code != psapi::kImageModeCMYK) {
                 SetFlag(coloration, "CopySource", false);
                 composite = false;
             }

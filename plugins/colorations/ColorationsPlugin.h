@@ -49,7 +49,6 @@ class wxWindow;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace ColorationsResult {
-inline constexpr int32_t kCancelled = -128;
 inline constexpr int32_t kParameter = int32_t(FourCC("Parm"));
 inline constexpr int32_t kUnexpected = int32_t(FourCC("fbar"));
 } // namespace ColorationsResult

@@ -16,6 +16,7 @@
 #include "libs/rapport/RepeatRecords.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/StatusCheck.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/colorations/ColorationsPreview.h"
 #include "plugins/colorations/ColorationsServices.h"
 #include "plugins/colorations/core/ColorationsPrefKeys.h"
@@ -63,9 +64,9 @@ void SetOptionFrom(CStSpectrometer& instrument, int32_t option, const char* key,
 
 bool IsCompositeClass(int32_t mode)
 {
-    return mode == int32_t(FourCC("ECMY")) || mode == int32_t(FourCC("HSBl")) ||
-           mode == int32_t(FourCC("HSLC")) || mode == int32_t(FourCC("LbCl")) ||
-           mode == int32_t(FourCC("RGBC"));
+    return mode == int32_t(psapi::kModeCMYK) || mode == int32_t(psapi::kModeHSB) ||
+           mode == int32_t(psapi::kModeHSL) || mode == int32_t(psapi::kModeLab) ||
+           mode == int32_t(psapi::kModeRGB);
 }
 
 // The stage's position in the chain; a chain that cannot take it fails the run.
@@ -157,9 +158,9 @@ int32_t ColorationsPlugin::ReadDocumentProfile(int32_t modeClass)
     ColorationsRunState& run = m_run;
     CloseDocumentProfile();
     run.embeddedProfile = false;
-    const bool rgb = modeClass == int32_t(FourCC("RGBC")) || modeClass == int32_t(FourCC("RGBF"));
-    const bool cmyk = modeClass == int32_t(FourCC("ECMY")) || modeClass == int32_t(FourCC("CMSF"));
-    const bool lab = modeClass == int32_t(FourCC("LbCl")) || modeClass == int32_t(FourCC("LbCF"));
+    const bool rgb = modeClass == int32_t(psapi::kModeRGB) || modeClass == int32_t(psapi::kModeRGB16);
+    const bool cmyk = modeClass == int32_t(psapi::kModeCMYK) || modeClass == int32_t(psapi::kModeCMYK16);
+    const bool lab = modeClass == int32_t(psapi::kModeLab) || modeClass == int32_t(psapi::kModeLab16);
     if (!rgb && !cmyk && !lab)
         return 0;
     std::vector<uint8_t> bytes;

@@ -9,6 +9,7 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "platform/base/WholeFile.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <Poco/DOM/Element.h>
 #include <Poco/DOM/NamedNodeMap.h>
@@ -634,7 +635,7 @@ int32_t EncodeAutoSave(const CDrapescopeData& data, std::vector<uint8_t>& buffer
             return kStatusFailed;
         return 0;
     } catch (const std::bad_alloc&) {
-        return kStatusNoMemory;
+        return psapi::kPSMemFullErr;
     }
 }
 
@@ -656,7 +657,7 @@ int32_t DecodeAutoSave(CDrapescopeData& data, const uint8_t* bytes, size_t size)
             return kStatusFailed;
         return data.Unflatten(bytes + 8, int32_t(length), &read) == 0 ? 0 : kStatusFailed;
     } catch (const std::bad_alloc&) {
-        return kStatusNoMemory;
+        return psapi::kPSMemFullErr;
     } catch (...) {
         tvrk::TellCurrentFailure("DecodeAutoSave");
         return kStatusFailed;
@@ -670,7 +671,7 @@ int32_t LoadAutoSaveFile(CDrapescopeData& data, const std::string& path)
         if (!ReadFileBounded(path, bytes))
             return kStatusFileError;
     } catch (const std::bad_alloc&) {
-        return kStatusNoMemory;
+        return psapi::kPSMemFullErr;
     }
     return DecodeAutoSave(data, bytes.data(), bytes.size());
 }
@@ -701,7 +702,7 @@ int32_t ApplyOldResource(CDrapescopeData& data, ResType type, const uint8_t* byt
             return status;
         CDrapescopePanel* raw = panel.get();
         if (data.AddItems(&raw, 1) < 0)
-            return kStatusNoMemory;
+            return psapi::kPSMemFullErr;
         panel.release();
         return 0;
     }

@@ -25,7 +25,6 @@ namespace drapescope {
 inline constexpr int32_t kStatusFailed = 65500;
 inline constexpr int32_t kStatusNoSignature = 65517;
 inline constexpr int32_t kStatusFileError = -43;
-inline constexpr int32_t kStatusNoMemory = -108;
 
 // The longest name, mask name or shadows name kept, in bytes of UTF-8 text.
 inline constexpr size_t kMaxNameBytes = 63;

@@ -61,8 +61,6 @@ namespace {
 constexpr int32_t kMainDialogID = 16000;
 constexpr int32_t kResultUnknownError = int32_t(FourCC("fbar"));
 constexpr int32_t kResultParameter = int32_t(FourCC("Parm"));
-constexpr int32_t kResultCancelled = -128;
-constexpr int32_t kDialogNotMade = -148;
 constexpr ResType kModelType = FourCC("XVM ");
 constexpr int32_t kPixelLayer = 1;
 constexpr const char* kFamilyFolder = "Corvana";
@@ -318,7 +316,7 @@ bool DrapescopePlugin::DocumentIsUsable(int32_t& answer)
     answer = 0;
     if (m_documentInfo.channelCount > kMaxChannels) {
         ShowMessage(drapescope_keys::kTooManyChannels);
-        answer = kResultCancelled;
+        answer = psapi::kPSUserCanceledErr;
         return false;
     }
     if (m_documentInfo.depth != 8) {
@@ -342,10 +340,10 @@ bool DrapescopePlugin::DocumentIsUsable(int32_t& answer)
     Check(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &m_pixelInfo));
     const uint32_t mode = uint32_t(m_documentInfo.mode);
     m_pixelInfo.mode = ImageModeOfDocumentMode(mode, -1);
-    if (mode != FourCC("Grys") && mode != FourCC("Gryc") && mode != FourCC("RGBC") &&
-        mode != FourCC("ECMY")) {
+    if (mode != psapi::kModeGrayscale && mode != psapi::kModeGrayscaleAlt && mode != psapi::kModeRGB &&
+        mode != psapi::kModeCMYK) {
         ShowMessage(drapescope_keys::kUnsupportedMode);
-        answer = kResultCancelled;
+        answer = psapi::kPSUserCanceledErr;
         return false;
     }
     return true;
@@ -561,9 +559,9 @@ int32_t DrapescopePlugin::RunCommand()
         return GenerateSimulation();
     const int32_t answer = RunDrapescopeMainDialog(*this, kMainDialogID);
     if (answer < 0)
-        return kDialogNotMade;
+        return psapi::kPSArrayFullErr;
     if (answer != 1)
-        return kResultCancelled;
+        return psapi::kPSUserCanceledErr;
     NXML xml;
     Check(drapescope::WriteModelXML(*m_model, xml));
     Check(TvrkRdWrRsrcCaller::WriteStreamResource(xml, kModelType));
@@ -651,7 +649,8 @@ int32_t DrapescopePlugin::MakeSimulation(const std::string& name, ProgressUI* pr
     } catch (int16_t code) {
         result = code;
     } catch (...) {
-        result = tvrk::StatusOfCurrentFailure("MakeSimulation", psapi::kPSMemFullErr, kResultCancelled);
+        result =
+            tvrk::StatusOfCurrentFailure("MakeSimulation", psapi::kPSMemFullErr, psapi::kPSUserCanceledErr);
     }
     if (result == 0 && m_simulationIndex == 0)
         result = kResultParameter;
@@ -711,8 +710,8 @@ SPErr DrapescopePlugin::SimulationCallback(void* data)
         tvrk::TellCurrentFailure("SimulationCallback");
         g_commandResult = e.GetCode();
     } catch (...) {
-        g_commandResult =
-            tvrk::StatusOfCurrentFailure("SimulationCallback", kResultUnknownError, kResultCancelled);
+        g_commandResult = tvrk::StatusOfCurrentFailure("SimulationCallback", kResultUnknownError,
+                                                       psapi::kPSUserCanceledErr);
     }
     return g_commandResult;
 }

@@ -17,6 +17,7 @@
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/psapi/ChannelSelection.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,7 +56,7 @@ class DrapescopePlugin : public ServicedAutomationPlugin
 {
 public:
     static constexpr int32_t kPlayWithDialog = 1;
-    static constexpr int32_t kMaxChannels = 56;
+    static constexpr int32_t kMaxChannels = psapi::kMaxDocumentChannels;
     // The largest document side the pixel transfers accept.
     static constexpr int32_t kMaxDocumentSide = 300000;
     static constexpr const char* kProductName = "Cv Drapescope";

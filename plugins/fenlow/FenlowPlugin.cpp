@@ -26,7 +26,6 @@ using tvrk::framework::AutoRapport;
 
 namespace {
 
-constexpr int32_t kUserCancelled = -128;
 constexpr DescriptorEventID kAll = FourCC("All ");
 
 // The module-wide state: the switch, the per-document flags, and what the notifier
@@ -295,7 +294,7 @@ SPErr FenlowPlugin::RunMain()
     }
     bool on = g.on;
     if (RunSettingsDialog(on) != 1)
-        return kUserCancelled;
+        return psapi::kPSUserCanceledErr;
     g.on = on;
     {
         CStPrefFileXML preferences(NString(kPreferencesFile), NString("Tavorin Software"));
@@ -552,7 +551,8 @@ void FenlowPlugin::Notify(DescriptorEventID event, PIActionDescriptor descriptor
 void FenlowPlugin::Handle(DescriptorEventID e, PIActionDescriptor d)
 {
     int32_t mode = 0;
-    if (PSGetDocumentMode(&mode) != 0 || uint32_t(mode) == FourCC("Btmp") || uint32_t(mode) == FourCC("Indl"))
+    if (PSGetDocumentMode(&mode) != 0 || uint32_t(mode) == psapi::kModeBitmap ||
+        uint32_t(mode) == psapi::kModeIndexed)
         return;
     const PSActionDescriptorSuite5& suite = RequireDescriptorSuite();
     DescriptorClassID k = FourCC("null");

@@ -9,11 +9,12 @@
 
 #include "framework/filters/CImageFilter.h"
 #include "framework/filters/FilterTurns.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <cstdint>
 
 // The most channels a host document carries.
-constexpr int32_t kInkovarChannels = 56;
+constexpr int32_t kInkovarChannels = psapi::kMaxDocumentChannels;
 
 class CInkovarIF : public CImageFilter
 {

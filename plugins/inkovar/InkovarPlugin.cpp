@@ -31,9 +31,6 @@
 namespace {
 
 constexpr int32_t kResultParameter = int32_t(FourCC("Parm"));
-constexpr int32_t kResultCancelled = -128;
-constexpr int32_t kDialogNotMade = -148;
-constexpr int32_t kNoView = -108;
 constexpr int32_t kReportFailed = -36;
 constexpr DescriptorKeyID kCommandKey = FourCC("Cmd ");
 constexpr DescriptorKeyID kResultKey = FourCC("Rslt");
@@ -235,7 +232,7 @@ int32_t InkovarPlugin::RunMain()
     sADMBasic.SetAlertTitle(kProductName);
     ReadDocument();
     const uint32_t mode = uint32_t(m_documentInfo.mode);
-    if (mode == FourCC("Indl")) {
+    if (mode == psapi::kModeIndexed) {
         ShowMessageAlertResource(PluginRef(), inkovar_keys::kIndexedColor, nullptr);
         return 0;
     }
@@ -277,9 +274,9 @@ int32_t InkovarPlugin::RunMain()
     if (m_showDialog == kPlayWithDialog) {
         const int32_t answer = RunInkovarDialog(*this, PluginRef(), kMainDialogID);
         if (answer < 0)
-            return kDialogNotMade;
+            return psapi::kPSArrayFullErr;
         if (answer != 1)
-            return kResultCancelled;
+            return psapi::kPSUserCanceledErr;
         return m_reportResult;
     }
     m_outputPath = m_documentPath;
@@ -339,12 +336,12 @@ int32_t InkovarPlugin::Make()
 int32_t InkovarPlugin::ComputeCoverage()
 {
     if (!m_coverageChain || !m_coverage)
-        return kNoView;
+        return psapi::kPSMemFullErr;
     // A run covers the measured area once: counts of an earlier run would add up.
     m_coverage->Reset();
     const int32_t view = m_coverageChain->AddView(nullptr, -2);
     if (view == -1)
-        return kNoView;
+        return psapi::kPSMemFullErr;
     const tvrk::base::ScopeGuard deleteView([&chain = *m_coverageChain, view] { chain.DeleteView(view); });
     ChannelSelection request = EmptyChannelSelection();
     request.mode = m_pixelInfo.mode;

@@ -16,6 +16,7 @@
 #include "libs/geometric/CCurveLight.h"
 #include "libs/geometric/CCurveSaturation.h"
 #include "libs/utilities/Boundary.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/kalidor/SeparationPeaks.h"
 
 #include <algorithm>
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int32_t kOutOfMemory = -108;
 constexpr int64_t kCloseSaturationLimit = 0x100000;
 
 // Index of a filter kind in the list of short kind names.
@@ -178,7 +178,7 @@ int32_t AutoSeparator::SharePercent(int64_t count) const
 int32_t AutoSeparator::Run(const MaskedHistogramRequest& request, THistogramHSLB& out)
 {
     out = THistogramHSLB{};
-    return m_run ? m_run->RunHistogram(request, out) : kOutOfMemory;
+    return m_run ? m_run->RunHistogram(request, out) : psapi::kPSMemFullErr;
 }
 
 int32_t AutoSeparator::AutoSeparate(int32_t tolerance)
@@ -188,8 +188,8 @@ int32_t AutoSeparator::AutoSeparate(int32_t tolerance)
     {
         ReservedRun reserved(m_run);
         // The list's command turns any failure into a result code.
-        result = tvrk::AtBoundary("AutoSeparator::AutoSeparate", kOutOfMemory, [&] {
-            return reserved.Held() ? Separate(tolerance, clusters) : kOutOfMemory;
+        result = tvrk::AtBoundary("AutoSeparator::AutoSeparate", psapi::kPSMemFullErr, [&] {
+            return reserved.Held() ? Separate(tolerance, clusters) : psapi::kPSMemFullErr;
         });
     }
     if (result == 0)
@@ -492,7 +492,7 @@ bool AutoSeparator::HasColorFilter(const CSeparationItem* item)
 int32_t AutoSeparator::AddPaletteSeparations(const SepIndexedParams& palette)
 {
     if (!m_separation)
-        return kOutOfMemory;
+        return psapi::kPSMemFullErr;
     const int32_t count = std::clamp(palette.paletteCount, 0, 256);
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t r = palette.red[i], g = palette.green[i], b = palette.blue[i];
@@ -500,7 +500,7 @@ int32_t AutoSeparator::AddPaletteSeparations(const SepIndexedParams& palette)
             continue;
         CSeparationItem* item = NewAutoItemFromRGB(r, g, b);
         if (!item)
-            return kOutOfMemory;
+            return psapi::kPSMemFullErr;
         item->SetName(
             (m_names.autoPrefix + "-" + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b))
                 .c_str());
@@ -509,7 +509,7 @@ int32_t AutoSeparator::AddPaletteSeparations(const SepIndexedParams& palette)
         CColorIndexed* chosen = filter ? filter->GetSelectedColors() : nullptr;
         CColorIndexedItem* colour = chosen ? chosen->NewItem(nullptr) : nullptr;
         if (!colour)
-            return kOutOfMemory;
+            return psapi::kPSMemFullErr;
         const uint8_t bytes[4] = {r, g, b, 0};
         colour->SetColorBytes(bytes);
         colour->SetIndex((std::max({r, g, b}) + std::min({r, g, b})) / 2);

@@ -1,12 +1,12 @@
 #include "plugins/kalidor/ChainHistogramRun.h"
 
 #include "libs/utilities/Boundary.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int32_t kOutOfMemory = -108;
 constexpr int32_t kNoPixels = -1;
 // The planes of the HSL/HSB stage: hue, saturation, lightness, brightness.
 constexpr int32_t kPlanesMode = 4;
@@ -70,14 +70,14 @@ void ChainHistogramRun::ReleaseRun()
 int32_t ChainHistogramRun::RunHistogram(const MaskedHistogramRequest& request, THistogramHSLB& out)
 {
     if (m_run < 0)
-        return kOutOfMemory;
+        return psapi::kPSMemFullErr;
     int32_t width = 0, height = 0;
     if (!AnalysisSize(m_width, m_height, width, height))
         return kNoPixels;
     const double scale = double(std::min({int32_t(m_width), int32_t(m_height), 1024})) /
                          double(std::max(int32_t(m_width), int32_t(m_height)));
     if (const int32_t status =
-            tvrk::AtBoundary("ChainHistogramRun::RunHistogram", kOutOfMemory, [&]() -> int32_t {
+            tvrk::AtBoundary("ChainHistogramRun::RunHistogram", psapi::kPSMemFullErr, [&]() -> int32_t {
                 // The lightness range of these runs is always the whole range; the limits and
                 // the minimum saturation are the filter's cuts.
                 m_filter.SetMask(request.hueMask, Byte(request.saturationLow), Byte(request.saturationHigh),

@@ -31,7 +31,6 @@ constexpr DescriptorEnumTypeID kGenerationModeType = FourCC("tGnM");
 // The command's code for an error of an unknown kind, and for a missing argument.
 constexpr int32_t kResultUnknownError = int32_t(FourCC("fbar"));
 constexpr int32_t kResultParameter = int32_t(FourCC("Parm"));
-constexpr int32_t kResultCancelled = -128;
 
 class KalidorAutoPlugin : public ServicedAutomationPlugin,
                           public TvrkRdWrRsrcCaller,

@@ -63,6 +63,7 @@
 #include "libs/utilities/NLog.h"
 #include "libs/utilities/NPath.h"
 #include "platform/base/Utf.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/kalidor/AutoSeparator.h"
 #include "plugins/kalidor/KalidorAutoDialog.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
@@ -465,13 +466,13 @@ int32_t KalidorRun::RunMainDialog()
 {
     std::unique_ptr<KalidorAutoDialog> dialog(new (std::nothrow) KalidorAutoDialog(*this));
     if (!dialog)
-        throw NException("no memory for the main dialog", kMainDialogMemoryError);
+        throw NException("no memory for the main dialog", psapi::kPSArrayFullErr);
     const int32_t answer =
         dialog->Modal(m_plugin.PluginRef(), nullptr, KalidorAutoDialog::kDialogID, 0, 0, nullptr);
     // No answer at all means the editor never opened: the command failed, it did not succeed
     // with nothing to do.
     if (answer == 0)
-        throw NException("the main dialog did not open", kMainDialogMemoryError);
+        throw NException("the main dialog did not open", psapi::kPSArrayFullErr);
     return answer;
 }
 
@@ -556,7 +557,7 @@ int32_t KalidorRun::MakeResultDocument(uint32_t mode)
     // failure already shown where it happened is not shown again.
     resultFailureShown = generation.FailureShown();
     if (generation.Failure() == KalidorResultDocuments::kStoppedByUser)
-        return kResultCancelled;
+        return psapi::kPSUserCanceledErr;
     return generation.Failure();
 }
 
@@ -931,11 +932,11 @@ int32_t KalidorRun::Finish()
         StoreSeparationInDocument();
         return 0;
     case kDialogCancel:
-        return kResultCancelled;
+        return psapi::kPSUserCanceledErr;
     case kDialogMake: {
         StoreSeparationInDocument();
         const int32_t result = Generate();
-        if (result != 0 && result != kResultCancelled && !resultFailureShown)
+        if (result != 0 && result != psapi::kPSUserCanceledErr && !resultFailureShown)
             ShowErrorNumber(m_plugin.GetGenerationMode() == kGenerateSeparation
                                 ? kalidor_keys::kMakeSeparationFailed
                                 : kalidor_keys::kMakeColorationFailed,

@@ -214,8 +214,6 @@ public:
     static constexpr int32_t kDialogOK = 1;
     static constexpr int32_t kDialogCancel = 2;
     static constexpr int32_t kDialogMake = 36;
-    // Thrown when the main dialog cannot be made.
-    static constexpr int32_t kMainDialogMemoryError = -148;
     // Message numbers of the previews' eyedroppers: on the reader for its sample, down,
     // drag, up and double-click events, on the combination stage for the first four.
     static constexpr std::array<int32_t, 5> kSourceDropperCodes = {16240, 16241, 16242, 16243, 16244};

@@ -9,6 +9,7 @@
 #include "framework/separation/CSeparationMarked.h"
 #include "framework/separation/SeparationStream.h"
 #include "libs/utilities/gui/FileDialogs.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/kalidor/AutomaticSeparationParams.h"
 #include "plugins/kalidor/ChannelChangeColor.h"
 #include "plugins/kalidor/KalidorMessages.h"
@@ -484,7 +485,7 @@ std::string SeparationViewListPane::LoadFailureText(const std::string& path, int
         reason = "el archivo no es una separaci\xC3\xB3n o est\xC3\xA1 da\xC3\xB1"
                  "ado";
         break;
-    case kSepStreamNoMemory:
+    case psapi::kPSMemFullErr:
         reason = "no hay memoria suficiente";
         break;
     default:

@@ -129,12 +129,12 @@ int32_t CountVisibleColorChannels(const std::vector<PSChannelInfo>& channels)
 bool HasEnoughColorChannels(const std::vector<PSChannelInfo>& channels, uint32_t mode)
 {
     int32_t needed = 0;
-    if (mode == FourCC("CMSF") || mode == FourCC("ECMY"))
+    if (mode == psapi::kModeCMYK16 || mode == psapi::kModeCMYK)
         needed = 4;
-    else if (mode == FourCC("GryX") || mode == FourCC("Gryc") || mode == FourCC("Grys"))
+    else if (mode == psapi::kModeGray16 || mode == psapi::kModeGrayscaleAlt || mode == psapi::kModeGrayscale)
         needed = 1;
-    else if (mode == FourCC("LbCF") || mode == FourCC("LbCl") || mode == FourCC("RGBC") ||
-             mode == FourCC("RGBF"))
+    else if (mode == psapi::kModeLab16 || mode == psapi::kModeLab || mode == psapi::kModeRGB ||
+             mode == psapi::kModeRGB16)
         needed = 3;
     return CountVisibleColorChannels(channels) >= needed;
 }

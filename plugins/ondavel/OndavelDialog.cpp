@@ -115,7 +115,7 @@ OndavelDialog::~OndavelDialog()
 int32_t OndavelDialog::Run()
 {
     const int32_t closed = Modal(m_links.plugin, nullptr, kDialogID, 0, 0, nullptr);
-    return closed == 0 ? kDialogNotMade : closed;
+    return closed == 0 ? psapi::kPSArrayFullErr : closed;
 }
 
 void OndavelDialog::ListenToMessage(int32_t, void*) {}
@@ -159,7 +159,7 @@ ChannelSelection OndavelDialog::PreviewRecord(uint32_t documentMode, const Chann
             record.mask[kChoiceAllMask] = kAllChannels;
             return record;
         }
-    if (documentMode == FourCC("Mlth")) {
+    if (documentMode == psapi::kModeMultichannel) {
         record.mode = 7;
         record.mask[kChoiceExtraMask] = kAllChannels;
         return record;

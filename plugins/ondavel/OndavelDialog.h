@@ -45,7 +45,6 @@ class OndavelDialog : public CommanderDialog, public CBroadcaster, public CListe
 {
 public:
     static constexpr int32_t kDialogID = 16000;
-    static constexpr int32_t kDialogNotMade = -148;
     static constexpr int32_t kReplaceQuestion = 16000;
     static constexpr int32_t kBadNameText = 16010;
     static constexpr int32_t kNameBytes = 63; // the 64-byte name buffer with its zero

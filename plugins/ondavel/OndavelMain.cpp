@@ -37,6 +37,7 @@
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/StatusCheck.h"
 #include "platform/base/Utf.h"
+#include "platform/psapi/PSCodes.h"
 #include "platform/vips/JovVImage.h"
 #include "plugins/ondavel/OndavelApply.h"
 #include "plugins/ondavel/OndavelDialog.h"
@@ -54,7 +55,6 @@ constexpr int32_t kFailureBar = 0x66626172; // 'fbar'
 constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
 constexpr int32_t kPlainPixelLayer = 1;
 constexpr int32_t kMaximumSize = 300000;
-constexpr int32_t kUserCancelled = -128;
 constexpr const char* kLabWorkingProfile = "Generic Lab Profile";
 constexpr int32_t kFinishingText = 19104;
 // The preview coloration's names: a coloration built from the channels, its background.
@@ -165,8 +165,9 @@ void OndavelPlugin::ReadEmbeddedProfile()
     m_document.profile = TProfileEntry();
     m_document.profileBytes.clear();
     const uint32_t mode = uint32_t(m_document.info.mode);
-    for (const uint32_t without : {FourCC("HSLC"), FourCC("Indl"), FourCC("Mlth"), FourCC("Btmp"),
-                                   FourCC("GryX"), FourCC("Gryc"), FourCC("HSBl"), FourCC("Grys")})
+    for (const uint32_t without :
+         {psapi::kModeHSL, psapi::kModeIndexed, psapi::kModeMultichannel, psapi::kModeBitmap,
+          psapi::kModeGray16, psapi::kModeGrayscaleAlt, psapi::kModeHSB, psapi::kModeGrayscale})
         if (mode == without)
             return;
     std::vector<uint8_t> bytes;
@@ -332,10 +333,10 @@ bool OndavelPlugin::RunWithDialog()
     };
     links.detectRepeat = [this](VRapport& result) { DetectRepeat(result); };
     const OndavelDialogAnswer answer = m_dialog->Run(request);
-    if (answer.button == OndavelDialog::kDialogNotMade)
-        ThrowStatus(OndavelDialog::kDialogNotMade, "the repeat window could not be made");
+    if (answer.button == psapi::kPSArrayFullErr)
+        ThrowStatus(psapi::kPSArrayFullErr, "the repeat window could not be made");
     if (answer.button != OndavelDialogAnswer::kOK && answer.button != OndavelDialogAnswer::kRepeat)
-        ThrowStatus(kUserCancelled, "the window was cancelled");
+        ThrowStatus(psapi::kPSUserCanceledErr, "the window was cancelled");
     OndavelParameters& p = m_state.parameters;
     p.dropUnit = DropUnitOfDialogEntry(answer.dropUnitEntry);
     p.dropValue = answer.dropValue;
@@ -399,7 +400,7 @@ int32_t OndavelPlugin::RunMain()
                 RunWithoutDialog();
         }
     } catch (...) {
-        result = tvrk::StatusOfCurrentFailure("repeat command", kFailureBar, kUserCancelled);
+        result = tvrk::StatusOfCurrentFailure("repeat command", kFailureBar, psapi::kPSUserCanceledErr);
     }
     if (m_progress) {
         ProgressUI& progress = m_progress->Receiver();

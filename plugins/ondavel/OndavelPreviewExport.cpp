@@ -12,6 +12,7 @@
 #include "framework/host/ports/CPILayerPort.h"
 #include "libs/utilities/StatusCheck.h"
 #include "platform/psapi/ChannelSelection.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/ondavel/PreviewFile.h"
 #include "plugins/ondavel/PreviewGeometry.h"
 #include "plugins/ondavel/PreviewRender.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
 constexpr int32_t kBadParameter = -50;
-constexpr int32_t kNoMemory = -108;
 // 72 pixels per inch as 16.16 fixed point.
 constexpr int32_t kPreviewResolution = 0x480000;
 
@@ -66,9 +66,9 @@ int32_t OndavelPlugin::ExportRepeatPreview()
         std::unique_ptr<CPILayerPort> port(
             new (std::nothrow) CPILayerPort(ports, portMode, "preview", m_document.info.depth));
         if (!port)
-            ThrowStatus(kNoMemory, "no room for the preview's pixel port");
+            ThrowStatus(psapi::kPSMemFullErr, "no room for the preview's pixel port");
         CheckStatus(port->SetRect(records.scaled));
-        const bool multichannel = mode == FourCC("Mlth");
+        const bool multichannel = mode == psapi::kModeMultichannel;
         const uint64_t merged = multichannel ? 0 : InheritMask;
         VRapport repeat = m_document.repeat;
         Repeat display = m_document.display;

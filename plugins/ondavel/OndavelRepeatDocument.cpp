@@ -19,6 +19,7 @@
 #include "libs/utilities/StatusCheck.h"
 #include "platform/base/Utf.h"
 #include "platform/psapi/ChannelSelection.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/repeatfamily/HistoryRun.h"
 #include "plugins/repeatfamily/RepeatEvents.h"
 
@@ -157,7 +158,7 @@ int32_t OndavelPlugin::RepeatPixels(uint64_t composite, uint64_t layerMask, uint
 
 void OndavelPlugin::WriteRepeatPixels()
 {
-    const bool multichannel = m_document.info.mode == int32_t(FourCC("Mlth"));
+    const bool multichannel = m_document.info.mode == int32_t(psapi::kModeMultichannel);
     if (!multichannel) {
         bool background = false;
         for (const PSLayerInfo& layer : m_document.layers)

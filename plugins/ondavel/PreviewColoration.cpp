@@ -3,6 +3,7 @@
 #include "libs/utilities/NXML.h"
 #include "libs/utilities/StatusCheck.h"
 #include "platform/cmm/jovCMM.h"
+#include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSTypes.h"
 #include "plugins/ondavel/OndavelApply.h"
 
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr int32_t kNoTransform = -104;
-constexpr int32_t kFailed = -108;
 constexpr int kRGB8 = 8;
 
 // A failed call of the colour library ends the build, named with its status.
@@ -68,7 +68,7 @@ void Append(NColoration* coloration, ItemHolder& holder)
 
 bool IsRGBMode(uint32_t mode)
 {
-    return mode == FourCC("RGBC") || mode == FourCC("RGBF");
+    return mode == psapi::kModeRGB || mode == psapi::kModeRGB16;
 }
 
 } // namespace
@@ -130,7 +130,7 @@ int32_t CreatePreviewColoration(const std::vector<PSChannelInfo>& channels, cons
                                 NColorationFilter** filter)
 {
     if (coloration == nullptr || filter == nullptr)
-        return kFailed;
+        return psapi::kPSMemFullErr;
     *coloration = nullptr;
     *filter = nullptr;
     jovCMMTransform transform = jovCMM_CreateDirectColorTrans(nullptr);
@@ -214,7 +214,7 @@ int32_t CreatePreviewColoration(const std::vector<PSChannelInfo>& channels, cons
         tvrk::TellCurrentFailure("CreatePreviewColoration");
         jovColor_DeleteFilter(&prepared);
         jovColor_DeleteColoration(&built);
-        return kFailed;
+        return psapi::kPSMemFullErr;
     }
     *coloration = built;
     *filter = prepared;

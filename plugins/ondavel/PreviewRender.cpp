@@ -2,6 +2,7 @@
 
 #include "libs/utilities/StatusCheck.h"
 #include "platform/cmm/jovCMM.h"
+#include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSTypes.h"
 #include "plugins/ondavel/OndavelApply.h"
 #include "plugins/ondavel/PreviewColoration.h"
@@ -53,7 +54,6 @@ namespace {
 
 constexpr int32_t kParm = 0x5061726d;
 constexpr int32_t kNoProfile = -50;
-constexpr int32_t kNoMemory = -108;
 
 void Check(int status, const char* function = __builtin_FUNCTION(), int line = __builtin_LINE())
 {
@@ -82,7 +82,7 @@ JovVImage Rendered(const JovVImage& image, const PreviewPipeline& p, bool copySo
     Coloration c;
     if (CreatePreviewColoration(*p.channels, p.rgbProfileName, p.mode, copySource, alphaShift, &c.coloration,
                                 &c.filter) != 0)
-        tvrk::ThrowStatus(kNoMemory, "the preview's coloration could not be made");
+        tvrk::ThrowStatus(psapi::kPSMemFullErr, "the preview's coloration could not be made");
     JovVImage rendered, eight;
     Check(RenderPreviewThroughColoration(image, rendered, c.filter, p.rgbIcc, p.rgbIccSize));
     Check(jovBpc(rendered, eight, 8));
@@ -122,7 +122,7 @@ JovVImage Checkerboard(const JovVImage& image)
     const std::array<uint8_t, 768> tile = PreviewCheckerboardTile();
     auto* block = static_cast<unsigned char*>(std::malloc(tile.size()));
     if (block == nullptr)
-        tvrk::ThrowStatus(kNoMemory, "no room for the checkerboard's tile");
+        tvrk::ThrowStatus(psapi::kPSMemFullErr, "no room for the checkerboard's tile");
     std::memcpy(block, tile.data(), tile.size());
     JovVImage squares(block, 16, 16, 3, JovVImage::kFormatUChar, 1);
     squares.SetType(22);
@@ -227,7 +227,7 @@ int32_t RenderRepeatPreviewImage(const JovVImage& read, const PreviewPipeline& p
         return e.Status() != 0 ? e.Status() : -1;
     } catch (const std::bad_alloc&) {
         tvrk::TellCurrentFailure("RenderRepeatPreviewImage");
-        return kNoMemory;
+        return psapi::kPSMemFullErr;
     }
 }
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int32_t kUserCancelled = -128;
-
 struct Texts
 {
     const char* button;
@@ -97,5 +95,5 @@ SPErr PevantaPlugin::RunMain()
     if (m_dialogMode != 1)
         return Status();
     ShowPevantaInformation(nullptr);
-    return kUserCancelled;
+    return psapi::kPSUserCanceledErr;
 }

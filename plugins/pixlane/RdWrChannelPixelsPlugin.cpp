@@ -44,9 +44,9 @@ constexpr DescriptorKeyID kKeyCreateChannels = tvrk::helperkeys::kCreateChannels
 constexpr DescriptorKeyID kKeyOffset = FourCC("DOff");
 constexpr DescriptorKeyID kKeyChannelName = FourCC("ChnN");
 
-constexpr DescriptorEnumID kInfo = FourCC("Info");
-constexpr DescriptorEnumID kRead = FourCC("Read");
-constexpr DescriptorEnumID kWrite = FourCC("Writ");
+constexpr DescriptorEnumID kInfo = tvrk::helperkeys::kCommandInfo;
+constexpr DescriptorEnumID kRead = tvrk::helperkeys::kCommandRead;
+constexpr DescriptorEnumID kWrite = tvrk::helperkeys::kCommandWrite;
 constexpr DescriptorEnumID kReadWrite = FourCC("RdWr");
 
 // Bits of a mask: one per channel, at most 64; further channels take none.

@@ -24,6 +24,8 @@
 #include "libs/utilities/StatusCheck.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
+#include "platform/psapi/ImageModes.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/plenvue/RepeatPreviewBuilder.h"
 #include "plugins/plenvue/RepeatPreviewDialog.h"
 #include "plugins/repeatfamily/RepeatDetectionQuestion.h"
@@ -34,36 +36,21 @@
 namespace {
 
 constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
-constexpr int32_t kCancelled = -128;
-constexpr int32_t kDialogNotMade = -148;
 constexpr const char* kPrefCurveApply = "Curve.Apply";
 constexpr const char* kPrefCurvePath = "Curve.Path";
 
 using tvrk::CheckStatus;
 using tvrk::ThrowStatus;
 
-// The framework's colour-mode code of a document mode, -1 for the modes refused.
+// The framework's colour-mode code of a document mode, -1 for the modes refused: the
+// preview shows 8-bit documents with colour or extra channels (not bitmap or indexed).
 int32_t ModeCode(uint32_t mode)
 {
-    switch (mode) {
-    case FourCC("RGBC"):
-        return 3;
-    case FourCC("ECMY"):
-        return 4;
-    case FourCC("Grys"):
-    case FourCC("Gryc"):
-        return 1;
-    case FourCC("HSLC"):
-        return 5;
-    case FourCC("HSBl"):
-        return 6;
-    case FourCC("LbCl"):
-        return 9;
-    case FourCC("Mlth"):
-        return 7;
-    default:
+    const int16_t imageMode = psapi::ImageModeOfDocumentMode(mode);
+    if (imageMode == psapi::kImageModeNone || imageMode == psapi::kImageModeBitmap ||
+        imageMode == psapi::kImageModeIndexed || psapi::IsDeepImageMode(imageMode))
         return -1;
-    }
+    return imageMode;
 }
 
 } // namespace
@@ -333,9 +320,9 @@ int32_t RepeatPreviewPlugin::RunMain()
         RepeatPreviewValues edited = m_values;
         const int32_t answer = RunDialog(edited);
         if (answer == 2)
-            return kCancelled;
+            return psapi::kPSUserCanceledErr;
         if (answer != 1)
-            return kDialogNotMade;
+            return psapi::kPSArrayFullErr;
         m_values = edited;
         if (m_values.changed)
             BuildPreview(true);

@@ -6,6 +6,7 @@
 #include "framework/panes/PopupFunctions.h"
 #include "libs/adm/jovADMEntrySuite.h"
 #include "libs/adm/jovADMListSuite.h"
+#include "platform/psapi/ImageModes.h"
 
 namespace {
 
@@ -31,27 +32,6 @@ OndavelPrewOptionsPane::OndavelPrewOptionsPane(wxControl* item, const std::vecto
 }
 
 OndavelPrewOptionsPane::~OndavelPrewOptionsPane() = default;
-
-int32_t OndavelPrewOptionsPane::ColorChannelCount(int32_t mode)
-{
-    switch (mode) {
-    case 0:
-    case 1:
-    case 2:
-    case 10:
-        return 1;
-    case 4:
-    case 13:
-        return 4;
-    case 7:
-    case 8:
-    case 14:
-    case 15:
-        return 0;
-    default:
-        return 3;
-    }
-}
 
 void OndavelPrewOptionsPane::FillMenu()
 {
@@ -106,7 +86,9 @@ void OndavelPrewOptionsPane::ChooseEntry(int32_t entry)
     RepeatChannelChoice choice;
     choice.mode = m_mode;
     choice.selection.mode = m_mode;
-    const int32_t colors = ColorChannelCount(m_mode);
+    // A mode past the host's table counts three colour channels, as an RGB one does.
+    const bool known = m_mode >= psapi::kImageModeBitmap && m_mode <= psapi::kImageModeRGB32;
+    const int32_t colors = known ? psapi::ColorChannelCount(m_mode) : 3;
     if (entry >= kFirstChannelEntry) {
         const int32_t channel = entry - kFirstChannelEntry;
         // Channels past 57 bits have no mask bit: nothing is shown rather than a wrapped bit.

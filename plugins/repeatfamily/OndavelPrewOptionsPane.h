@@ -63,10 +63,6 @@ public:
     int32_t GetCurrentEntry() const { return m_currentEntry; }
     const RepeatChannelChoice& GetChoice() const { return m_choice; }
 
-    // Colour channels of a host mode: 1 bitmap, grey, indexed, grey 16; 4 CMYK and CMYK 64;
-    // 0 multichannel, duotone and their deep forms; 3 the others (modes above 15 as well).
-    static int32_t ColorChannelCount(int32_t mode);
-
 private:
     std::vector<std::string> m_channelNames;
     int32_t m_currentEntry = -1;

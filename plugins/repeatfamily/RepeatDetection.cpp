@@ -8,6 +8,8 @@
 #include "libs/rapport/RepeatRecords.h"
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/CNewDataController.h"
+#include "platform/psapi/ImageModes.h"
+#include "platform/psapi/PSCodes.h"
 #include "platform/repeatdetect/jovRepeatDetect.h"
 
 #include <bit>
@@ -22,8 +24,7 @@ static_assert(offsetof(jovRappEdgeStrip, pixels) == offsetof(TImageRect, Data) &
 
 namespace {
 
-constexpr int16_t kNoMemory = -108;
-constexpr int32_t kMaxPlanes = 56;
+constexpr int32_t kMaxPlanes = psapi::kMaxDocumentChannels;
 
 // The four blocks, freed on every path.
 struct Strips
@@ -95,7 +96,7 @@ int16_t ReadEdgeStrip(CPILayerView& view, const VRect& strip, const ChannelSelec
         return status;
     CPILayerPort* port = view.GetLayerPort();
     if (port == nullptr)
-        return kNoMemory;
+        return psapi::kPSMemFullErr;
     const auto& m = record.mask;
     if (const int32_t status = TvrkRdWrChnlPixCaller::TransferPixels(
             TvrkRdWrChnlPixCaller::kRead, port, nullptr, nullptr, strip, strip, false,
@@ -105,7 +106,7 @@ int16_t ReadEdgeStrip(CPILayerView& view, const VRect& strip, const ChannelSelec
         return static_cast<int16_t>(status >= INT16_MIN && status <= INT16_MAX ? status : -1);
     InitEdgeStripBuffer(&buffer, strip, channels, static_cast<int16_t>(depth));
     if (buffer.Data == nullptr)
-        return kNoMemory;
+        return psapi::kPSMemFullErr;
     // The strip's first pixel is the block's first byte.
     return CPSLayerProcs::ReadPortPixelsTiled(suite, controller, *port, record, buffer, strip, 0, 0);
 }
@@ -129,7 +130,7 @@ int16_t DetectRepeatInDocument(VRapport& result, double& confidence, int32_t wid
             const int32_t id = views.NewView(nullptr, CPILayerViewCTNR::kFreshId);
             list[size_t(i)] = id < 0 ? nullptr : views.GetView(id);
             if (list[size_t(i)] == nullptr)
-                return kNoMemory;
+                return psapi::kPSMemFullErr;
         }
         const std::array<VRect, 4> rects = EdgeStripRects(width, height);
         for (size_t i = 0; i < 4; ++i)
@@ -144,7 +145,7 @@ int16_t DetectRepeatInDocument(VRapport& result, double& confidence, int32_t wid
         return static_cast<int16_t>(status >= INT16_MIN && status <= INT16_MAX ? status : -1);
     } catch (...) {
         tvrk::TellCurrentFailure(__func__);
-        return kNoMemory;
+        return psapi::kPSMemFullErr;
     }
 }
 

@@ -21,6 +21,7 @@
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/geometric/LengthUnits.h"
 #include "libs/utilities/CListener.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/repeatfamily/RatioText.h"
 #include "plugins/repeatfamily/RepeatDialogValues.h"
 
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int32_t kOk = 1;
 constexpr int32_t kCancel = 2;
-constexpr int32_t kDialogNotMade = -148;
 constexpr double kLimit = kRepeatPixelLimit;
 constexpr uint32_t kPanelLineColor = 11;
 constexpr uint8_t kGuidesBit = 0x80;
@@ -79,7 +79,7 @@ int32_t RepeatFamilyDialog::Run(SPPlugin* plugin, int32_t resourceID)
 {
     m_plugin = plugin;
     const int32_t closed = Modal(plugin, nullptr, resourceID, 0, 0, nullptr);
-    return closed == 0 ? kDialogNotMade : closed;
+    return closed == 0 ? psapi::kPSArrayFullErr : closed;
 }
 
 wxControl* RepeatFamilyDialog::Item(int32_t id) const

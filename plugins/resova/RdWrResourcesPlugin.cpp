@@ -16,8 +16,8 @@ constexpr DescriptorKeyID kKeyPointer = tvrk::helperkeys::kPointer;
 constexpr DescriptorKeyID kKeyType = tvrk::helperkeys::kResourceType;
 constexpr DescriptorKeyID kKeyIndex = FourCC("RsId");
 
-constexpr DescriptorEnumID kRead = FourCC("Read");
-constexpr DescriptorEnumID kWrite = FourCC("Writ");
+constexpr DescriptorEnumID kRead = tvrk::helperkeys::kCommandRead;
+constexpr DescriptorEnumID kWrite = tvrk::helperkeys::kCommandWrite;
 constexpr DescriptorEnumID kClean = FourCC("Clen");
 constexpr DescriptorEnumID kCount = FourCC("Cont");
 constexpr DescriptorEnumID kReadProfile = FourCC("RdIC");

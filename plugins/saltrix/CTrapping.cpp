@@ -5,6 +5,7 @@
 #include "platform/base/ByteOrder.h"
 #include "platform/base/RefusedRecord.h"
 #include "platform/psapi/ChannelSelection.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <algorithm>
 #include <bit>
@@ -131,27 +132,6 @@ void CopyNameOut(const NString& name, char* buffer, int32_t size)
     buffer[bytes.size()] = 0;
 }
 
-// The first target channel index of a document of the image mode.
-int32_t FirstTargetChannel(int32_t mode)
-{
-    switch (mode) {
-    case 1:
-    case 2:
-    case 10:
-        return 1;
-    case 4:
-        return 4;
-    case 3:
-    case 5:
-    case 6:
-    case 9:
-    case 11:
-        return 3;
-    default:
-        return 0;
-    }
-}
-
 // The channel indices the low 32 bits of the alpha mask stand for: one per bit
 // position from 0 up to the highest set bit, consecutive from the first index.
 std::vector<int32_t> TargetChannels(const ChannelSelection& info)
@@ -161,7 +141,7 @@ std::vector<int32_t> TargetChannels(const ChannelSelection& info)
     if (bits == 0)
         return indices;
     const int32_t positions = 32 - std::countl_zero(bits);
-    const int32_t first = FirstTargetChannel(info.mode);
+    const int32_t first = psapi::ColorChannelCount(info.mode);
     for (int32_t j = 0; j < positions; ++j)
         indices.push_back(first + j);
     return indices;

@@ -13,6 +13,7 @@
 // Host thread only: the masks are written by the kernel while it runs.
 
 #include "libs/utilities/CMemoryController.h"
+#include "platform/psapi/ImageModes.h"
 #include "plugins/saltrix/CPIHalftonePatternDrawerGW.h"
 #include "plugins/saltrix/TrappingParams.h"
 
@@ -26,7 +27,7 @@ class CTrapping;
 class CTrappingChannelEntries
 {
 public:
-    static constexpr int32_t kChannels = 56;
+    static constexpr int32_t kChannels = psapi::kMaxDocumentChannels;
 
     explicit CTrappingChannelEntries(CNewDataController* controller);
     ~CTrappingChannelEntries();

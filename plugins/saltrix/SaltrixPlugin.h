@@ -15,7 +15,6 @@ class SaltrixRun;
 
 constexpr int32_t kSaltrixResultUnknownError = int32_t(FourCC("fbar"));
 constexpr int32_t kSaltrixResultParameter = int32_t(FourCC("Parm"));
-constexpr int32_t kSaltrixResultCancelled = -128;
 
 class SaltrixPlugin : public ServicedAutomationPlugin
 {

@@ -42,6 +42,8 @@
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
 #include "platform/cmm/jovCMM.h"
+#include "platform/psapi/ImageModes.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/saltrix/CPILayerTrapping.h"
 #include "plugins/saltrix/CTrapping.h"
 #include "plugins/saltrix/SaltrixDialog.h"
@@ -97,34 +99,11 @@ const std::string& SaltrixRun::RowLayoutTemplate()
 
 int32_t SaltrixRun::ModeCode(int32_t hostMode)
 {
-    switch (uint32_t(hostMode)) {
-    case FourCC("Btmp"):
+    const int16_t mode = psapi::ImageModeOfDocumentMode(uint32_t(hostMode));
+    if (mode == psapi::kImageModeNone)
         return 0;
-    case FourCC("Grys"):
-    case FourCC("Gryc"):
-        return 1;
-    case FourCC("Indl"):
-        return 2;
-    case FourCC("RGBC"):
-        return 3;
-    case FourCC("ECMY"):
-        return 4;
-    case FourCC("HSLC"):
-        return 5;
-    case FourCC("HSBl"):
-        return 6;
-    case FourCC("Mlth"):
-        return 7;
-    case FourCC("LbCl"):
-        return 9;
-    case FourCC("RGBF"):
-    case FourCC("GryX"):
-    case FourCC("LbCF"):
-    case FourCC("CMSF"):
-        return -1;
-    default:
-        return 0;
-    }
+    // Traps are computed on 8 bits a channel.
+    return psapi::IsDeepImageMode(mode) ? -1 : mode;
 }
 
 void SaltrixRun::SetWorkingProfiles(const std::string& rgbName, const std::string& cmykName)
@@ -188,7 +167,7 @@ bool SaltrixRun::DocumentIsUsable()
         ShowMessage(saltrix_keys::kTooFewChannels);
         return false;
     }
-    if (uint32_t(documentInfo.mode) != FourCC("Mlth")) {
+    if (uint32_t(documentInfo.mode) != psapi::kModeMultichannel) {
         ShowMessage(saltrix_keys::kNotMultichannel);
         return false;
     }
@@ -372,7 +351,7 @@ int32_t SaltrixRun::StoreTrappingSet()
 
 void SaltrixRun::ReportMakeFailure(int32_t result)
 {
-    if (result == 0 || result == kUserCancelled || result == kSaltrixResultCancelled)
+    if (result == 0 || result == kUserCancelled || result == psapi::kPSUserCanceledErr)
         return;
     if (m_plugin.ShowDialogFlag() == SaltrixPlugin::kShowDialog) {
         ShowErrorAlertResourceNumber(m_plugin.PluginRef(), saltrix_keys::kMakeFailed, result, nullptr);
@@ -409,7 +388,7 @@ int32_t SaltrixRun::MakeTrappedChannels()
             reference.Get(), WriteTrappedChannelsProc, this, historyName.Get()))
         if (m_writeResult == 0)
             m_writeResult = err;
-    const int32_t result = m_writeResult == kUserCancelled ? kSaltrixResultCancelled : m_writeResult;
+    const int32_t result = m_writeResult == kUserCancelled ? psapi::kPSUserCanceledErr : m_writeResult;
     ReportMakeFailure(m_writeResult);
     return result;
 }
@@ -489,7 +468,7 @@ int32_t SaltrixRun::Finish()
     {
         std::unique_ptr<SaltrixMainDialog> dialog = MakeSaltrixMainDialog(*this);
         if (!dialog)
-            return kDialogMemoryError;
+            return psapi::kPSArrayFullErr;
         answer = dialog->RunModal();
     }
     switch (answer) {
@@ -499,10 +478,10 @@ int32_t SaltrixRun::Finish()
         Check(TvrkRdWrRsrcCaller::ClearTrap());
         return MakeTrappedChannels();
     case SaltrixMainDialog::kCancel:
-        return kSaltrixResultCancelled;
+        return psapi::kPSUserCanceledErr;
     default:
         // No answer at all means the dialog never opened.
-        return kDialogMemoryError;
+        return psapi::kPSArrayFullErr;
     }
 }
 
@@ -525,7 +504,7 @@ int32_t SaltrixRun::Execute()
     ReadDocumentData();
     if (repeatInfo.originV != 0 || repeatInfo.originH != 0) {
         ShowMessage(saltrix_keys::kRepeatOrigin);
-        return kSaltrixResultCancelled;
+        return psapi::kPSUserCanceledErr;
     }
     ReadColorations();
     PrepareSet();

@@ -95,7 +95,6 @@ class SaltrixRun : private SaltrixRunState
 {
 public:
     static constexpr int32_t kRepeatLimit = 300000;
-    static constexpr int32_t kDialogMemoryError = -148;
     static constexpr int32_t kUserCancelled = 20304;
     // The row layout of the channel list, parsed with its terminating zero.
     static const std::string& RowLayoutTemplate();

@@ -15,6 +15,7 @@
 #include "libs/adm/ADMRecords.h"
 #include "libs/utilities/CBroadcaster.h"
 #include "libs/utilities/CListener.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <array>
 #include <cstdint>
@@ -57,7 +58,7 @@ class TrappingParamsDialog : public BaseADMDialog, public CBroadcaster, public C
 {
 public:
     static constexpr int32_t kDialogID = 16001;
-    static constexpr int32_t kMaxChannels = 56;
+    static constexpr int32_t kMaxChannels = psapi::kMaxDocumentChannels;
     static constexpr const char* kPositionKey = "Interface.DialogPosition.Trapping";
     enum Item : int32_t {
         kOK = 1,

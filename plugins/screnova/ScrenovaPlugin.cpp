@@ -24,6 +24,7 @@
 #include "libs/utilities/StatusCheck.h"
 #include "platform/base/ScopeGuard.h"
 #include "platform/base/Utf.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/screnova/ScrenovaDialog.h"
 
 #include <algorithm>
@@ -36,8 +37,6 @@ namespace {
 
 constexpr int32_t kResultUnknownError = int32_t(FourCC("fbar"));
 constexpr int32_t kResultParameter = int32_t(FourCC("Parm"));
-constexpr int32_t kResultCancelled = -128;
-constexpr int32_t kDialogNotMade = -148;
 constexpr int32_t kAnswerWhenHostIsSilent = 0x80000;
 
 // Preference keys.
@@ -247,7 +246,7 @@ int32_t ScrenovaPlugin::RunMain()
         return 0;
     }
     ReadDocument();
-    if (uint32_t(m_documentInfo.mode) != FourCC("Mlth")) {
+    if (uint32_t(m_documentInfo.mode) != psapi::kModeMultichannel) {
         ShowMessageAlertResource(PluginRef(), screnova_keys::kNotMultichannel, nullptr);
         return 0;
     }
@@ -266,9 +265,9 @@ int32_t ScrenovaPlugin::RunMain()
     LoadPreferences(m_documentInfo.resolution);
     const int32_t answer = RunDialog(m_documentInfo.resolution);
     if (answer == 2)
-        return kResultCancelled;
+        return psapi::kPSUserCanceledErr;
     if (answer != 1)
-        return kDialogNotMade;
+        return psapi::kPSArrayFullErr;
     const int32_t result = ProcessWithProgress();
     StorePreferences();
     return result;
@@ -414,7 +413,7 @@ void ScrenovaPlugin::PlayBitmapConversion()
     PSEventBuilder back(ActionControlSuite(), DescriptorSuite());
     PSEventBuilder grey = back.Nested();
     grey.Integer(FourCC("Rt  "), 1);
-    back.Object(FourCC("T   "), FourCC("Grys"), grey);
+    back.Object(FourCC("T   "), psapi::kModeClassGrayscale, grey);
     CheckStatus(back.Play(FourCC("CnvM"), psapi::kDialogSilent));
 }
 
@@ -425,7 +424,7 @@ int32_t ScrenovaPlugin::PlayMerge(const std::vector<std::string>& names)
     for (const std::string& name : names)
         references.push_back(PSRefName(FourCC("Dcmn"), name.c_str()));
     event.ReferenceList(FourCC("null"), references)
-        .Enumerated(FourCC("Md  "), FourCC("ClrS"), FourCC("Mlth"));
+        .Enumerated(FourCC("Md  "), FourCC("ClrS"), psapi::kModeMultichannel);
     CheckStatus(event.Play(FourCC("MrgC"), psapi::kDialogSilent));
     int32_t merged = 0;
     CheckStatus(PSGetMadeDocumentID(&merged));

@@ -9,6 +9,7 @@
 
 #include "platform/base/Utf.h"
 #include "platform/psapi/PSAcquire.h"
+#include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSEntry.h"
 #include "platform/psapi/PSSuites.h"
 #include "plugins/tabrion/readers/CRWPSDFile.h"
@@ -32,7 +33,6 @@ using namespace tvrk::tabrion;
 constexpr int16_t kNotTiffOrPsd = -30000;
 constexpr int16_t kNotIndexed = -30001;
 constexpr int16_t kBadPlaneCount = -30005;
-constexpr int16_t kCancelled = -128;
 constexpr int16_t kUnexpected = 21069;
 constexpr int16_t kMissingParameter = -1715;
 constexpr size_t kMaxResults = 50;
@@ -168,7 +168,7 @@ int16_t Prepare(AcquireRecord* r, Globals& g)
 {
     r->maxData = 0;
     if (r->bufferProcs == nullptr)
-        return Refuse(g, kCancelled, "the host lacks the buffer procedures");
+        return Refuse(g, psapi::kPSUserCanceledErr, "the host lacks the buffer procedures");
     if (!g.firstDone) {
         g.firstDone = true;
         g.command = ::FourCC("WriD");
@@ -185,7 +185,7 @@ int16_t Prepare(AcquireRecord* r, Globals& g)
     g.pathTooLong = false;
     Suites s(r->sSPBasic);
     if (s.descriptor == nullptr || s.list == nullptr)
-        return Refuse(g, kCancelled, "the host lacks the descriptor or list suite");
+        return Refuse(g, psapi::kPSUserCanceledErr, "the host lacks the descriptor or list suite");
     PIActionDescriptor outer = nullptr;
     if (r->descriptorParameters == nullptr || r->descriptorParameters->descriptor == nullptr ||
         s.descriptor->HandleToDescriptor(r->descriptorParameters->descriptor, &outer) != 0)
@@ -235,7 +235,7 @@ int16_t Prepare(AcquireRecord* r, Globals& g)
 int16_t NextRow(AcquireRecord* r, Globals& g, int32_t row, uint8_t* indices)
 {
     if (r->abortProc != nullptr && r->abortProc() != 0)
-        return Refuse(g, kCancelled, {}); // the user's answer needs no reason
+        return Refuse(g, psapi::kPSUserCanceledErr, {}); // the user's answer needs no reason
     if (r->progressProc != nullptr)
         r->progressProc(row, g.rows);
     const uint8_t* data = nullptr;
@@ -257,7 +257,7 @@ int16_t NextRow(AcquireRecord* r, Globals& g, int32_t row, uint8_t* indices)
 int16_t Start(AcquireRecord* r, Globals& g)
 {
     if (r->bufferProcs == nullptr)
-        return Refuse(g, kCancelled, "the host lacks the buffer procedures");
+        return Refuse(g, psapi::kPSUserCanceledErr, "the host lacks the buffer procedures");
     Forget(g);
     g.indexed.Clear();
     if (g.pathTooLong)
@@ -362,7 +362,7 @@ int16_t Continue(AcquireRecord* r, Globals& g)
         return Refuse(g, -36, "no image was started");
     if (r->advanceState == nullptr || r->bufferProcs == nullptr) {
         Forget(g);
-        return Refuse(g, kCancelled, "the host lacks advanceState or the buffer procedures");
+        return Refuse(g, psapi::kPSUserCanceledErr, "the host lacks advanceState or the buffer procedures");
     }
     CRWImageFile& reader = *g.reader;
     int16_t err = reader.PrepareRead();
@@ -421,7 +421,7 @@ int16_t ReturnResults(AcquireRecord* r, Globals& g)
         return 0;
     Suites s(r->sSPBasic);
     if (s.descriptor == nullptr || s.list == nullptr)
-        return kCancelled;
+        return psapi::kPSUserCanceledErr;
     PIActionDescriptor outer = nullptr;
     PIActionList items = nullptr;
     if (s.descriptor->Make(&outer) != 0 || s.list->Make(&items) != 0)

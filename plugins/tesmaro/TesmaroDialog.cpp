@@ -28,6 +28,7 @@
 #include "libs/geometric/ZoomSteps.h"
 #include "libs/geometric/display/DisplayQueries.h"
 #include "platform/base/Utf.h"
+#include "platform/psapi/ImageModes.h"
 #include "platform/psapi/PSTypes.h"
 #include "plugins/repeatfamily/OndavelPrewOptionsPane.h"
 #include "plugins/repeatfamily/RatioText.h"
@@ -91,39 +92,25 @@ std::string ActiveEntryText(wxControl* item)
     return UnmarkedText(text);
 }
 
-// The preview's mode and masks for a host mode, as the repeat preview takes them.
+// The preview's mode and masks for a host mode, as the repeat preview takes them: an
+// 8-bit colour document shows every channel in its mode, a multichannel one its extra
+// channels, and any other as RGB with the masks it had.
 void PreviewModeOf(uint32_t mode, ChannelSelection& record, int32_t& previewMode)
 {
-    switch (mode) {
-    case FourCC("ECMY"):
-        previewMode = 4;
-        break;
-    case FourCC("Gryc"):
-    case FourCC("Grys"):
-        previewMode = 1;
-        break;
-    case FourCC("HSBl"):
-        previewMode = 6;
-        break;
-    case FourCC("HSLC"):
-        previewMode = 5;
-        break;
-    case FourCC("LbCl"):
-        previewMode = 9;
-        break;
-    case FourCC("RGBC"):
-        previewMode = 3;
-        break;
-    case FourCC("Mlth"):
-        previewMode = 7;
+    const int16_t imageMode = psapi::ImageModeOfDocumentMode(mode);
+    if (imageMode == psapi::kImageModeMultichannel) {
+        previewMode = imageMode;
         record.mode = previewMode;
         record.mask[kChannelListAlpha] = InheritMask;
         return;
-    default:
-        previewMode = 3;
+    }
+    if (imageMode == psapi::kImageModeNone || imageMode == psapi::kImageModeBitmap ||
+        imageMode == psapi::kImageModeIndexed || psapi::IsDeepImageMode(imageMode)) {
+        previewMode = psapi::kImageModeRGB;
         record.mode = previewMode;
         return;
     }
+    previewMode = imageMode;
     record.mode = previewMode;
     for (uint64_t& mask : record.mask)
         mask = InheritMask;

@@ -18,6 +18,7 @@
 #include "libs/color/NColorations.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NString.h"
+#include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSTypes.h"
 #include "plugins/tesmaro/TesmaroDialog.h"
 
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr int32_t kOutOfMemory = -108;
 constexpr int32_t kColorationText = 16080;
 constexpr int32_t kBackgroundText = 16081;
 
@@ -34,14 +34,14 @@ constexpr int32_t kBackgroundText = 16081;
 bool HasSourceProfile(uint32_t mode)
 {
     switch (mode) {
-    case FourCC("Btmp"):
-    case FourCC("GryX"):
-    case FourCC("Gryc"):
-    case FourCC("Grys"):
-    case FourCC("HSBl"):
-    case FourCC("HSLC"):
-    case FourCC("Indl"):
-    case FourCC("Mlth"):
+    case psapi::kModeBitmap:
+    case psapi::kModeGray16:
+    case psapi::kModeGrayscaleAlt:
+    case psapi::kModeGrayscale:
+    case psapi::kModeHSB:
+    case psapi::kModeHSL:
+    case psapi::kModeIndexed:
+    case psapi::kModeMultichannel:
         return false;
     default:
         return true;
@@ -71,7 +71,7 @@ int32_t TesmaroPreview::ReadColorations(const TesmaroPreviewDocument& document)
 {
     m_colorations.reset(new (std::nothrow) NColorations());
     if (!m_colorations)
-        return kOutOfMemory;
+        return psapi::kPSMemFullErr;
     PreviewColorationsSource source;
     source.title = document.title;
     source.folder = document.folder;
@@ -135,14 +135,14 @@ int32_t TesmaroPreview::Build(const TesmaroPreviewDocument& document, const VRap
     for (const auto& [stage, active] : stages) {
         const int32_t index = m_chain->AddStage(stage);
         if (index < 0)
-            return kOutOfMemory;
+            return psapi::kPSMemFullErr;
         m_chain->SetStageActiveAt(active, index);
     }
     m_components = std::make_unique<CPIPreviewComponentCTNR>(controller);
     m_rapport = std::make_unique<CPIRapportComponent>(repeat);
     m_rapport->SetStage(m_repeater.get());
     if (m_components->AddComponent(m_rapport.get(), true, true) < 0)
-        return kOutOfMemory;
+        return psapi::kPSMemFullErr;
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "framework/host/helpers/TvrkRdWrRappPixCaller.h"
 #include "libs/utilities/StatusCheck.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/repeatfamily/HistoryRun.h"
 
 #include <cstring>
@@ -17,7 +18,6 @@ using tvrk::framework::AutoRapport;
 namespace {
 
 constexpr int32_t kFailed = int32_t(FourCC("fbar"));
-constexpr int32_t kUserCancelled = -128;
 constexpr const char* kStepName = "Cv Tesmaro";
 
 int32_t Move(uint32_t command, RapportStep& step)
@@ -131,6 +131,6 @@ int32_t RunRapportStep(uint32_t mode, RapportStep& step)
             return result;
         return RestoreVisibilityAndSelection(step);
     } catch (...) {
-        return tvrk::StatusOfCurrentFailure("RunRapportStep", kFailed, kUserCancelled);
+        return tvrk::StatusOfCurrentFailure("RunRapportStep", kFailed, psapi::kPSUserCanceledErr);
     }
 }

@@ -30,6 +30,8 @@
 #include "libs/utilities/StatusCheck.h"
 #include "platform/base/Utf.h"
 #include "platform/psapi/ChannelSelection.h"
+#include "platform/psapi/ImageModes.h"
+#include "platform/psapi/PSCodes.h"
 #include "platform/vips/JovVImage.h"
 #include "plugins/repeatfamily/DocumentAutoRapportFlags.h"
 #include "plugins/repeatfamily/ParameterUnitCode.h"
@@ -48,8 +50,6 @@ namespace {
 
 constexpr int32_t kLargestRepeat = 300000;
 constexpr int32_t kParameterError = int32_t(FourCC("Parm"));
-constexpr int32_t kUserCancelled = -128;
-constexpr int32_t kNoDialogMemory = -148;
 constexpr int32_t kMainDialog = 16000;
 constexpr const char* kLabWorkingProfile = "Generic Lab Profile";
 constexpr int32_t kPixelLayer = 1;
@@ -133,39 +133,14 @@ void SetVersion(AutoRapport& record)
 // image mode replaced by the one the repeat-pixels helper knows the mode by.
 int32_t ApplyImageMode(int32_t mode, ChannelSelection& info)
 {
-    switch (uint32_t(mode)) {
-    case FourCC("RGBC"):
-        info.mode = 3;
+    const int16_t imageMode = psapi::ImageModeOfDocumentMode(uint32_t(mode));
+    if (imageMode == psapi::kImageModeNone)
         return 0;
-    case FourCC("ECMY"):
-        info.mode = 4;
-        return 0;
-    case FourCC("Grys"):
-    case FourCC("Gryc"):
-        info.mode = 1;
-        return 0;
-    case FourCC("HSLC"):
-        info.mode = 5;
-        return 0;
-    case FourCC("HSBl"):
-        info.mode = 6;
-        return 0;
-    case FourCC("LbCl"):
-        info.mode = 9;
-        return 0;
-    case FourCC("Mlth"):
-        info.mode = 7;
-        return 0;
-    case FourCC("Btmp"):
-    case FourCC("Indl"):
-    case FourCC("RGBF"):
-    case FourCC("CMSF"):
-    case FourCC("GryX"):
-    case FourCC("LbCF"):
+    if (imageMode == psapi::kImageModeBitmap || imageMode == psapi::kImageModeIndexed ||
+        psapi::IsDeepImageMode(imageMode))
         return kParameterError;
-    default:
-        return 0;
-    }
+    info.mode = imageMode;
+    return 0;
 }
 
 int32_t MainLayerId(const std::vector<PSLayerInfo>& layers, const AutoRapport& record)
@@ -478,12 +453,12 @@ void TesmaroPlugin::ApplyWithDialog(const ChannelSelection& channelInfo)
     values.resolutionUnit = 0;
     const std::unique_ptr<TesmaroDialogPort> dialog = MakeDialog();
     if (!dialog)
-        ThrowStatus(kNoDialogMemory, "no room for the rapport window");
+        ThrowStatus(psapi::kPSArrayFullErr, "no room for the rapport window");
     const int32_t closed = dialog->Modal(PluginRef(), kMainDialog, values);
     if (closed == TesmaroDialogPort::kCancel)
-        ThrowStatus(kUserCancelled, "the window was cancelled");
+        ThrowStatus(psapi::kPSUserCanceledErr, "the window was cancelled");
     if (closed == TesmaroDialogPort::kNotMade)
-        ThrowStatus(kNoDialogMemory, "the rapport window could not be made");
+        ThrowStatus(psapi::kPSArrayFullErr, "the rapport window could not be made");
 
     // What the dialog chose is what a recording of this run replays.
     OndavelParameters& p = m_state.parameters;
@@ -650,7 +625,8 @@ int32_t TesmaroPlugin::RunMain()
         tvrk::TellCurrentFailure("rapport command");
         result = e.GetCode();
     } catch (...) {
-        result = tvrk::StatusOfCurrentFailure("rapport command", int32_t(FourCC("fbar")), kUserCancelled);
+        result = tvrk::StatusOfCurrentFailure("rapport command", int32_t(FourCC("fbar")),
+                                              psapi::kPSUserCanceledErr);
     }
     CloseProgress();
     if (m_locksRemoved) {

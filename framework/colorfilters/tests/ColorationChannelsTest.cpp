@@ -170,6 +170,30 @@ TEST_F(ColorationChannelsTest, AlphaChannelsFollowTheCompositesOfTheMode)
     EXPECT_EQ(got[3], (Seen{5, "Red HSB spot", "Multiply", 0, {255, 0, 0}}));
 }
 
+TEST_F(ColorationChannelsTest, TheFirstAlphaChannelFollowsEveryColourChannelOfTheMode)
+{
+    // A bitmap document's one channel and the 16-bit Lab and CMYK documents' three and
+    // four come before the first spot channel, as at 8 bits.
+    const struct
+    {
+        int32_t mode;
+        int32_t first;
+    } cases[] = {{0, 1}, {1, 1}, {9, 3}, {12, 3}, {4, 4}, {13, 4}, {7, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::vector<PSChannelInfo> records;
+        for (int32_t i = 0; i < c.first; ++i)
+            records.push_back(Record("colour"));
+        records.push_back(Record("Spot", true, 0, {255, 0, 0}));
+        NColoration coloration(kSpaceRGB, NString(), 0, nullptr);
+        LoadColorationChannelList(coloration, Selection(c.mode, 0, 0b1), records, "X", false, 0);
+        const std::vector<Seen> got = Items(coloration);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[1].channel, c.first);
+        EXPECT_EQ(got[1].name, "Spot");
+    }
+}
+
 TEST_F(ColorationChannelsTest, APositionBeyondTheRecordsIsOutOfRange)
 {
     const std::vector<PSChannelInfo> records = {Record("R"), Record("G"), Record("B"), Record("A", true)};

@@ -3,6 +3,7 @@
 
 #include "framework/colorfilters/CColorationIF.h"
 #include "framework/colorfilters/tests/FilterImages.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TColorationFilterParams Params(int32_t count, int32_t method, int32_t opacity, c
     p.channelCount = count;
     p.fixedBase = fixedWhite ? 1 : 0;
     p.baseColor[0] = p.baseColor[1] = p.baseColor[2] = 255;
-    for (int32_t k = 0; k < kColorationChannels; ++k) {
+    for (int32_t k = 0; k < psapi::kMaxDocumentChannels; ++k) {
         p.method[k] = method;
         p.opacity[k] = opacity;
         p.ramp[k] = ramp;

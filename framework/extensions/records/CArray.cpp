@@ -1,6 +1,7 @@
 #include "framework/extensions/records/CArray.h"
 
 #include "libs/utilities/CSerializer.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <cstring>
 #include <limits>
@@ -9,7 +10,6 @@ using tvrk::extensions::ScopedLock;
 
 namespace {
 
-constexpr int16_t kMemFull = -108;
 constexpr int16_t kMalformed = -1;
 
 } // namespace
@@ -148,7 +148,7 @@ int16_t CArray::Flatten(unsigned char** cursor)
     }
     ScopedLock<CArray> lock(*this);
     if (lock.Address() == nullptr) {
-        return kMemFull;
+        return psapi::kPSMemFullErr;
     }
     out.WriteBytes(lock.Address(), bytes);
     return 0;

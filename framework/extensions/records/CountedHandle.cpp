@@ -1,5 +1,7 @@
 #include "framework/extensions/records/CountedHandle.h"
 
+#include "platform/psapi/PSCodes.h"
+
 #include <cstring>
 
 namespace tvrk::extensions {
@@ -45,9 +47,8 @@ void CountedHandle::Release(CMemoryController* controller)
 
 int16_t CountedHandle::Replace(CMemoryController* controller, int32_t size, int32_t keep)
 {
-    constexpr int16_t kMemFull = -108;
     if (controller == nullptr) {
-        return kMemFull;
+        return psapi::kPSMemFullErr;
     }
     MemoryHandle fresh = controller->NewHandle(size);
     if (fresh == nullptr) {
@@ -67,7 +68,7 @@ int16_t CountedHandle::Replace(CMemoryController* controller, int32_t size, int3
         }
         if (target == nullptr || source == nullptr) {
             controller->DisposeHandle(fresh);
-            return kMemFull;
+            return psapi::kPSMemFullErr;
         }
     }
     const int32_t locks = m_lockCount;

@@ -4,6 +4,7 @@
 
 #include "framework/host/docport/PSChannelProperties.h"
 #include "framework/host/docport/PSDocumentCommands.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ struct PSColorComponent
 };
 
 // The most references one show or hide event carries; more names go in further events.
-constexpr size_t kPSMaxChannelReferences = 56;
+constexpr size_t kPSMaxChannelReferences = size_t(psapi::kMaxDocumentChannels);
 
 // The colour class and components of a channel record in its colour kind's order ('RGBC',
 // 'HSBC', 'CMYC', 'LbCl' or 'Grsc'), as the channel commands take them; 0 and none for a

@@ -41,10 +41,10 @@ struct ModeColors
 };
 
 const ModeColors kModeColors[] = {
-    {{FourCC("ECMY"), FourCC("CMSF")}, 2, 4, 4},
-    {{FourCC("LbCl"), FourCC("LbCF")}, 2, 4, 3},
-    {{FourCC("RGBC"), FourCC("RGBF")}, 0, 3, 3},
-    {{FourCC("Grys"), FourCC("GryX"), FourCC("Gryc")}, 4, 0, 0},
+    {{psapi::kModeCMYK, psapi::kModeCMYK16}, 2, 4, 4},
+    {{psapi::kModeLab, psapi::kModeLab16}, 2, 4, 3},
+    {{psapi::kModeRGB, psapi::kModeRGB16}, 0, 3, 3},
+    {{psapi::kModeGrayscale, psapi::kModeGray16, psapi::kModeGrayscaleAlt}, 4, 0, 0},
 };
 
 void SetComponentColor(int32_t mode, int32_t i, PSChannelInfo& record)

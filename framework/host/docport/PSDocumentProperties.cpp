@@ -9,6 +9,7 @@
 #include "libs/utilities/NPath.h"
 #include "libs/utilities/NString.h"
 #include "platform/base/Utf.h"
+#include "platform/psapi/ImageModes.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <cstring>
@@ -372,35 +373,6 @@ void MakeDocumentName(char* buffer, size_t capacity, bool dropExtension)
 
 int32_t ImageModeOfDocumentMode(uint32_t mode, int32_t other)
 {
-    switch (mode) {
-    case FourCC("Btmp"):
-        return 0;
-    case FourCC("Grys"):
-    case FourCC("Gryc"):
-        return 1;
-    case FourCC("Indl"):
-        return 2;
-    case FourCC("RGBC"):
-        return 3;
-    case FourCC("ECMY"):
-        return 4;
-    case FourCC("HSLC"):
-        return 5;
-    case FourCC("HSBl"):
-        return 6;
-    case FourCC("Mlth"):
-        return 7;
-    case FourCC("LbCl"):
-        return 9;
-    case FourCC("GryX"):
-        return 10;
-    case FourCC("RGBF"):
-        return 11;
-    case FourCC("LbCF"):
-        return 12;
-    case FourCC("CMSF"):
-        return 13;
-    default:
-        return other;
-    }
+    const int16_t imageMode = psapi::ImageModeOfDocumentMode(mode);
+    return imageMode == psapi::kImageModeNone ? other : imageMode;
 }

@@ -8,6 +8,7 @@
 // while another channel-pixels call of this module runs, -1 after the alert, the host's
 // code of a failure while the request is built, or the helper's 'Errr'.
 
+#include "framework/host/ports/HelperKeys.h"
 #include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSTypes.h"
 
@@ -24,9 +25,11 @@ public:
     static constexpr const char* kHelperName = "Pixlane";
 
     // Commands of the helper.
-    static constexpr DescriptorEnumID kInfo = FourCC("Info");  // fill a ChannelSelection
-    static constexpr DescriptorEnumID kRead = FourCC("Read");  // document channels into the layer port
-    static constexpr DescriptorEnumID kWrite = FourCC("Writ"); // the layer port into document channels
+    static constexpr DescriptorEnumID kInfo = tvrk::helperkeys::kCommandInfo; // fill a ChannelSelection
+    static constexpr DescriptorEnumID kRead =
+        tvrk::helperkeys::kCommandRead; // document channels into the layer port
+    static constexpr DescriptorEnumID kWrite =
+        tvrk::helperkeys::kCommandWrite; // the layer port into document channels
     static constexpr DescriptorEnumID kReadWrite = FourCC("RdWr");
     static constexpr DescriptorEnumID kReadWriteD = FourCC("RdWD");
     static constexpr DescriptorEnumID kWriteD = FourCC("WriD");

@@ -17,6 +17,7 @@
 #include "libs/utilities/NXML.h"
 #include "platform/base/ByteOrder.h"
 #include "platform/base/RefusedRecord.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -175,26 +176,26 @@ Rapport Narrowed(const VRapport& r)
 int16_t SpaceOfMode(uint32_t mode)
 {
     switch (mode) {
-    case FourCC("RGBC"):
+    case psapi::kModeRGB:
         return 0;
-    case FourCC("HSBl"):
+    case psapi::kModeHSB:
         return 1;
-    case FourCC("ECMY"):
+    case psapi::kModeCMYK:
         return 2;
-    case FourCC("LbCl"):
+    case psapi::kModeLab:
         return 3;
-    case FourCC("Gryc"):
-    case FourCC("Grys"):
-    case FourCC("Mlth"):
+    case psapi::kModeGrayscaleAlt:
+    case psapi::kModeGrayscale:
+    case psapi::kModeMultichannel:
         return 4;
-    case FourCC("HSLC"):
+    case psapi::kModeHSL:
         return 5;
-    case FourCC("Btmp"):
-    case FourCC("CMSF"):
-    case FourCC("GryX"):
-    case FourCC("Indl"):
-    case FourCC("LbCF"):
-    case FourCC("RGBF"):
+    case psapi::kModeBitmap:
+    case psapi::kModeCMYK16:
+    case psapi::kModeGray16:
+    case psapi::kModeIndexed:
+    case psapi::kModeLab16:
+    case psapi::kModeRGB16:
         return -1;
     default:
         return -2;

@@ -12,6 +12,7 @@
 // the helper's 'Errr'), or a code named below.
 
 #include "framework/host/helpers/AutoRapport.h"
+#include "framework/host/ports/HelperKeys.h"
 #include "libs/rapport/Repeat.h"
 #include "libs/rapport/VRapport.h"
 #include "platform/psapi/PSCodes.h"
@@ -34,8 +35,8 @@ public:
     static constexpr const char* kHelperName = "Resova";
 
     // Commands of the helper.
-    static constexpr DescriptorEnumID kRead = FourCC("Read");
-    static constexpr DescriptorEnumID kWrite = FourCC("Writ");
+    static constexpr DescriptorEnumID kRead = tvrk::helperkeys::kCommandRead;
+    static constexpr DescriptorEnumID kWrite = tvrk::helperkeys::kCommandWrite;
     static constexpr DescriptorEnumID kClean = FourCC("Clen");
     static constexpr DescriptorEnumID kCount = FourCC("Cont");
     static constexpr DescriptorEnumID kReadList = FourCC("RdLs");

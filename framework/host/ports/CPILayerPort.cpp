@@ -16,8 +16,6 @@ constexpr int16_t kTypeLayerMask = 17;
 constexpr int16_t kTypeSelection = 19;
 constexpr int16_t kTypeLast = 20;
 constexpr VRect kNoRect{0, 0, 0, 0};
-// Failures other than the host's own codes (no memory above all).
-constexpr int16_t kFailed = -108;
 
 CPIChannelPort* Next(const CPIChannelPort* channel)
 {
@@ -276,7 +274,7 @@ int16_t CPILayerPort::SetDepth(int32_t depth)
 {
     if (depth == m_depth)
         return 0;
-    return tvrk::AtBoundary("CPILayerPort::SetDepth", kFailed, [&]() -> int16_t {
+    return tvrk::AtBoundary("CPILayerPort::SetDepth", psapi::kPSMemFullErr, [&]() -> int16_t {
         ChannelSelection selection{};
         GetChannels(&selection);
         DeleteAllChannels();
@@ -296,7 +294,7 @@ int16_t CPILayerPort::SetMode(int32_t mode)
 {
     if (mode == m_mode)
         return 0;
-    return tvrk::AtBoundary("CPILayerPort::SetMode", kFailed, [&]() -> int16_t {
+    return tvrk::AtBoundary("CPILayerPort::SetMode", psapi::kPSMemFullErr, [&]() -> int16_t {
         DeleteColorChannels();
         m_mode = mode;
         int32_t count = 0;
@@ -339,7 +337,7 @@ int32_t CPILayerPort::GetMode() const
 
 int16_t CPILayerPort::SetChannels(const ChannelSelection& selection)
 {
-    return tvrk::AtBoundary("CPILayerPort::SetChannels", kFailed, [&]() -> int16_t {
+    return tvrk::AtBoundary("CPILayerPort::SetChannels", psapi::kPSMemFullErr, [&]() -> int16_t {
         for (int32_t k = 0; k < kChannelListCount; ++k) {
             const uint64_t m = selection.mask[k];
             if (m == 0) {
@@ -422,15 +420,16 @@ int16_t CPILayerPort::AddChannels(const ChannelSelection& selection)
         // afterwards only a new channel can fail and nothing taken out is lost.
         std::vector<CPIChannelPort*> existing;
         std::vector<CPIChannelPort*> kept;
-        if (const int16_t status = tvrk::AtBoundary("CPILayerPort::AddChannels", kFailed, [&]() -> int16_t {
-                kept.reserve(Length(k) + size_t(kMaxChannels));
-                existing = Unlink(k);
-                return int16_t(0);
-            }))
+        if (const int16_t status =
+                tvrk::AtBoundary("CPILayerPort::AddChannels", psapi::kPSMemFullErr, [&]() -> int16_t {
+                    kept.reserve(Length(k) + size_t(kMaxChannels));
+                    existing = Unlink(k);
+                    return int16_t(0);
+                }))
             return status;
         int16_t result = 0;
         size_t next = 0;
-        result = tvrk::AtBoundary("CPILayerPort::AddChannels", kFailed, [&]() -> int16_t {
+        result = tvrk::AtBoundary("CPILayerPort::AddChannels", psapi::kPSMemFullErr, [&]() -> int16_t {
             for (int32_t p = 0; p < kMaxChannels && result == 0; ++p) {
                 if (next < existing.size()) {
                     CPIChannelPort* c = existing[next++];
@@ -559,12 +558,13 @@ int16_t CPILayerPort::MoveAlphaChannel(int32_t from, int32_t to)
     // can fail.
     std::vector<CPIChannelPort*> channels;
     std::vector<CPIChannelPort*> table;
-    if (const int16_t status = tvrk::AtBoundary("CPILayerPort::MoveAlphaChannel", kFailed, [&]() -> int16_t {
-            table.reserve(Length(kChannelListAlpha) + size_t(kMaxChannels));
-            table.assign(size_t(kMaxChannels), nullptr);
-            channels = Unlink(kChannelListAlpha);
-            return int16_t(0);
-        }))
+    if (const int16_t status =
+            tvrk::AtBoundary("CPILayerPort::MoveAlphaChannel", psapi::kPSMemFullErr, [&]() -> int16_t {
+                table.reserve(Length(kChannelListAlpha) + size_t(kMaxChannels));
+                table.assign(size_t(kMaxChannels), nullptr);
+                channels = Unlink(kChannelListAlpha);
+                return int16_t(0);
+            }))
         return status;
     for (size_t i = 0; i < channels.size(); ++i) {
         // Channels past the 56 positions keep their place at the end.
@@ -585,7 +585,7 @@ int16_t CPILayerPort::MoveAlphaChannel(int32_t from, int32_t to)
     if (moving)
         moving->SetChannelIndex(to + base);
     int16_t result = 0;
-    result = tvrk::AtBoundary("CPILayerPort::MoveAlphaChannel", kFailed, [&]() -> int16_t {
+    result = tvrk::AtBoundary("CPILayerPort::MoveAlphaChannel", psapi::kPSMemFullErr, [&]() -> int16_t {
         const int32_t last = std::max(from, to);
         for (int32_t p = 0; p <= last; ++p)
             if (!table[size_t(p)])
@@ -695,7 +695,7 @@ int16_t CPILayerPort::CollectHostPorts(const ChannelSelection& selection, PIChan
             needed += Selected(selection.mask[k], p) ? 1 : 0;
     }
     if (needed > capacity)
-        return kFailed;
+        return psapi::kPSMemFullErr;
     for (int32_t k = 0; k < kChannelListCount; ++k) {
         int32_t p = 0;
         for (const CPIChannelPort* c = m_lists[k]; c; c = Next(c), ++p) {

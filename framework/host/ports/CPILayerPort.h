@@ -13,6 +13,7 @@
 #include "framework/host/ports/CPIChannelPort.h"
 #include "libs/geometric/BItemList.h"
 #include "platform/psapi/ChannelSelection.h"
+#include "platform/psapi/ImageModes.h"
 #include "platform/psapi/PSSuites.h"
 #include "platform/psapi/PSTypes.h"
 
@@ -23,7 +24,7 @@
 class CPILayerPort : public BItemList
 {
 public:
-    static constexpr int32_t kMaxChannels = 56;
+    static constexpr int32_t kMaxChannels = psapi::kMaxDocumentChannels;
 
     // A tile size with both halves non-zero is fixed and given to every channel.
     CPILayerPort(const PSChannelPortsSuite3* suite, int32_t mode, const char* name, int32_t depth,

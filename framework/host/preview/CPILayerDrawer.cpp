@@ -8,6 +8,7 @@
 #include "libs/geometric/CProportionalVRects.h"
 #include "libs/geometric/TileGrid.h"
 #include "libs/utilities/Boundary.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int16_t kMemoryFull = -108;
 constexpr int16_t kNothingWritten = -1;
 constexpr int32_t kDepth = 8;
 // Seven lists of at most 56 channels each.
@@ -81,7 +81,7 @@ void RepeatRows(uint8_t* base, int32_t rowBytes, int32_t sourceRows, int32_t row
 
 template <class Body> int16_t Guarded(const Body& body)
 {
-    return tvrk::AtBoundary("CPILayerDrawer", kMemoryFull, [&]() -> int16_t { return body(); });
+    return tvrk::AtBoundary("CPILayerDrawer", psapi::kPSMemFullErr, [&]() -> int16_t { return body(); });
 }
 
 } // namespace
@@ -157,7 +157,7 @@ int16_t CPILayerDrawer::ReadAndDisplay(const Channels& channels, int32_t display
     LockedBuffer locked(*m_buffer, &image);
     uint8_t* base = locked.Data();
     if (!base)
-        return kMemoryFull;
+        return psapi::kPSMemFullErr;
     image.LastChannel = static_cast<int16_t>(channels.count - 1);
     TImageMask mask{0, nullptr, m_buffer->GetRowBytes(), m_buffer->GetColBytes(), 0};
     if (channels.maskAt >= 0) {
@@ -205,7 +205,7 @@ int16_t CPILayerDrawer::CollectChannels(CPILayerPort* port, const ChannelSelecti
                                         Channels& channels) const
 {
     if (!port || !m_suite)
-        return kMemoryFull;
+        return psapi::kPSMemFullErr;
     if (VRectIsEmpty(source) || VRectIsEmpty(destination))
         return 0;
     return port->CollectHostPorts(selection, channels.ports.data(), kPortCapacity, &channels.count,
@@ -247,7 +247,7 @@ int16_t CPILayerDrawer::DrawReadyTiles(CPILayerPort* port, const ChannelSelectio
     if (!m_display)
         return 0;
     if (!tileMap)
-        return kMemoryFull;
+        return psapi::kPSMemFullErr;
     return DrawTiles(port, selection, mode, tileMap, source, destination, platformContext, extra);
 }
 

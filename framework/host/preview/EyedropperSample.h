@@ -4,11 +4,13 @@
 
 #include "platform/psapi/ChannelSelection.h"
 
+#include "platform/psapi/ImageModes.h"
+
 #include <cstdint>
 
 struct EyedropperSample
 {
-    static constexpr int32_t kMaxChannels = 56;
+    static constexpr int32_t kMaxChannels = psapi::kMaxDocumentChannels;
     static constexpr int32_t kProfileNameSize = 256;
 
     int32_t kind = 2;

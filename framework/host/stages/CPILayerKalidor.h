@@ -28,6 +28,7 @@
 #include "framework/colorfilters/CInvertIF.h"
 #include "framework/filters/CBlackWhiteIC.h"
 #include "framework/host/stages/CPILayerFilterItem.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <array>
 #include <cstdint>
@@ -45,7 +46,7 @@ class CPILayerKalidor : public CPILayerFilterItem
 public:
     static constexpr int32_t kMaxViewId = 1024;
     // Alpha positions a layer port holds: the items that can have a plane.
-    static constexpr int32_t kMaxPlanes = 56;
+    static constexpr int32_t kMaxPlanes = psapi::kMaxDocumentChannels;
 
     // The separation (may be null) stays the caller's and must outlive the stage.
     CPILayerKalidor(const PSChannelPortsSuite3* suite, CNewDataController* controller,

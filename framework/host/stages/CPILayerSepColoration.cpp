@@ -3,6 +3,7 @@
 #include "framework/host/stages/SeparationListLock.h"
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationItem.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ TColorationFilterParams CPILayerSepColoration::BuildParameters(int32_t id) const
     p.fixedBase = 1;
     std::fill(std::begin(p.baseColor), std::end(p.baseColor), uint8_t{255});
     const SeparationListLock items(m_state.GetSeparation());
-    const int32_t count = std::min(items.Count(), kColorationChannels);
+    const int32_t count = std::min(items.Count(), psapi::kMaxDocumentChannels);
     p.channelCount = count;
     for (int32_t k = 0; k < count; ++k) {
         const CSeparationItem* item = items.At(k);

@@ -8,6 +8,7 @@
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NGradient.h"
 #include "libs/utilities/Boundary.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <string>
 
@@ -38,26 +39,6 @@ CPILayerSepNColoration::~CPILayerSepNColoration()
 {
     // The coloration stage keeps only the pointer.
     SetColoration(nullptr);
-}
-
-int32_t CPILayerSepNColoration::CompositeChannelsOfMode(int32_t mode)
-{
-    switch (mode) {
-    case 1:
-    case 2:
-    case 10:
-        return 1;
-    case 4:
-        return 4;
-    case 3:
-    case 5:
-    case 6:
-    case 9:
-    case 11:
-        return 3;
-    default:
-        return 0;
-    }
 }
 
 int16_t CPILayerSepNColoration::DescribeSource(VRect* sourceRect, ChannelSelection* sourceSelection,
@@ -113,7 +94,7 @@ void CPILayerSepNColoration::RebuildColoration(const SeparationListLock& items, 
 int16_t CPILayerSepNColoration::ApplyParameters(const ChannelSelection& defaults, int32_t id)
 {
     const int32_t mode = m_state.GetMode(id);
-    const int32_t offset = mode == kOverComposite ? CompositeChannelsOfMode(defaults.mode) : 0;
+    const int32_t offset = mode == kOverComposite ? psapi::ColorChannelCount(defaults.mode) : 0;
     {
         const SeparationListLock items(m_state.GetSeparation());
         if (!items.IsValid())

@@ -42,10 +42,6 @@ public:
     int16_t ApplyParameters(const ChannelSelection& defaults, int32_t id) override;
     void ListenToMessage(int32_t message, void* parameter) override;
 
-    // The composite channels in front of the extra channels in a host image mode: 1 for
-    // grey, indexed and 16-bit grey, 4 for CMYK, 3 for the three-channel modes, else 0.
-    static int32_t CompositeChannelsOfMode(int32_t mode);
-
     SepStageState& GetState() { return m_state; }
     NColoration& GetOwnColoration() const { return *m_ownColoration; }
     const NGradient& GetBlackGradient() const { return *m_black; }

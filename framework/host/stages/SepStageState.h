@@ -15,6 +15,8 @@
 //
 // Host thread only.
 
+#include "platform/psapi/ImageModes.h"
+
 #include <array>
 #include <cstdint>
 
@@ -27,7 +29,7 @@ public:
     static constexpr int32_t kMaxViewId = 1024;
     static constexpr int32_t kRampEntries = 256;
     // Alpha positions a layer port holds.
-    static constexpr int32_t kMaxChannels = 56;
+    static constexpr int32_t kMaxChannels = psapi::kMaxDocumentChannels;
 
     explicit SepStageState(CSeparation* separation);
 

@@ -10,6 +10,7 @@
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/NChecksum.h"
 #include "libs/utilities/NException.h"
+#include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSRecords.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int16_t kMemoryFull = -108;
 constexpr int16_t kBadParameter = -50;
 constexpr int16_t kCannotWrite = 1;
 
@@ -87,11 +87,11 @@ public:
         ChannelBuffer& b = m_buffers.at(static_cast<size_t>(slot));
         if (m_provider) {
             if (m_provider->AcquireBuffer(&b.buffer, rect, depth) != 0 || !b.buffer)
-                throw NException("no channel buffer from the provider", kMemoryFull);
+                throw NException("no channel buffer from the provider", psapi::kPSMemFullErr);
             b.source = ChannelBuffer::Source::kProvider;
         } else if (g_pool.Registry()) {
             if (CPSChannelProcs::AcquireBuffer(&b.buffer, rect, depth) != 0 || !b.buffer)
-                throw NException("no channel buffer from the pool", kMemoryFull);
+                throw NException("no channel buffer from the pool", psapi::kPSMemFullErr);
             b.source = ChannelBuffer::Source::kGlobal;
         } else {
             b.source = ChannelBuffer::Source::kScratch;
@@ -99,7 +99,7 @@ public:
         }
         b.data = b.buffer->Lock();
         if (!b.data)
-            throw NException("a channel buffer without memory", kMemoryFull);
+            throw NException("a channel buffer without memory", psapi::kPSMemFullErr);
         b.descriptor = PixelMemoryDesc{b.data, TileMemory::CheckedBytes(int64_t(b.buffer->GetRowBytes()) * 8),
                                        depth, 0, depth};
         TImageRect& image = b.image;
@@ -135,7 +135,7 @@ int16_t Operate(CNewDataController* controller, CPSLocalChannelProcs* provider, 
 {
     if (VRectIsEmpty(rect))
         return 0;
-    return tvrk::AtBoundary("channel operation", kMemoryFull, [&]() -> int16_t {
+    return tvrk::AtBoundary("channel operation", psapi::kPSMemFullErr, [&]() -> int16_t {
         OperationBuffers buffers(controller, provider);
         return body(buffers);
     });
@@ -176,7 +176,7 @@ int16_t GridOf(const PSChannelPortsSuite3* suite, PIChannelPort port, HostTileGr
     if (const int16_t status = SuiteStatus(suite->GetTilingGrid(port, 0, &origin, &size)))
         return status;
     *grid = HostTileGrid(origin, size);
-    return grid->IsValid() ? 0 : kMemoryFull;
+    return grid->IsValid() ? 0 : psapi::kPSMemFullErr;
 }
 
 // What every operation asks before it takes buffers: that the channel it writes can
@@ -185,7 +185,7 @@ int16_t Prepare(const PSChannelPortsSuite3* suite, bool checkWritable, PIChannel
                 PIChannelPort walked, HostTileGrid* grid, int32_t* depth)
 {
     if (!suite)
-        return kMemoryFull;
+        return psapi::kPSMemFullErr;
     if (checkWritable)
         if (const int16_t status = CheckWritable(suite, written))
             return status;
@@ -223,7 +223,7 @@ int16_t CPSChannelProcs::AcquireBuffer(CTileBuffer** out, const VRect& rect, int
     if (out)
         *out = nullptr;
     if (!g_pool.Registry())
-        return kMemoryFull;
+        return psapi::kPSMemFullErr;
     return CPSLocalChannelProcs::AcquireFrom(*g_pool.Registry(), out, rect, depth);
 }
 

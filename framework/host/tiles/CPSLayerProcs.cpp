@@ -14,6 +14,7 @@
 #include "libs/utilities/NException.h"
 #include "libs/utilities/RepeatTileLayout.h"
 #include "libs/utilities/gui/NOffscreen.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <algorithm>
 #include <array>
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr int16_t kMemoryFull = -108;
-
 TileBufferService<CPSLayerProcs, CTileBufferPlus> g_pool;
 CPSLayerProcs::Slots g_slots;
 
@@ -35,7 +34,7 @@ template <class Body>
 int16_t Transfer(const PSChannelPortsSuite3* suite, CNewDataController* controller, bool descriptorByLayout,
                  const Body& body)
 {
-    return tvrk::AtBoundary("layer transfer", kMemoryFull, [&]() -> int16_t {
+    return tvrk::AtBoundary("layer transfer", psapi::kPSMemFullErr, [&]() -> int16_t {
         LayerTransferWalk walk(suite, controller, descriptorByLayout);
         return body(walk);
     });
@@ -86,7 +85,7 @@ int16_t CPSLayerProcs::AcquireTileBuffer(CTileBufferPlus** out, const VRect& bou
     if (out)
         *out = nullptr;
     if (!g_pool.Registry())
-        return kMemoryFull;
+        return psapi::kPSMemFullErr;
     return g_pool.Registry()->Acquire(
         out, [&](const CTileBufferPlus& b) { return Fits(b, bounds, depth, planes, interleaved); },
         [&](CNewDataController* controller) {
@@ -461,7 +460,7 @@ int16_t OnCopyPairs(LayerTransferWalk& walk, CPILayerPort& source, const Channel
         return status;
     const HostTileGrid grid = walk.GridOf(0);
     if (!grid.IsValid())
-        return kMemoryFull;
+        return psapi::kPSMemFullErr;
     return VRectIsEmpty(area) ? int16_t{0} : body(grid);
 }
 
@@ -545,16 +544,16 @@ int16_t CPSLayerProcs::ImportOffscreenToLayer(const PSChannelPortsSuite3* suite,
             offsets = {1, 2, 3};
             break;
         default:
-            return kMemoryFull;
+            return psapi::kPSMemFullErr;
         }
         const HostTileGrid grid = walk.GridOf(0);
         if (!grid.IsValid())
-            return kMemoryFull;
+            return psapi::kPSMemFullErr;
         if (VRectIsEmpty(area))
             return 0;
         const OffscreenPixels pixels(offscreen);
         if (!pixels.Get())
-            return kMemoryFull;
+            return psapi::kPSMemFullErr;
         const int32_t stride = offscreen.GetRowBytes(), pixelBytes = offscreen.GetBitsPerPixel() / 8;
         const int32_t depth = pair.depth;
         // 8-bit samples in 16-bit channels: the single-precision product rounded half away
@@ -613,7 +612,7 @@ int16_t CPSLayerProcs::ReadPortPixelsTiled(const PSChannelPortsSuite3* suite, CN
             return -1;
         const HostTileGrid grid = walk.GridOf(0);
         if (!grid.IsValid())
-            return kMemoryFull;
+            return psapi::kPSMemFullErr;
         if (VRectIsEmpty(area))
             return 0;
         const int32_t depth = RecordDepth(target);
@@ -677,7 +676,7 @@ int16_t CPSLayerProcs::TransferChannelTiles(const PSChannelPortsSuite3* suite, C
         const LayerTransferWalk::Pair& pair = walk[0];
         const HostTileGrid grid = walk.GridOf(0);
         if (!grid.IsValid())
-            return kMemoryFull;
+            return psapi::kPSMemFullErr;
         const int32_t depth = RecordDepth(target);
         const VPoint shift = ShiftTo(area, h, v);
         const auto write = [&](int32_t k, VRect rect, const PixelMemoryDesc& memory) {
@@ -747,7 +746,7 @@ int16_t GridOfPort(const CPILayerPort& port, HostTileGrid& grid)
     VPoint origin{}, size{};
     port.GetTileGrid(&origin, &size);
     grid = HostTileGrid(origin, size);
-    return grid.IsValid() ? 0 : kMemoryFull;
+    return grid.IsValid() ? 0 : psapi::kPSMemFullErr;
 }
 
 } // namespace

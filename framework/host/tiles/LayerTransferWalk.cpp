@@ -6,6 +6,7 @@
 #include "framework/host/tiles/HostTileGrid.h"
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/NException.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,8 +16,6 @@
 #include <mutex>
 
 namespace {
-
-constexpr int16_t kMemoryFull = -108;
 
 // One suite call per channel of the pair, channel k from or into plane k at rect,
 // stopping at the first failure; the rectangle's top-left goes to the buffer's pixel
@@ -82,7 +81,7 @@ int16_t LayerTransferWalk::AddPair(CPILayerPort& port, const ChannelSelection& s
                                    bool read, bool written)
 {
     if (m_pairCount == kMaxPairs)
-        return kMemoryFull;
+        return psapi::kPSMemFullErr;
     Pair& pair = m_pairs[static_cast<size_t>(m_pairCount++)];
     pair.port = &port;
     pair.interleaved = interleaved;
@@ -120,7 +119,7 @@ void LayerTransferWalk::TakeBufferOf(Pair& pair, int32_t slot, const VRect& boun
     if (CPSLayerProcs::GetRegistered()) {
         if (CPSLayerProcs::AcquireTileBuffer(&pair.buffer, bounds, depth, planes, interleaved) != 0 ||
             !pair.buffer)
-            throw NException("no tile buffer for a layer transfer", kMemoryFull);
+            throw NException("no tile buffer for a layer transfer", psapi::kPSMemFullErr);
         pair.pooled = true;
     } else {
         pair.pooled = false;
@@ -129,7 +128,7 @@ void LayerTransferWalk::TakeBufferOf(Pair& pair, int32_t slot, const VRect& boun
     }
     pair.memory = pair.buffer->Lock();
     if (!pair.memory)
-        throw NException("a tile buffer without memory", kMemoryFull);
+        throw NException("a tile buffer without memory", psapi::kPSMemFullErr);
     Describe(pair);
 }
 
@@ -330,10 +329,10 @@ int16_t LayerTransferWalk::Run(const VRect& area, bool moveBounds, const Operati
                                const std::function<void()>& afterReads)
 {
     if (!m_suite || m_pairCount == 0)
-        return kMemoryFull;
+        return psapi::kPSMemFullErr;
     const HostTileGrid grid = GridOf(0);
     if (!grid.IsValid())
-        return kMemoryFull;
+        return psapi::kPSMemFullErr;
     if (VRectIsEmpty(area))
         return 0;
     TakeBuffers(m_pairs, grid.TileBounds());
@@ -386,7 +385,7 @@ int16_t LayerTransferWalk::RunInLanes(const VRect& area, bool moveBounds, bool a
                                       const LaneOperation& operate)
 {
     if (!m_suite || m_pairCount == 0)
-        return kMemoryFull;
+        return psapi::kPSMemFullErr;
     const HostTileGrid grid = GridOf(0);
     const int32_t lanes = StripWorkerCount();
     if (!Laned(grid, area, allowed, lanes))

@@ -12,6 +12,7 @@
 #include "libs/utilities/CList.h"
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NException.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <array>
 #include <cstddef>
@@ -54,10 +55,10 @@ public:
     template <class Fits, class Make> int16_t Acquire(Buffer** out, const Fits& fits, const Make& make)
     {
         if (!out)
-            return kMemoryFull;
+            return psapi::kPSMemFullErr;
         *out = nullptr;
         const std::lock_guard<std::mutex> hold(m_mutex);
-        return tvrk::AtBoundary("TileBufferRegistry::Acquire", kMemoryFull, [&]() -> int16_t {
+        return tvrk::AtBoundary("TileBufferRegistry::Acquire", psapi::kPSMemFullErr, [&]() -> int16_t {
             {
                 const Entries entries(m_list);
                 for (Entry& entry : entries)
@@ -86,7 +87,7 @@ public:
         bool listed = false;
         std::unique_lock<std::mutex> hold(m_mutex);
         if (const int16_t status =
-                tvrk::AtBoundary("TileBufferRegistry::Release", kMemoryFull, [&]() -> int16_t {
+                tvrk::AtBoundary("TileBufferRegistry::Release", psapi::kPSMemFullErr, [&]() -> int16_t {
                     const Entries entries(m_list);
                     for (Entry& entry : entries)
                         if (entry.buffer == buffer) {
@@ -122,8 +123,6 @@ public:
     }
 
 private:
-    static constexpr int16_t kMemoryFull = -108;
-
     struct Entry
     {
         uint8_t inUse;
@@ -140,7 +139,7 @@ private:
             if (m_count > 0) {
                 m_entries = static_cast<Entry*>(m_list.Lock());
                 if (!m_entries)
-                    throw NException("a tile-buffer pool could not be locked", kMemoryFull);
+                    throw NException("a tile-buffer pool could not be locked", psapi::kPSMemFullErr);
             }
         }
         ~Entries()

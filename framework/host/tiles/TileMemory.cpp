@@ -1,18 +1,15 @@
 #include "framework/host/tiles/TileMemory.h"
 
 #include "libs/utilities/NException.h"
+#include "platform/psapi/PSCodes.h"
 
 #include <cstring>
 #include <limits>
 
-namespace {
-constexpr int16_t kMemoryFull = -108;
-}
-
 int32_t TileMemory::CheckedBytes(int64_t bytes)
 {
     if (bytes < 0 || bytes > std::numeric_limits<int32_t>::max())
-        throw NException("tile buffer geometry does not fit a 32-bit handle size", kMemoryFull);
+        throw NException("tile buffer geometry does not fit a 32-bit handle size", psapi::kPSMemFullErr);
     return static_cast<int32_t>(bytes);
 }
 
@@ -30,7 +27,7 @@ TileMemory::TileMemory(CNewDataController* controller, int64_t size) : m_control
 {
     const int32_t bytes = CheckedBytes(size);
     if (!m_controller)
-        throw NException("tile buffer without a memory controller", kMemoryFull);
+        throw NException("tile buffer without a memory controller", psapi::kPSMemFullErr);
     m_handle = m_controller->NewHandle(bytes);
     if (!m_handle)
         throw NException("no memory for a tile buffer", m_controller->GetFailureCode());
@@ -53,7 +50,7 @@ uint8_t* TileMemory::Lock()
         m_data = static_cast<uint8_t*>(m_controller->LockHandle(m_handle, 0));
         if (!m_data) {
             m_lockCount = 0;
-            throw NException("a tile buffer's memory could not be locked", kMemoryFull);
+            throw NException("a tile buffer's memory could not be locked", psapi::kPSMemFullErr);
         }
     }
     return m_data;
@@ -73,7 +70,7 @@ void TileMemory::Fill(uint8_t value)
 {
     uint8_t* data = Lock();
     if (!data)
-        throw NException("a tile buffer without memory cannot be filled", kMemoryFull);
+        throw NException("a tile buffer without memory cannot be filled", psapi::kPSMemFullErr);
     std::memset(data, value, static_cast<size_t>(m_size));
     Unlock();
 }

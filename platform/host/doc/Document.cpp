@@ -1,6 +1,7 @@
 #include "platform/host/doc/Document.h"
 
 #include "platform/host/doc/Compositor.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -196,7 +197,7 @@ DocChannel& Document::AddChannel(const std::string& name, uint32_t colorIndicate
     if (colorIndicates != FourCC("MskA") && colorIndicates != FourCC("SlcA") &&
         colorIndicates != FourCC("Spot"))
         throw std::invalid_argument("a channel shows masked areas, selected areas or a spot colour");
-    if (channels_.size() >= 56)
+    if (channels_.size() >= size_t(psapi::kMaxDocumentChannels))
         throw std::length_error("a document holds at most 56 channels");
     DocChannel c;
     c.name = name;

@@ -4,6 +4,7 @@
 #include "platform/host/events/DescriptorAccess.h"
 #include "platform/host/events/EventContext.h"
 #include "platform/host/events/ObjectDescriptors.h"
+#include "platform/psapi/ImageModes.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ bool MakeChannel(EventContext& ctx)
     Document& doc = *hd.doc;
     const ChannelOptions o = ReadOptions(*nw);
     const DescriptorEnumID indication = o.indication.value_or(FourCC("MskA"));
-    if (doc.Channels().size() >= 56)
+    if (doc.Channels().size() >= size_t(psapi::kMaxDocumentChannels))
         throw HostError(psapi::kPSParamErr, "a document holds at most 56 channels");
     if (doc.Mode() == Document::kBitmap)
         throw HostError(psapi::kPSParamErr, "bitmap documents have no further channels");
@@ -146,7 +147,7 @@ bool DuplicateChannel(EventContext& ctx, const ObjectRef& ref)
     if (ref.missing)
         throw HostError(psapi::kPSIndexRangeErr, "no such channel");
     HostDocument& hd = EventContext::DocOf(ref);
-    if (hd.doc->Channels().size() >= 56)
+    if (hd.doc->Channels().size() >= size_t(psapi::kMaxDocumentChannels))
         throw HostError(psapi::kPSParamErr, "a document holds at most 56 channels");
     DocChannel copy = hd.doc->Channels()[size_t(ref.index)];
     copy.name = OptText(ctx.in, FourCC("Nm  ")).value_or(copy.name + " copy");

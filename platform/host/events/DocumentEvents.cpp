@@ -11,6 +11,7 @@
 #include "platform/host/events/PrintEvent.h"
 #include "platform/host/events/StringIds.h"
 #include "platform/host/io/DocumentFile.h"
+#include "platform/psapi/ImageModes.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ std::vector<uint8_t> ProfileBytes(const std::string& name)
 
 int16_t ModeOfClass(DescriptorClassID cls)
 {
-    if (cls == FourCC("BtmM") || cls == FourCC("Btmp"))
+    if (cls == psapi::kModeClassBitmap || cls == psapi::kModeBitmap)
         return Document::kBitmap;
     if (cls == psapi::kModeClassMultichannel)
         return Document::kMultichannel;

@@ -48,8 +48,8 @@ bool SplitChannels(EventContext& ctx)
 // document, in the order named; the merged documents are closed.
 bool MergeChannels(EventContext& ctx)
 {
-    const DescriptorEnumID mode = OptEnum(ctx.in, FourCC("Md  ")).value_or(FourCC("Mlth"));
-    if (mode != FourCC("Mlth"))
+    const DescriptorEnumID mode = OptEnum(ctx.in, FourCC("Md  ")).value_or(psapi::kModeMultichannel);
+    if (mode != psapi::kModeMultichannel)
         throw HostError(psapi::kPSParamErr, "channels merge into a multichannel document only");
     const std::vector<ObjectRef> refs = ctx.RefList(kNull);
     if (refs.empty())

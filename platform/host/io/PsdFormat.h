@@ -11,7 +11,6 @@ class PsdFormat
 public:
     static constexpr int32_t kMaxSidePsd = 30000;
     static constexpr int32_t kMaxSidePsb = 300000;
-    static constexpr int kMaxChannels = 56;
 
     // Keys of additional information whose length is 64-bit in large documents.
     static bool IsWideKey(const char* key)

@@ -11,6 +11,7 @@
 #include "platform/host/io/PsdResources.h"
 #include "platform/host/io/ResourceBlockCodec.h"
 #include "platform/host/io/TextCodec.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -273,7 +274,7 @@ std::vector<DocLayer> ReadLayerInfo(PsdRange& li, const Context& cx, bool& merge
             li.FailAt(recordAt, "layer bounds " + std::to_string(lh) + " x " + std::to_string(lw) +
                                     " outside 0.." + std::to_string(cx.maxSide));
         const uint16_t nch = li.U16();
-        if (nch > PsdFormat::kMaxChannels)
+        if (nch > psapi::kMaxDocumentChannels)
             li.Fail(std::to_string(nch) + " channels in one layer (at most 56)");
         std::vector<ChannelEntry> ch;
         for (uint16_t c = 0; c < nch; ++c) {
@@ -444,7 +445,7 @@ std::unique_ptr<Document> ReadFrom(const PsdSource& source)
     const uint16_t depth = r.U16();
     const uint16_t mode = r.U16();
     const int32_t maxSide = psb ? PsdFormat::kMaxSidePsb : PsdFormat::kMaxSidePsd;
-    if (channels < 1 || channels > PsdFormat::kMaxChannels)
+    if (channels < 1 || channels > psapi::kMaxDocumentChannels)
         r.FailAt(12, std::to_string(channels) + " channels (1 to 56)");
     if (height < 1 || width < 1 || height > uint32_t(maxSide) || width > uint32_t(maxSide))
         r.FailAt(14, "size " + std::to_string(width) + " x " + std::to_string(height) + " outside 1.." +

@@ -12,6 +12,7 @@
 #include "platform/host/io/ResourceBlockCodec.h"
 #include "platform/host/io/SaveTarget.h"
 #include "platform/host/io/TextCodec.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <algorithm>
 #include <string>
@@ -72,7 +73,7 @@ void WriteRecord(base::ByteWriter& w, const DocLayer& l, const std::vector<Chann
     w.U32(uint32_t(b.left));
     w.U32(uint32_t(b.bottom));
     w.U32(uint32_t(b.right));
-    if (chans.size() > size_t(PsdFormat::kMaxChannels))
+    if (chans.size() > size_t(psapi::kMaxDocumentChannels))
         throw NotSupportedError("layer \"" + l.name + "\" with more than 56 channels");
     w.U16(uint16_t(chans.size()));
     for (const auto& c : chans) {
@@ -378,7 +379,7 @@ void WriteDocument(const Document& doc, const PsdWriteOptions& o, SaveTarget& ou
                                 (psb ? "a large document" : "PSD") + " (sides up to " +
                                 std::to_string(maxSide) + (psb ? ")" : "; save it as a large document)"));
     const auto& channels = doc.Channels();
-    if (channels.empty() || channels.size() > size_t(PsdFormat::kMaxChannels))
+    if (channels.empty() || channels.size() > size_t(psapi::kMaxDocumentChannels))
         throw NotSupportedError(std::to_string(channels.size()) + " channels (1 to 56)");
     if (o.layerCompression > 3 || o.imageCompression > 1)
         throw std::invalid_argument("unknown compression");

@@ -9,6 +9,7 @@
 #include "platform/host/io/PsdResources.h"
 #include "platform/host/io/ResourceBlockCodec.h"
 #include "platform/host/io/TiffHandle.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <tiffio.h>
 #if defined(__x86_64__)
@@ -206,7 +207,7 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
         throw NotSupportedError("TIFF mode " + std::to_string(mode) + " at " + std::to_string(depth) +
                                 " bits");
     const int comps = Document::ComponentCount(mode);
-    if (spp < comps || spp > PsdFormat::kMaxChannels || (depth == 1 && spp != 1))
+    if (spp < comps || spp > psapi::kMaxDocumentChannels || (depth == 1 && spp != 1))
         Fail("first directory",
              std::to_string(spp) + " samples per pixel for photometric " + std::to_string(photometric));
 

@@ -7,6 +7,7 @@
 #include "platform/host/Host.h"
 #include "platform/host/io/ResourceBlockCodec.h"
 #include "platform/psapi/HostHandle.h"
+#include "platform/psapi/ImageModes.h"
 #include "platform/psapi/PSCodes.h"
 #include "platform/psapi/PSFormat.h"
 
@@ -347,7 +348,7 @@ std::unique_ptr<Document> NewDocument(const PluginModule& module, const FormatRe
                                                         " at " + std::to_string(r.depth) +
                                                         " bits, which it cannot take");
     const int components = Document::ComponentCount(r.imageMode);
-    if (r.planes < std::max(components, 1) || r.planes > 56)
+    if (r.planes < std::max(components, 1) || r.planes > psapi::kMaxDocumentChannels)
         throw FormatModuleError(psapi::kPSParamErr, name + std::to_string(r.planes) + " planes");
     const double resolution = r.imageHRes > 0 ? r.imageHRes / 65536.0 : 72.0;
     auto doc = std::make_unique<Document>(r.imageMode, width, height, r.depth, resolution);

@@ -4,6 +4,7 @@
 #include "platform/host/HostError.h"
 #include "platform/psapi/ActionSuites.h"
 #include "platform/psapi/HostHandle.h"
+#include "platform/psapi/ImageModes.h"
 #include "platform/psapi/PSAcquire.h"
 #include "platform/psapi/PSCodes.h"
 
@@ -58,8 +59,8 @@ std::unique_ptr<Document> NewDocument(const AcquireRecord& r, const std::u16stri
 {
     const int32_t rows = r.imageSize.v;
     const int32_t columns = r.imageSize.h;
-    if (r.imageMode != psapi::kImageModeMultichannel || r.depth != 8 || r.planes < 1 || r.planes > 56 ||
-        rows <= 0 || columns <= 0)
+    if (r.imageMode != psapi::kImageModeMultichannel || r.depth != 8 || r.planes < 1 ||
+        r.planes > psapi::kMaxDocumentChannels || rows <= 0 || columns <= 0)
         throw HostError(psapi::kPSParamErr, "the import module described no 8-bit multichannel document");
     auto doc = std::make_unique<Document>(Document::kMultichannel, columns, rows, 8, r.imageHRes / 65536.0);
     auto& channels = doc->MutableChannels();

@@ -9,6 +9,7 @@
 #include "platform/host/suites/ChannelPorts.h"
 #include "platform/host/suites/SuiteGuard.h"
 #include "platform/psapi/ActionList.h"
+#include "platform/psapi/HelperAddressKeys.h"
 #include "platform/psapi/ModuleResources.h"
 #include "platform/psapi/PSCodes.h"
 
@@ -49,7 +50,8 @@ bool ListCarriesAddress(const psapi::ActionList& l)
 bool CarriesAddress(const psapi::ActionDescriptor& d)
 {
     for (const auto& [key, v] : d.Entries()) {
-        if (std::find(kHelperAddressKeys.begin(), kHelperAddressKeys.end(), key) != kHelperAddressKeys.end())
+        if (std::find(psapi::kHelperAddressKeys.begin(), psapi::kHelperAddressKeys.end(), key) !=
+            psapi::kHelperAddressKeys.end())
             return true;
         if (v.object && CarriesAddress(*v.object))
             return true;

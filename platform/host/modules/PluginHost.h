@@ -15,19 +15,11 @@
 #include "platform/host/Host.h"
 #include "platform/host/modules/PluginModule.h"
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace tvrk::host {
-
-// The descriptor keys of the helpers' requests that carry an address in the calling
-// process ('Pntr', 'Rapp', 'RapD', 'Prgs'); recorded parameters holding one are refused.
-// The helpers' own protocol header owns them; the plug-in host sits below it and keeps
-// this copy, which framework/host holds to it.
-inline constexpr std::array<DescriptorKeyID, 4> kHelperAddressKeys = {FourCC("Pntr"), FourCC("Rapp"),
-                                                                      FourCC("RapD"), FourCC("Prgs")};
 
 class PluginHost : public PluginDirectory
 {

@@ -198,7 +198,7 @@ public:
             services.alert(kProfileMissingText, 0);
         else
             ShowErrorAlertResource(m_plugin, kProfileMissingText, m_dialog.m_dialog);
-        return kLibraryRunStopped;
+        return psapi::kPSUserCanceledErr;
     }
     int32_t WritePage(const LibraryPageRect& write) override
     {

@@ -1,5 +1,6 @@
 #include "plugins/colorations/browser/ColorLibraryPageRun.h"
 
+#include "platform/psapi/PSCodes.h"
 #include "plugins/colorations/dialogs/CardOutputRun.h"
 #include "plugins/colorations/library/DatabaseName.h"
 
@@ -72,7 +73,7 @@ std::string LibraryPagePath(const std::string& folder, const std::string& name, 
 
 bool LibraryRunStatusShown(int32_t status)
 {
-    return status != 0 && status != kLibraryRunStopped && status != -1 && status != 20304;
+    return status != 0 && status != psapi::kPSUserCanceledErr && status != -1 && status != 20304;
 }
 
 LibraryPageRunResult MakeLibraryPages(const LibraryPageJob& job, LibraryPageHost& host)
@@ -94,7 +95,7 @@ LibraryPageRunResult MakeLibraryPages(const LibraryPageJob& job, LibraryPageHost
     // The first page is made even when the range is empty (a library without records).
     for (int64_t p = s.docStart;; ++p) {
         if (host.Aborted()) {
-            result.status = kLibraryRunStopped;
+            result.status = psapi::kPSUserCanceledErr;
             return result;
         }
         const std::string name = base + "_" + std::to_string(p);
@@ -110,7 +111,7 @@ LibraryPageRunResult MakeLibraryPages(const LibraryPageJob& job, LibraryPageHost
         }
         int32_t failed = 0;
         if (checkProfile && host.CheckProfile() != 0)
-            failed = kLibraryRunStopped;
+            failed = psapi::kPSUserCanceledErr;
         if (failed == 0)
             failed = host.WritePage(write);
         if (failed != 0) {
@@ -129,7 +130,7 @@ LibraryPageRunResult MakeLibraryPages(const LibraryPageJob& job, LibraryPageHost
             }
             // A file already there is replaced only when the user says so; the page stays open.
             if (host.FileExists(path) && !host.AskReplace(path)) {
-                result.status = kLibraryRunStopped;
+                result.status = psapi::kPSUserCanceledErr;
                 return result;
             }
             // Saved before it is closed: a page that could not be saved stays open.

@@ -66,8 +66,6 @@ struct LibraryPageRunResult
     std::vector<std::string> made; // names of the page documents made
 };
 
-inline constexpr int32_t kLibraryRunStopped = -128;
-
 // 'RGBM', 'CMYM' or 'LbCM' for RGB, CMYK and Lab; 0 for a colour type without one.
 uint32_t LibraryDocumentModeClass(int16_t colorSpace);
 // The library name in NFKC without folder and without the part from its last point on.

@@ -5,6 +5,7 @@
 #include "framework/panes/AlertFunctions.h"
 #include "framework/panes/SpectrometerDialogs.h"
 #include "libs/utilities/CDataContainer.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/colorations/browser/ColorLibraryViewContainerPane.h"
 #include "plugins/colorations/browser/ScopedFlag.h"
 #include "plugins/colorations/dialogs/ColorLibraryViewContainerStripeCountDialog.h"
@@ -158,7 +159,7 @@ void ColorLibraryViewContainerPane::ReadStripe()
             result = -108;
         }
         lastFailure = result != 0 ? result : int16_t(-1);
-        if (result == kSpectrometerDialogNotCreated || ++failures >= kMostScanFailures)
+        if (result == psapi::kPSArrayFullErr || ++failures >= kMostScanFailures)
             break;
     }
     Alert(kReadingFailedStrings, lastFailure);

@@ -19,6 +19,7 @@
 #include "libs/utilities/NXML.h"
 #include "libs/utilities/gui/FileDialogs.h"
 #include "platform/base/Utf.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/colorations/browser/ColorLibraryFindColorBtnPane.h"
 #include "plugins/colorations/browser/ColorLibraryPreferencesDialog.h"
 #include "plugins/colorations/browser/ColorLibraryPresentations.h"
@@ -458,7 +459,7 @@ void ColorLibrarySuperViewGroup::Alert(int32_t stringID, int32_t code)
 
 void ColorLibrarySuperViewGroup::AlertFailure(int16_t code)
 {
-    if (code == 0 || code == kCancelled)
+    if (code == 0 || code == psapi::kPSUserCanceledErr)
         return;
     if (code == kAlreadyOpen)
         Alert(kAlreadyOpenText, 0);
@@ -617,7 +618,7 @@ int16_t ColorLibrarySuperViewGroup::AddLibrary(const std::string& path, bool cre
 {
     if (m_libraries.size() >= size_t(kMaxLibraries)) {
         Alert(kTooManyText, 0);
-        return kCancelled;
+        return psapi::kPSUserCanceledErr;
     }
     try {
         std::unique_ptr<CColorLibraryViewData> record;
@@ -661,7 +662,7 @@ int16_t ColorLibrarySuperViewGroup::CloseLibrary(int32_t index)
         return closed;
     } catch (...) {
         tvrk::TellCurrentFailure("ColorLibrarySuperViewGroup::CloseLibrary");
-        return kCloseUnexpected;
+        return psapi::kPSMemFullErr;
     }
 }
 
@@ -838,9 +839,9 @@ int16_t ColorLibrarySuperViewGroup::OpenFile(ColorLibraryViewGroup* view, const 
         if (!m_services.chooseFolder) {
             wxWindow* window = m_dialog ? m_dialog->GetDialog() : nullptr;
             if (RunFolderDialog(window, m_plugin, folder, nullptr) != 0)
-                return kCancelled;
+                return psapi::kPSUserCanceledErr;
         } else if (!m_services.chooseFolder(folder)) {
-            return kCancelled;
+            return psapi::kPSUserCanceledErr;
         }
         return OpenLibrariesFromList(document, view, folder, false);
     }
@@ -1017,7 +1018,7 @@ int16_t ColorLibrarySuperViewGroup::NewFromTemplate(ColorLibraryViewGroup* view,
 {
     std::string chosen;
     if (!ChooseNewLibraryPath(std::filesystem::path(templatePath).stem().string(), chosen))
-        return kCancelled;
+        return psapi::kPSUserCanceledErr;
     int16_t result = 0;
     CColorLibraryViewData* templateRecord = nullptr;
     std::unique_ptr<CColorLibraryViewData> forTheMoment;
@@ -1100,7 +1101,7 @@ int16_t ColorLibrarySuperViewGroup::ImportFile(ColorLibraryViewGroup* view, cons
     constexpr int32_t kImportingText = 16904;
     std::string chosen;
     if (!ChooseNewLibraryPath(std::filesystem::path(path).stem().string(), chosen))
-        return kCancelled;
+        return psapi::kPSUserCanceledErr;
     int32_t index = -1;
     int16_t result = IsLibraryOpen(chosen) ? kAlreadyOpen : CreateLibraryAndAdd(chosen, &index);
     if (result == 0 && index >= 0) {

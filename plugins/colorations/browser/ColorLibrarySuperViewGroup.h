@@ -55,8 +55,8 @@ public:
     static constexpr int32_t kActiveViewMessage = 17221;
     // Error codes of the list operations.
     static constexpr int16_t kMissingName = -1, kCopyFailed = -20, kListUnreadable = -36, kUnexpected = -38,
-                             kSamePath = -48, kAlreadyOpen = -49, kCloseUnexpected = -108, kBadRecord = -109,
-                             kCancelled = -128, kTooWide = -500, kBadIndex = -20002, kNoPresentation = -39;
+                             kSamePath = -48, kAlreadyOpen = -49, kBadRecord = -109, kTooWide = -500,
+                             kBadIndex = -20002, kNoPresentation = -39;
     // Texts of the alerts.
     static constexpr int32_t kOpenFailedText = 16002, kCloseFailedText = 16003,
                              kPresentationFailedText = 16004, kChooseFailedText = 16013,

@@ -1,14 +1,8 @@
 #include "plugins/colorations/dialogs/CardChainPasses.h"
 
 #include "framework/host/stages/CPILayerFilterCTNR.h"
-#include "libs/utilities/StatusCheck.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/colorations/dialogs/CardOutput.h"
-
-namespace {
-
-constexpr int32_t kNoView = -108;
-
-} // namespace
 
 ChannelSelection CardPassSelection(int32_t space)
 {
@@ -26,7 +20,7 @@ int32_t RenderCardChainView(CPILayerFilterCTNR& chain, int32_t& view, const Chan
     view = chain.AddView(nullptr, -2);
     if (view < 0) {
         view = -1;
-        return kNoView;
+        return psapi::kPSMemFullErr;
     }
     ChannelSelection request = defaults;
     request.mask[kChannelListComposite] = InheritMask;
@@ -52,7 +46,7 @@ int32_t WriteCardChainView(const CardDialogHost& host, CPILayerFilterCTNR& chain
     write.mask = InheritMask;
     write.layer = layer;
     if (!write.port)
-        return kNoView;
+        return psapi::kPSMemFullErr;
     return host.writePixels ? host.writePixels(write) : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "libs/utilities/Boundary.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/colorations/cards/CCard.h"
 #include "plugins/colorations/dialogs/CardChainPasses.h"
 #include "plugins/colorations/dialogs/MulticolorationSheetJobs.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr int32_t kNoBuffer = -108;
-constexpr int32_t kAborted = -128;
 // The code of a step that has shown its own alert: the run then ends without a second.
 constexpr int32_t kShown = -1;
 constexpr char kHistoryName[] = "Coloration";
@@ -57,7 +56,7 @@ int32_t CardOutput::Begin()
     m_viewIndex = m_chain.AddView(nullptr, -2);
     if (m_viewIndex < 0) {
         m_viewIndex = -1;
-        return kNoBuffer;
+        return psapi::kPSMemFullErr;
     }
     m_generated = 0;
     if (m_host.selectDocument)
@@ -94,14 +93,15 @@ int32_t CardOutput::Make(CardOutputRun& run, std::vector<std::string>* names)
     }
     // A user's abort (the progress bar's test) ends the run as quietly as a declined
     // question; any other failure is told at the boundary and shown below.
-    int32_t result = tvrk::AtBoundary("card output", kAborted, [&] { return Generate(run, names); });
+    int32_t result =
+        tvrk::AtBoundary("card output", psapi::kPSUserCanceledErr, [&] { return Generate(run, names); });
     if (result != 0 && result != kCardReplaceDeclined)
         Discard();
     End();
     if (result == kCardProfileRefused)
         return 0;
-    if (result != 0 && result != kCardReplaceDeclined && result != kShown && result != kAborted &&
-        m_view.showError)
+    if (result != 0 && result != kCardReplaceDeclined && result != kShown &&
+        result != psapi::kPSUserCanceledErr && m_view.showError)
         m_view.showError(kCardOutputFailedText, result);
     return result;
 }

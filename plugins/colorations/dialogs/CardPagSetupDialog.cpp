@@ -1,5 +1,6 @@
 #include "plugins/colorations/dialogs/CardPagSetupDialog.h"
 
+#include "platform/psapi/PSCodes.h"
 #include "plugins/colorations/dialogs/CardChainPasses.h"
 
 #include "framework/cms/CStPrefColorSettings.h"

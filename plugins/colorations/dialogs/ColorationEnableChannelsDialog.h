@@ -16,6 +16,7 @@
 #include "framework/panes/BaseADMDialog.h"
 #include "libs/adm/ADMRecords.h"
 #include "libs/utilities/CBroadcaster.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <array>
 #include <cstdint>
@@ -31,7 +32,7 @@ class StaticTextPane;
 inline constexpr int32_t kEnableChannelsDialogID = 16009;
 inline constexpr int32_t kChannelsChangedMessage = 16009;
 inline constexpr char kEnableChannelsPositionKey[] = "Interface.DialogPosition.EnableChannels";
-inline constexpr size_t kEnableChannelsRows = 56;
+inline constexpr size_t kEnableChannelsRows = size_t(psapi::kMaxDocumentChannels);
 inline constexpr int32_t kColorationDisabledBit = 0x100;
 inline constexpr int32_t kSampleDisabledBit = 0x200;
 

@@ -13,6 +13,7 @@
 
 #include "framework/panes/BaseADMDialog.h"
 #include "libs/utilities/CBroadcaster.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <array>
 #include <cstdint>
@@ -27,7 +28,7 @@ class SliderPane;
 inline constexpr int32_t kHSLDialogID = 16025;
 inline constexpr int32_t kColorationChangedMessage = 17123;
 inline constexpr char kHSLDialogPositionKey[] = "Interface.DialogPosition.HSL";
-inline constexpr size_t kColorationChannelFlags = 56;
+inline constexpr size_t kColorationChannelFlags = size_t(psapi::kMaxDocumentChannels);
 
 class ColorationHSLDialog : public BaseADMDialog, public CBroadcaster
 {

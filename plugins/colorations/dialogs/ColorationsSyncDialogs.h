@@ -18,6 +18,7 @@
 
 #include "framework/panes/BaseADMDialog.h"
 #include "libs/adm/ADMRecords.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <array>
 #include <cstdint>
@@ -38,7 +39,7 @@ inline constexpr int32_t kSyncByColorDialogID = 16005;
 inline constexpr int32_t kSyncNotFoundText = 16921;
 inline constexpr char kSyncByNamePositionKey[] = "Interface.DialogPosition.SyncByName";
 inline constexpr char kSyncByColorPositionKey[] = "Interface.DialogPosition.SyncByColor";
-inline constexpr size_t kSyncRows = 56;
+inline constexpr size_t kSyncRows = size_t(psapi::kMaxDocumentChannels);
 
 // The difference of two colours under a formula ("%.2f" and the formula's unit: 0 "dE",
 // 1 "CMC1", 2 "CMC2", 3 "CIEa", 4 "CIEt"; no unit for another formula, whose difference

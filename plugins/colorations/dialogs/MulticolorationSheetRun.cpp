@@ -3,6 +3,7 @@
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "libs/geometric/LengthUnits.h"
 #include "libs/utilities/Boundary.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/colorations/cards/CCard.h"
 #include "plugins/colorations/dialogs/CardChainPasses.h"
 #include "plugins/colorations/dialogs/MulticolorationSheetSettings.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t kNoBuffer = -108;
-constexpr int32_t kUnknownFailure = -128;
 // The code of a step that has shown its own alert: the run then ends without a second.
 constexpr int32_t kNothingToReport = -1;
 // A pixel write that failed with no code of its own.
@@ -69,7 +68,7 @@ int32_t MulticolorationSheetRun::Begin()
     m_viewIndex = m_chain.AddView(nullptr, -2);
     if (m_viewIndex < 0) {
         m_viewIndex = -1;
-        return kNoBuffer;
+        return psapi::kPSMemFullErr;
     }
     return m_host.selectDocument ? m_host.selectDocument(sourceIndex) : 0;
 }
@@ -94,7 +93,7 @@ int32_t MulticolorationSheetRun::Make(bool print, CardOutputRun& run, std::vecto
     const bool prepared = result == 0;
     const auto report = [this, &result] {
         if (result != 0 && result != kCardReplaceDeclined && result != kNothingToReport &&
-            result != kUnknownFailure && m_view.errorAlert)
+            result != psapi::kPSUserCanceledErr && m_view.errorAlert)
             m_view.errorAlert(kCardOutputFailedText, result);
     };
     if (!prepared)
@@ -104,7 +103,7 @@ int32_t MulticolorationSheetRun::Make(bool print, CardOutputRun& run, std::vecto
             names->clear();
         // A user's abort (the progress bar's test) ends the run without an alert; any
         // other failure is told at the boundary.
-        result = tvrk::AtBoundary("multicoloration sheet", kUnknownFailure,
+        result = tvrk::AtBoundary("multicoloration sheet", psapi::kPSUserCanceledErr,
                                   [&] { return Generate(print, run, names); });
         if (result != 0 && result != kCardReplaceDeclined)
             Discard();

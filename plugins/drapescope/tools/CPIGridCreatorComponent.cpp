@@ -5,6 +5,7 @@
 #include "libs/adm/jovADMTracker.h"
 #include "libs/adm/jovADMTrackerSuite.h"
 #include "libs/utilities/CNewDataController.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/drapescope/tools/GridDrawing.h"
 
 #include <cmath>
@@ -15,7 +16,6 @@ namespace {
 constexpr uint16_t kBackspace = 8;
 constexpr uint16_t kDelete = 127;
 constexpr uint16_t kEscape = 27;
-constexpr int16_t kCancelled = -128;
 
 const char* const kSideCursors[4] = {"Cursor_GridCreatorTop", "Cursor_GridCreatorRight",
                                      "Cursor_GridCreatorBottom", "Cursor_GridCreatorLeft"};
@@ -153,7 +153,7 @@ bool CPIGridCreatorComponent::ObeyCommand(uint32_t command, void*)
         return true;
     }
     if (key == kEscape) {
-        Broadcast(kCancelled);
+        Broadcast(psapi::kPSUserCanceledErr);
         Reset();
         return true;
     }

@@ -11,6 +11,7 @@
 #include "libs/geometric/CDrapescopeData.h"
 #include "libs/geometric/CDrapescopePanel.h"
 #include "libs/utilities/gui/FileDialogs.h"
+#include "platform/psapi/ImageModes.h"
 #include "platform/psapi/PSTypes.h"
 #include "plugins/drapescope/CPILayerDrapescope.h"
 #include "plugins/drapescope/ui/DrapescopeBars.h"
@@ -321,11 +322,11 @@ int16_t DrapescopeFillImagePreviewPane::TakeTexture(const std::string& chosen)
     ChannelSelection channels{};
     record.image->GetChannels(&channels);
     const int32_t count = std::popcount(channels.mask[kChannelListComposite]);
-    const int32_t needed = m_documentMode == FourCC("ECMY")   ? 4
-                           : m_documentMode == FourCC("Gryc") ? 1
-                           : m_documentMode == FourCC("Grys") ? 1
-                           : m_documentMode == FourCC("RGBC") ? 3
-                                                              : 0;
+    // Grey, RGB and CMYK documents take a texture of their colour channels.
+    const int16_t mode = psapi::ImageModeOfDocumentMode(uint32_t(m_documentMode));
+    const bool textured =
+        mode == psapi::kImageModeGrayscale || mode == psapi::kImageModeRGB || mode == psapi::kImageModeCMYK;
+    const int32_t needed = textured ? psapi::ColorChannelCount(mode) : 0;
     if (needed == 0 || count != needed) {
         ShowMessageAlertResource(m_plugin, kTextureModeText, nullptr);
         m_list->Release(file);

@@ -17,6 +17,7 @@
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/adm/jovADMNotifierSuite2.h"
 #include "libs/utilities/Boundary.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/drapescope/CPILayerDrapescope.h"
 #include "plugins/drapescope/DrapescopeChecks.h"
 #include "plugins/drapescope/DrapescopeDialogItems.h"
@@ -28,7 +29,6 @@
 namespace {
 
 constexpr int32_t kNameBytes = 256;
-constexpr int32_t kEscapedRun = -128;
 constexpr int32_t kNoRoutine = int32_t(0x5061726D); // 'Parm'
 
 int32_t Width(const _t_ADMRect& r)
@@ -217,7 +217,7 @@ void DrapescopeSimulationDialog::Make()
         result = RunSimulation();
     } catch (...) {
         tvrk::TellCurrentFailure("DrapescopeSimulationDialog::Make");
-        result = kEscapedRun;
+        result = psapi::kPSUserCanceledErr;
     }
     if (result != 0) {
         SelectTarget(m_run.targetID);

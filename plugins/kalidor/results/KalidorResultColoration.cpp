@@ -1,6 +1,5 @@
 #include "plugins/kalidor/results/KalidorResultColoration.h"
 
-#include "framework/host/stages/CPILayerSepNColoration.h"
 #include "framework/separation/CSeparation.h"
 #include "framework/separation/CSeparationItem.h"
 #include "libs/color/ColorSpaces.h"
@@ -8,6 +7,7 @@
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NProfile.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +104,7 @@ std::unique_ptr<NColoration> KalidorResultColoration::Build(const CSeparation& s
     AddItem(*coloration, texts.noChannelName, kBackgroundChannel, "Disable", 255,
             NColor(kSpaceRGB, 3, white));
 
-    const int32_t base = hybrid ? CPILayerSepNColoration::CompositeChannelsOfMode(modeCode) : 0;
+    const int32_t base = hybrid ? psapi::ColorChannelCount(modeCode) : 0;
     int32_t n = 0;
     for (int32_t i = 0; i < separation.GetCount(); ++i) {
         const CSeparationItem& item = *separation.GetSepItem(i);

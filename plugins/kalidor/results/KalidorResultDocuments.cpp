@@ -269,7 +269,7 @@ void KalidorResultDocuments::MakeSeparationDocument(bool hybrid)
     const int32_t height = int32_t(m_in.documentInfo.height);
     const int32_t width = int32_t(m_in.documentInfo.width);
     if (hybrid) {
-        m_spec = {FourCC("RGBC"), 3};
+        m_spec = {psapi::kModeRGB, 3};
         CHECK_STEP(PSDuplicateDocument(Control(), Descriptors(), References(), m_in.resultName.c_str()));
         FindResultDocument();
         for (const PSChannelInfo& channel : m_in.channels) {
@@ -280,7 +280,7 @@ void KalidorResultDocuments::MakeSeparationDocument(bool hybrid)
         }
         return;
     }
-    m_spec = {FourCC("Mlth"), 0};
+    m_spec = {psapi::kModeMultichannel, 0};
     CHECK_STEP(PSMakeDocument(Control(), Descriptors(), width, height, float(m_in.documentInfo.resolution),
                               psapi::kModeClassGrayscale, FourCC("Wht "), 8, m_in.resultName.c_str(),
                               nullptr));

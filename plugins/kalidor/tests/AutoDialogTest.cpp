@@ -23,6 +23,7 @@
 #include "libs/adm/jovADMNotifier.h"
 #include "libs/utilities/CCommander.h"
 #include "libs/utilities/CNewDataController.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/kalidor/KalidorAutoDialog.h"
 #include "plugins/kalidor/KalidorAutoLayout.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
@@ -419,7 +420,7 @@ TEST_F(KalidorEditor, PreviewModesAndTilesAreKeptBetweenRuns)
         EXPECT_FALSE(editor.Preview(1)->GetPreviewPane()->GetDrawTile());
         Press(d, KalidorAutoDialog::kCancel);
     });
-    EXPECT_EQ(result, kResultCancelled);
+    EXPECT_EQ(result, psapi::kPSUserCanceledErr);
     EXPECT_EQ(kalidor_prefs::GetSeparationPreviewMode(), 5) << "kept after Cancel too";
     EXPECT_TRUE(kalidor_prefs::GetDrawTileEnable());
     // The switch turned off in the window is what the closing stores.
@@ -442,8 +443,8 @@ TEST_F(KalidorEditor, CancelAsksOnlyAfterAChange)
         bool stored;
     };
     const Case cases[] = {
-        {"unchanged: closes without a question", false, wxID_YES, kResultCancelled, 0, false},
-        {"changed, No: cancelled", true, wxID_NO, kResultCancelled, 1, false},
+        {"unchanged: closes without a question", false, wxID_YES, psapi::kPSUserCanceledErr, 0, false},
+        {"changed, No: cancelled", true, wxID_NO, psapi::kPSUserCanceledErr, 1, false},
         {"changed, Yes: kept", true, wxID_YES, 0, 1, true},
         {"changed, Cancel: the editor stays open", true, wxID_CANCEL, 0, 1, true},
     };
@@ -489,7 +490,7 @@ TEST_F(KalidorEditor, AnEditorThatCannotOpenFailsTheCommand)
         result = RunCommand();
     }
     ASSERT_TRUE(wxXmlResource::Get()->Load(KALIDOR_XRC));
-    EXPECT_EQ(result, KalidorRun::kMainDialogMemoryError);
+    EXPECT_EQ(result, psapi::kPSArrayFullErr);
     EXPECT_EQ(m_host.Host().FindDocument(id)->doc->Resources().Count(StoredCode()), 0);
 }
 

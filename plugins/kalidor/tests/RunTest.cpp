@@ -19,6 +19,7 @@
 #include "libs/utilities/NFile.h"
 #include "platform/host/doc/Document.h"
 #include "platform/host/suites/ChannelPorts.h"
+#include "platform/psapi/PSCodes.h"
 #include "plugins/kalidor/KalidorAutoPlugin.h"
 #include "plugins/kalidor/KalidorRun.h"
 #include "plugins/kalidor/tests/KalidorTestSupport.h"
@@ -293,7 +294,7 @@ TEST_F(KalidorRunInProcess, TheMainDialogSeesEverythingTheRunBuilt)
         EXPECT_TRUE(fs::exists(AutosaveFile("ramp.spt")));
         return KalidorRun::kDialogCancel;
     };
-    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), psapi::kPSUserCanceledErr);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(fs::exists(AutosaveFile("ramp.spt"))) << "the autosave goes when the run ends";
     EXPECT_TRUE(m_plugin->probe->messages.empty());
@@ -312,7 +313,7 @@ TEST_F(KalidorRunInProcess, AFailureInTheMiddleReleasesEverything)
     ExpectReleased(*m_plugin->probe);
     // The object serves the next command.
     m_plugin->probe->dialog = nullptr;
-    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), psapi::kPSUserCanceledErr);
     ExpectReleased(*m_plugin->probe);
 }
 
@@ -320,7 +321,7 @@ TEST_F(KalidorRunInProcess, AutosaveRecoveryIsOfferedOnlyForAnExistingFile)
 {
     MakeDocument(32, 32, "saved.psd");
     fs::remove(AutosaveFile("saved.spt"));
-    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), psapi::kPSUserCanceledErr);
     EXPECT_EQ(m_plugin->probe->yesNoAsked, 0);
 
     // A file left by an interrupted run: asked, declined, and the file goes at the end.
@@ -337,7 +338,7 @@ TEST_F(KalidorRunInProcess, AutosaveRecoveryIsOfferedOnlyForAnExistingFile)
         items = run.State().separation->GetCount();
         return KalidorRun::kDialogCancel;
     };
-    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), psapi::kPSUserCanceledErr);
     EXPECT_EQ(m_plugin->probe->yesNoAsked, 1);
     EXPECT_EQ(items, 0) << "declined: the document's (empty) separation stays";
     EXPECT_FALSE(fs::exists(AutosaveFile("saved.spt")));
@@ -362,7 +363,7 @@ TEST_F(KalidorRunInProcess, AutosaveRecoveryIsOfferedOnlyForAnExistingFile)
         return KalidorRun::kDialogCancel;
     };
     m_plugin->probe->yesNoAnswer = true;
-    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), psapi::kPSUserCanceledErr);
     EXPECT_EQ(items, 2);
     EXPECT_TRUE(curveKept);
     EXPECT_FALSE(fs::exists(AutosaveFile("saved.spt")));
@@ -413,7 +414,7 @@ TEST_F(KalidorRunInProcess, AutosaveRecoveryOfADamagedFileKeepsTheSeparation)
             after = run.State().separation->GetCount();
             return KalidorRun::kDialogCancel;
         };
-        EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled) << d.what;
+        EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), psapi::kPSUserCanceledErr) << d.what;
         EXPECT_EQ(before, 5) << d.what;
         EXPECT_EQ(after, before) << d.what;
     }
@@ -452,7 +453,7 @@ TEST_F(KalidorRunInProcess, AutosaveFilesHeldByAnotherRunAreLeftAlone)
     const int held = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(held, 0);
     ASSERT_EQ(FileLock(held, 2 + 4), 0);
-    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), psapi::kPSUserCanceledErr);
     EXPECT_EQ(m_plugin->probe->yesNoAsked, 0);
     EXPECT_EQ(path, AutosaveFile("shared 2.spt"));
     EXPECT_EQ(items, 0) << "the other run's separation is not loaded";
@@ -469,7 +470,7 @@ TEST_F(KalidorRunInProcess, AutosaveFilesHeldByAnotherRunAreLeftAlone)
     }
 
     // Nobody holds it now: it is a stale file, offered and taken.
-    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), psapi::kPSUserCanceledErr);
     EXPECT_EQ(m_plugin->probe->yesNoAsked, 1);
     EXPECT_EQ(path, file);
     EXPECT_EQ(items, 1);
@@ -492,7 +493,7 @@ TEST_F(KalidorRunInProcess, AutosaveFolderFallsBackToThePluginFolder)
         path = run.State().autosavePath;
         return KalidorRun::kDialogCancel;
     };
-    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), kResultCancelled);
+    EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), psapi::kPSUserCanceledErr);
     fs::remove(documents);
     if (fs::exists(moved))
         fs::rename(moved, documents);

@@ -44,7 +44,7 @@ TEST(SaltrixRunValues, ModeCodes)
         {FourCC("Btmp"), 0},  {FourCC("Grys"), 1},  {FourCC("Gryc"), 1},  {FourCC("Indl"), 2},
         {FourCC("RGBC"), 3},  {FourCC("ECMY"), 4},  {FourCC("HSLC"), 5},  {FourCC("HSBl"), 6},
         {FourCC("Mlth"), 7},  {FourCC("LbCl"), 9},  {FourCC("RGBF"), -1}, {FourCC("GryX"), -1},
-        {FourCC("LbCF"), -1}, {FourCC("CMSF"), -1},
+        {FourCC("LbCF"), -1}, {FourCC("CMSF"), -1}, {FourCC("Dtn "), 0},  {FourCC("RGBM"), 0},
     };
     for (const auto& [mode, code] : cases)
         EXPECT_EQ(SaltrixRun::ModeCode(int32_t(mode)), code) << std::hex << mode;

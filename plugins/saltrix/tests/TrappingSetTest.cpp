@@ -321,6 +321,16 @@ TEST(TrappingSet, BuildsOneItemPerBitPositionUpToTheHighestSetBit)
     EXPECT_EQ(set.GetItem(1)->GetElement(0)->GetName(), "S1");
 
     EXPECT_THROW(set.BuildFromChannels(Document(7, 0b10000), Channels({"C", "M"})), std::out_of_range);
+
+    // The extra channels follow every colour channel of the mode: the one of a bitmap
+    // document, and the three or four of a 16-bit Lab or CMYK one.
+    for (const auto& [mode, names] :
+         {std::pair{0, Channels({"Bitmap", "S1"})}, std::pair{12, Channels({"L", "a", "b", "S1"})},
+          std::pair{13, Channels({"C", "M", "Y", "K", "S1"})}}) {
+        set.BuildFromChannels(Document(mode, 0b1), names);
+        ASSERT_EQ(set.GetItemCount(), 1) << mode;
+        EXPECT_EQ(set.GetItem(0)->GetName(), "S1") << mode;
+    }
 }
 
 TEST(TrappingSet, SynchronisingKeepsSettingsByNameThenByIndex)

@@ -5,6 +5,7 @@
 #include "platform/base/ByteReader.h"
 #include "platform/base/FileFormatError.h"
 #include "platform/base/PackBits.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <cstring>
 #include <new>
@@ -38,25 +39,10 @@ std::vector<uint8_t> ReadSection(std::FILE* f, uint64_t fileLength, const char* 
     return bytes;
 }
 
+// A header's mode past the deep modes the reader knows has no colour channels.
 int16_t ColourChannelsOf(int16_t mode)
 {
-    switch (mode) {
-    case 0:
-    case 1:
-    case 2:
-    case 10:
-        return 1;
-    case 4:
-    case 13:
-        return 4;
-    case 7:
-    case 8:
-    case 14:
-    case 15:
-        return 0;
-    default:
-        return mode >= 0 && mode <= 15 ? 3 : 0;
-    }
+    return mode <= kModeDuotone16 ? int16_t(psapi::ColorChannelCount(mode)) : int16_t(0);
 }
 
 } // namespace

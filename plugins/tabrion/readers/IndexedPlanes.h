@@ -4,6 +4,8 @@
 // mask plane per channel (0 where the pixel has the channel's colour, 255 elsewhere),
 // and the RGB lists of the used colours.
 
+#include "platform/psapi/ImageModes.h"
+
 #include <cstdint>
 #include <string>
 
@@ -17,7 +19,7 @@ class IndexedPlanes
 {
 public:
     // The most channels a document may have.
-    static constexpr int kMaxPlanes = 56;
+    static constexpr int kMaxPlanes = psapi::kMaxDocumentChannels;
     // The most characters of an answer string.
     static constexpr size_t kMaxText = 255;
 

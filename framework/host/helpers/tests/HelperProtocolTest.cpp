@@ -31,10 +31,6 @@
 #include <string_view>
 #include <vector>
 
-// The plug-in host, below the helpers' protocol, keeps its own copy of the address keys.
-static_assert(tvrk::host::kHelperAddressKeys == tvrk::helperkeys::kAddressKeys,
-              "the plug-in host refuses the helpers' address keys");
-
 AutomationWXPlugin* CreatePluginObject(SPPlugin*)
 {
     return nullptr;

@@ -13,6 +13,7 @@
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
 #include "libs/color/NGradient.h"
+#include "platform/psapi/ImageModes.h"
 
 #include <gtest/gtest.h>
 
@@ -195,7 +196,8 @@ TEST_F(SeparationStagesTest, TheColorationRecordKeepsChannelNumbersAndItsLimit)
 
     const auto sixty = MakeSeparation(60);
     CPILayerSepColoration many(m_suite, &m_controller, sixty.get());
-    EXPECT_EQ(many.BuildParameters(0).channelCount, kColorationChannels) << "the record holds 56 channels";
+    EXPECT_EQ(many.BuildParameters(0).channelCount, psapi::kMaxDocumentChannels)
+        << "the record holds 56 channels";
 }
 
 TEST_F(SeparationStagesTest, TheSamplerRecordListsEnabledItemsWithTheirChannels)
@@ -444,6 +446,10 @@ TEST_F(SeparationStagesTest, TheColorationStageRebuildsItsColorationFromTheSepar
         {16129, 4, {4, 6}, "Pigment", "Y"},
         {16129, 3, {3, 5}, "Pigment", "Y"},
         {16129, 7, {0, 2}, "Pigment", "Y"},
+        // A bitmap document has one colour channel, 16-bit Lab and CMYK as many as at 8 bits.
+        {16129, 0, {1, 3}, "Pigment", "Y"},
+        {16129, 12, {3, 5}, "Pigment", "Y"},
+        {16129, 13, {4, 6}, "Pigment", "Y"},
         {16130, 4, {0, 2}, "Multiply", "N"},
     };
     for (const Case& c : cases) {
@@ -484,26 +490,6 @@ TEST_F(SeparationStagesTest, TheColorationStageRebuildsItsColorationFromTheSepar
     stage.GetState().SetMode(0, 0);
     stage.ApplyParameters(Composite(0b111), 0);
     EXPECT_EQ(stage.GetOwnColoration().GetItemAt(0)->GetGradient().GetStops().size(), 2u);
-
-    struct ModeCase
-    {
-        int32_t mode;
-        int32_t composite;
-    };
-    for (const ModeCase& m : {ModeCase{1, 1},
-                              {2, 1},
-                              {10, 1},
-                              {4, 4},
-                              {3, 3},
-                              {5, 3},
-                              {6, 3},
-                              {9, 3},
-                              {11, 3},
-                              {7, 0},
-                              {8, 0},
-                              {12, 0},
-                              {-1, 0}})
-        EXPECT_EQ(CPILayerSepNColoration::CompositeChannelsOfMode(m.mode), m.composite) << m.mode;
 }
 
 TEST_F(SeparationStagesTest, SeparationsRenderThroughTheColorationStage)

@@ -3,6 +3,8 @@
 // replace question and the large-document format.
 #include "plugins/colorations/browser/ColorLibraryPageRun.h"
 
+#include "platform/psapi/PSCodes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -185,7 +187,7 @@ TEST(LibraryPageRun, ProfileIsCheckedExceptForLabAndAMissingOneClosesThePage)
         {0, "sRGB", false, 2, 0, 2},
         {0, "", false, 0, 0, 2},
         {3, "Lab D50", true, 0, 0, 2},
-        {2, "Coated", true, 1, kLibraryRunStopped, 0},
+        {2, "Coated", true, 1, psapi::kPSUserCanceledErr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.space) + " " + c.profile);
@@ -245,7 +247,7 @@ TEST(LibraryPageRun, FailuresKeepTheEarlierPagesAndReportTheirCode)
         RecordingHost host;
         host.abortAt = 1;
         const LibraryPageRunResult r = MakeLibraryPages(Job(1, 3), host);
-        EXPECT_EQ(r.status, kLibraryRunStopped);
+        EXPECT_EQ(r.status, psapi::kPSUserCanceledErr);
         EXPECT_FALSE(LibraryRunStatusShown(r.status));
         EXPECT_EQ(r.made.size(), 1u);
     }
@@ -290,7 +292,7 @@ TEST(LibraryPageRun, SavingAsksBeforeReplacingAndPicksTheFormatBySize)
         } else {
             // Declined: nothing replaced, the page stays open, no message.
             EXPECT_EQ(host.open.size(), 1u);
-            EXPECT_EQ(r.status, kLibraryRunStopped);
+            EXPECT_EQ(r.status, psapi::kPSUserCanceledErr);
         }
     }
 }
