@@ -304,7 +304,7 @@ int32_t ColorationsPlugin::Execute()
     } catch (const NException& error) {
         run.result = error.GetCode();
         LogException(error);
-        if (run.result != ColorationsResult::kCancelled)
+        if (run.result != psapi::kPSUserCanceledErr)
             tvrk::TellCurrentFailure("colorations command");
     } catch (const fbl::xException& error) {
         run.result = static_cast<int32_t>(error.get_ErrorCode());
@@ -375,7 +375,7 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     Check(TvrkRdWrChnlPixCaller::CallHelper(TvrkRdWrChnlPixCaller::kInfo, &run.selection));
     const int32_t code = DocumentModeCode(mode, run.selection.mode);
     if (code == kRefusedModeClass)
-        throw ColorationsResult::kParameter;
+        tvrk::ThrowStatus(ColorationsResult::kParameter, "the document's mode holds no colorations");
     run.selection.mode = static_cast<int16_t>(code);
     run.summary = DocumentSummary{static_cast<int32_t>(run.document.width),
                                   static_cast<int32_t>(run.document.height),
@@ -403,7 +403,8 @@ void ColorationsPlugin::RunSteps(ColorationsRunWorld& world)
     NProfile check;
     if (check.Load(NString(kCheckProfile), NPath()) != 0) {
         ShowColorationsMessage(ColorationsText(kColorManagementText, PluginRef()));
-        throw int32_t(psapi::kPSUserCanceledErr);
+        // Shown to the user already: the run ends as a cancel, not as a failure told again.
+        tvrk::ThrowStatus(psapi::kPSUserCanceledErr, "the colour management check profile is missing");
     }
 
     // Storage locations, the update flag and the document's colorations.

@@ -175,15 +175,17 @@ SPErr ColorationsPlugin::GuardedRun(void* data)
     auto* plugin = static_cast<ColorationsPlugin*>(data);
     try {
         if (!plugin)
-            throw ColorationsResult::kParameter;
+            tvrk::ThrowStatus(ColorationsResult::kParameter, "the history step has no plug-in");
         g_runResult = plugin->Execute();
     } catch (ColorationsPlugin* raised) {
         g_runResult = raised ? raised->Result() : ColorationsResult::kParameter;
     } catch (int32_t code) {
         g_runResult = code;
-    } catch (const tvrk::HostStatusError& e) {
-        tvrk::TellCurrentFailure("ColorationsPlugin::GuardedRun");
-        g_runResult = e.GetCode();
+    } catch (const NException&) {
+        // The run's own codes (a missing host suite's among them) are its answer; a cancel
+        // after a message goes untold.
+        g_runResult = tvrk::StatusOfCurrentFailure("ColorationsPlugin::GuardedRun",
+                                                   ColorationsResult::kUnexpected, psapi::kPSUserCanceledErr);
     } catch (...) {
         tvrk::TellCurrentFailure("ColorationsPlugin::GuardedRun");
         g_runResult = ColorationsResult::kUnexpected;

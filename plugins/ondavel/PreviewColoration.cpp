@@ -26,7 +26,7 @@ void Check(int status, const char* function = __builtin_FUNCTION(), int line = _
 // A colour-library call that made nothing ends the build.
 [[noreturn]] void NotMade(const std::string& what, int line = __builtin_LINE())
 {
-    tvrk::ThrowStatus(kFailed, what + " could not be made", "CreatePreviewColoration", line,
+    tvrk::ThrowStatus(psapi::kPSMemFullErr, what + " could not be made", "CreatePreviewColoration", line,
                       __builtin_FILE());
 }
 

@@ -5,6 +5,7 @@
 
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/docport/InterfaceBrightness.h"
+#include "libs/utilities/StatusCheck.h"
 
 #include <cstring>
 #include <optional>
@@ -91,7 +92,7 @@ TEST_F(PanelGlobals, NamesOtherThanTheFourAndFailedQueriesGiveTheOriginalTable)
     // Without a host the query throws; the globals still come out complete.
     ASSERT_EQ(sSPBasic, nullptr);
     char buffer[256];
-    EXPECT_THROW(PSGetInterfaceBrightness(buffer, sizeof buffer), uint32_t);
+    EXPECT_THROW(PSGetInterfaceBrightness(buffer, sizeof buffer), tvrk::HostStatusError);
     GlobalsADMItem holder;
     EXPECT_EQ(GetPanelBrightness(), 0);
     EXPECT_EQ(GetPanelColor(1)->red, 0xD6FF);

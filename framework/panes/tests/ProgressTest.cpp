@@ -18,6 +18,7 @@
 #include "framework/panes/tests/PaneTestSupport.h"
 #include "libs/adm/jovADMTracker.h"
 #include "libs/utilities/CCommander.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/psapi/PSCodes.h"
 
 #include <X11/Xlib.h>
@@ -249,18 +250,18 @@ TEST_F(ProgressTest, ClockFailuresReachTheCaller)
     dialog.ShowProgress();
     gUIHooksError = -9999;
     EXPECT_THROW(
-        try { dialog.SetProgress(1, 2); } catch (uint32_t code) {
-            EXPECT_EQ(code, uint32_t(-9999));
+        try { dialog.SetProgress(1, 2); } catch (const tvrk::HostStatusError& e) {
+            EXPECT_EQ(e.GetCode(), -9999);
             throw;
         },
-        uint32_t);
+        tvrk::HostStatusError);
     sSPBasic = nullptr;
     EXPECT_THROW(
-        try { GetHostTickCount(); } catch (uint32_t code) {
-            EXPECT_EQ(code, uint32_t(psapi::kErrParm));
+        try { GetHostTickCount(); } catch (const tvrk::HostStatusError& e) {
+            EXPECT_EQ(e.GetCode(), psapi::kErrParm);
             throw;
         },
-        uint32_t);
+        tvrk::HostStatusError);
     sSPBasic = &gClockBasic;
 }
 

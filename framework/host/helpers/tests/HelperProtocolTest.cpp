@@ -12,6 +12,7 @@
 #include "framework/host/helpers/tests/HelperTestHost.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/ports/HelperKeys.h"
+#include "libs/utilities/StatusCheck.h"
 #include "platform/host/Host.h"
 #include "platform/host/doc/Document.h"
 #include "platform/host/events/StringIds.h"
@@ -399,11 +400,11 @@ TEST_F(HelperCallers, TheGuardIsClearedWhenASuiteCannotBeAcquired)
     try {
         Transfer(&port);
         ADD_FAILURE() << "no suite, no call";
-    } catch (uint32_t code) {
-        EXPECT_EQ(code, uint32_t(psapi::kErrParm));
+    } catch (const tvrk::HostStatusError& e) {
+        EXPECT_EQ(e.GetCode(), psapi::kErrParm);
     }
     EXPECT_THROW(TvrkPvnaCaller::CallPevanta(TvrkPvnaCaller::kStop, nullptr, -1, nullptr, nullptr, nullptr),
-                 uint32_t);
+                 tvrk::HostStatusError);
     sSPBasic = basic;
     EXPECT_EQ(Transfer(&port), 0);
     EXPECT_EQ(TvrkPvnaCaller::CallPevanta(TvrkPvnaCaller::kStop, nullptr, -1, nullptr, nullptr, nullptr), 0);

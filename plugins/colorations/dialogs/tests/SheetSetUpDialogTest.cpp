@@ -170,13 +170,7 @@ protected:
 TEST_F(SheetSetUp, WithoutTheTargetDocumentOpenNoWindowIsMade)
 {
     openTitle = "otro.psd";
-    uint32_t thrown = 0;
-    try {
-        dialog->RunModal(TestPlugin(), nullptr);
-    } catch (uint32_t code) {
-        thrown = code;
-    }
-    EXPECT_EQ(thrown, uint32_t(psapi::kErrParm));
+    EXPECT_THROW(dialog->RunModal(TestPlugin(), nullptr), MulticolorationPagSetupDialog::TargetGone);
     EXPECT_EQ(ModalDialog(), nullptr);
     EXPECT_TRUE(layerCalls.empty()) << "the opener's layers were never touched";
 }
