@@ -181,6 +181,8 @@ SPErr ColorationsPlugin::GuardedRun(void* data)
         g_runResult = raised ? raised->Result() : ColorationsResult::kParameter;
     } catch (int32_t code) {
         g_runResult = code;
+    } catch (uint32_t code) {
+        g_runResult = static_cast<int32_t>(code);
     } catch (const NException&) {
         // The run's own codes (a missing host suite's among them) are its answer; a cancel
         // after a message goes untold.
