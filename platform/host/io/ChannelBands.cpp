@@ -126,6 +126,9 @@ void ChannelBands::Code(size_t i, CodedBand& coded)
         PsdChannelCodec::EncodeZip(*b.plane, m_depth, b.coding == ChannelBand::Coding::DeflatePredicted,
                                    [&](const uint8_t* data, size_t size) { Hand(i, data, size); });
         break;
+    case ChannelBand::Coding::Own:
+        b.coder->Code(b.y0, b.y1, coded.bytes);
+        break;
     }
 }
 

@@ -20,12 +20,24 @@
 
 namespace tvrk::host {
 
+// Codes the rows of a band of a file's own layout (several planes' samples in one row,
+// say); called on the workers, several bands at once.
+class BandCoder
+{
+public:
+    virtual ~BandCoder() = default;
+    // Rows [y0, y1), appended to bytes.
+    virtual void Code(int32_t y0, int32_t y1, std::vector<uint8_t>& bytes) const = 0;
+};
+
 struct ChannelBand
 {
-    enum class Coding { RunLength, Raw, Deflate, DeflatePredicted };
+    // Own: the band's coder codes its rows.
+    enum class Coding { RunLength, Raw, Deflate, DeflatePredicted, Own };
     const TiledPlane* plane;
     Coding coding;
     int32_t y0, y1; // rows; a deflated band is always the whole plane
+    const BandCoder* coder = nullptr;
 };
 
 struct CodedBand

@@ -3,8 +3,6 @@
 #include <tiffio.h>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace tvrk::host {
 
@@ -42,6 +40,38 @@ TIFFOpenOptions* NewOptions(void* handle, TIFFErrorHandlerExtR onError, TIFFErro
     return o;
 }
 
+tmsize_t ClientRead(thandle_t file, void* data, tmsize_t size)
+{
+    return static_cast<TiffClientFile*>(file)->Read(data, size);
+}
+
+tmsize_t ClientWrite(thandle_t file, void* data, tmsize_t size)
+{
+    return static_cast<TiffClientFile*>(file)->Write(data, size);
+}
+
+toff_t ClientSeek(thandle_t file, toff_t offset, int whence)
+{
+    return static_cast<TiffClientFile*>(file)->Seek(offset, whence);
+}
+
+int ClientClose(thandle_t)
+{
+    return 0;
+}
+
+toff_t ClientSize(thandle_t file)
+{
+    return static_cast<TiffClientFile*>(file)->Size();
+}
+
+int ClientMap(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void ClientUnmap(thandle_t, void*, toff_t) {}
+
 } // namespace
 
 TiffHandle::TiffHandle(const std::string& path, const char* mode)
@@ -51,19 +81,12 @@ TiffHandle::TiffHandle(const std::string& path, const char* mode)
     TIFFOpenOptionsFree(o);
 }
 
-TiffHandle::TiffHandle(int fd, const std::string& name, const char* mode)
+TiffHandle::TiffHandle(TiffClientFile& file, const std::string& name, const char* mode)
 {
-    // libtiff closes the descriptor it is given with the file: it gets a copy.
-    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) {
-        error_ = "cannot use the file: out of descriptors";
-        return;
-    }
     TIFFOpenOptions* o = NewOptions(this, &TiffHandle::OnError, &TiffHandle::OnWarning);
-    tif_ = TIFFFdOpenExt(own, name.c_str(), mode, o);
+    tif_ = TIFFClientOpenExt(name.c_str(), mode, &file, &ClientRead, &ClientWrite, &ClientSeek, &ClientClose,
+                             &ClientSize, &ClientMap, &ClientUnmap, o);
     TIFFOpenOptionsFree(o);
-    if (tif_ == nullptr)
-        ::close(own);
 }
 
 bool TiffHandle::Close()

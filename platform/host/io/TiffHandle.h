@@ -3,18 +3,33 @@
 // printed, closed when the handle goes.
 
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 
 struct tiff;
 
 namespace tvrk::host {
 
+// A file that libtiff reaches through its owner's code instead of a descriptor. The
+// calls come from inside libtiff: they must not throw (a failure is -1 from Read or
+// Write, which libtiff reports as an error of the call that made it).
+class TiffClientFile
+{
+public:
+    virtual ~TiffClientFile() = default;
+    virtual int64_t Read(void* data, int64_t size) = 0;
+    virtual int64_t Write(const void* data, int64_t size) = 0;
+    // whence: SEEK_SET, SEEK_CUR or SEEK_END; the new position.
+    virtual uint64_t Seek(uint64_t offset, int whence) = 0;
+    virtual uint64_t Size() = 0;
+};
+
 class TiffHandle
 {
 public:
     TiffHandle(const std::string& path, const char* mode);
-    // The file open on fd, which stays the caller's; name is for messages.
-    TiffHandle(int fd, const std::string& name, const char* mode);
+    // The client's file, which must outlive the handle; name is for messages.
+    TiffHandle(TiffClientFile& file, const std::string& name, const char* mode);
     ~TiffHandle();
     TiffHandle(const TiffHandle&) = delete;
     TiffHandle& operator=(const TiffHandle&) = delete;

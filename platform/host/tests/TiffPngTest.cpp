@@ -9,15 +9,19 @@
 #include "platform/host/io/DocumentFile.h"
 #include "platform/host/io/NotSupportedError.h"
 #include "platform/host/io/TiffReader.h"
+#include "platform/host/io/TiffWriter.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 #include <tiffio.h>
 
+#include <bit>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace tvrk::host {
@@ -105,6 +109,157 @@ TEST(TiffSave, CmykIsStoredAsInkAndBitmapAsBits)
     const auto b = DocumentFile::Open(dir.Path("b.tif"));
     EXPECT_EQ(b->Mode(), Document::kBitmap);
     EXPECT_TRUE(b->Channels()[0] == bits.Channels()[0]);
+}
+
+// Every form of the row interleave this processor runs gives the scalar form's bytes, for
+// one to four channels, rows that end inside and outside a vector, and flipped channels.
+TEST(TiffSave, EveryInterleavePathGivesTheScalarBytes)
+{
+    for (size_t n = 1; n <= 4; ++n) {
+        const auto paths = TiffInterleaveRowPaths(n);
+        const std::string kernel = "tiff row interleave " + std::to_string(n);
+        base::NoteComparedPaths(kernel.c_str(), paths);
+        for (uint32_t w : {1u, 15u, 16u, 17u, 63u, 100u}) {
+            std::vector<uint8_t> planes(size_t(w) * n);
+            for (size_t i = 0; i < planes.size(); ++i)
+                planes[i] = uint8_t(i * 37 + w);
+            const uint8_t flip[4] = {255, 0, 255, 0};
+            std::vector<uint8_t> want(planes.size()), got(planes.size());
+            paths.front().run(planes.data(), w, flip, want.data());
+            for (size_t x = 0; x < w; ++x)
+                for (size_t c = 0; c < n; ++c)
+                    ASSERT_EQ(want[x * n + c], uint8_t(planes[c * w + x] ^ flip[c])) << x << " " << c;
+            for (const auto& p : paths) {
+                std::fill(got.begin(), got.end(), uint8_t(7));
+                p.run(planes.data(), w, flip, got.data());
+                EXPECT_EQ(got, want) << p.Name() << " width " << w << " samples " << n;
+            }
+        }
+    }
+}
+
+// A document of several bands of rows (the writer interleaves a band at a time, ahead of
+// the file) stores every sample where and as the TIFF says: read back by libtiff, row by
+// row, for each depth, byte order, compression and channel count, inks inverted.
+TEST(TiffSave, EveryRowOfEveryBandIsStoredAsTheFileSaysIt)
+{
+    struct Case
+    {
+        const char* name;
+        int16_t mode;
+        int depth;
+        int extra; // alpha channels beyond the colour ones
+        bool macByteOrder, lzw;
+    };
+    const Case cases[] = {
+        {"rgb 8 mac", Document::kRGB, 8, 0, true, false},
+        {"rgb 8 lzw", Document::kRGB, 8, 0, false, true},
+        {"rgb + 2 alphas 8", Document::kRGB, 8, 2, false, false},
+        {"grey 8", Document::kGrayscale, 8, 0, true, false},
+        {"grey + alpha 8", Document::kGrayscale, 8, 1, false, false},
+        {"cmyk 8 mac", Document::kCMYK, 8, 0, true, false},
+        {"cmyk + alpha 8", Document::kCMYK, 8, 1, false, false},
+        {"rgb 16 mac", Document::kRGB, 16, 0, true, false},
+        {"cmyk 16 intel", Document::kCMYK, 16, 0, false, false},
+        {"cmyk 16 lzw mac", Document::kCMYK, 16, 0, true, true},
+        {"rgb 32 mac", Document::kRGB, 32, 1, true, false},
+        {"grey 32 lzw", Document::kGrayscale, 32, 0, false, true},
+        {"bitmap", Document::kBitmap, 1, 0, true, false},
+    };
+    // Rows of half a KiB to 8 KiB: each document but the bitmap holds several bands, the
+    // last one short; the width leaves a remainder past whole vectors.
+    const int32_t w = 529, h = 2100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document doc(c.mode, w, h, c.depth, 72);
+        for (int i = 0; i < c.extra; ++i)
+            doc.AddChannel("Alpha " + std::to_string(i), FourCC("MskA"), DocColor{0, {65535, 0, 0, 0}}, 50);
+        auto& channels = doc.MutableChannels();
+        for (size_t k = 0; k < channels.size(); ++k)
+            test::FillPattern(channels[k].plane, c.depth == 1 ? 8 : c.depth, int(k) * 3 + 1);
+        test::TempDir dir;
+        const std::string path = dir.Path("bands.tif");
+        DocumentFile::SaveAsTIFF(doc, path, c.macByteOrder, c.lzw);
+        TIFF* t = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(TIFFIsBigEndian(t) != 0, c.macByteOrder);
+        const size_t spp = c.depth == 1 ? 1 : channels.size();
+        const bool ink = c.mode == Document::kCMYK;
+        std::vector<uint8_t> line(size_t(TIFFScanlineSize(t))), plane(size_t(w) * 4);
+        for (int32_t y = 0; y < h; ++y) {
+            ASSERT_GE(TIFFReadScanline(t, line.data(), uint32_t(y), 0), 0) << y;
+            for (size_t k = 0; k < spp; ++k) {
+                channels[k].plane.ReadRow(y, 0, w, plane.data());
+                for (int32_t x = 0; x < w; ++x) {
+                    const size_t at = size_t(x) * spp + k;
+                    if (c.depth == 1) {
+                        const bool black = (line[size_t(x) / 8] >> (7 - x % 8) & 1) != 0;
+                        ASSERT_EQ(black, plane[size_t(x)] < 128) << x << "," << y;
+                    } else if (c.depth == 8) {
+                        const uint8_t v = plane[size_t(x)];
+                        ASSERT_EQ(line[at], ink && k < 4 ? 255 - v : v) << x << "," << y << " sample " << k;
+                    } else if (c.depth == 16) {
+                        uint16_t v, got;
+                        std::memcpy(&v, plane.data() + 2 * x, 2);
+                        std::memcpy(&got, line.data() + 2 * at, 2);
+                        const uint16_t file = ScaleHostToFile16(v);
+                        ASSERT_EQ(got, ink && k < 4 ? 65535 - file : file)
+                            << x << "," << y << " sample " << k;
+                    } else {
+                        float v, got;
+                        std::memcpy(&v, plane.data() + 4 * x, 4);
+                        std::memcpy(&got, line.data() + 4 * at, 4);
+                        ASSERT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(v))
+                            << x << "," << y << " sample " << k;
+                    }
+                }
+            }
+        }
+        TIFFClose(t);
+    }
+}
+
+// A save whose file stops growing half-way (here the file size limit, as a full disk
+// would) fails with the file's own error and leaves the old file as it was and no
+// temporary file, uncompressed or compressed.
+TEST(TiffSave, ASaveThatFailsHalfWayLeavesTheOldFile)
+{
+    // Noise, which LZW cannot make smaller than the limit.
+    Document doc(Document::kRGB, 1200, 1000, 8, 72);
+    uint32_t seed = 1;
+    std::vector<uint8_t> row(1200);
+    for (size_t k = 0; k < 3; ++k)
+        for (int32_t y = 0; y < 1000; ++y) {
+            for (uint8_t& v : row)
+                v = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+            doc.MutableChannels()[k].plane.WriteRow(y, 0, 1200, row.data());
+        }
+    for (const bool lzw : {false, true}) {
+        SCOPED_TRACE(lzw ? "lzw" : "uncompressed");
+        test::TempDir dir;
+        const std::string path = dir.Path("keep.tif");
+        std::ofstream(path, std::ios::binary) << "old content";
+        struct rlimit old = {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 1 << 20; // a third of the file
+        setrlimit(RLIMIT_FSIZE, &small);
+        std::string error;
+        try {
+            DocumentFile::SaveAsTIFF(doc, path, !lzw, lzw);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_NE(error.find("keep.tif"), std::string::npos) << error;
+        EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.tif"});
+        const auto bytes = AtomicFile::ReadAll(path);
+        EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == "old content") << bytes.size() << " bytes";
+        EXPECT_EQ(doc.FilePath(), "");
+    }
 }
 
 TEST(TiffOpen, ReadsCompressedPlanesStoredOneAfterTheOther)
