@@ -252,8 +252,10 @@ void CopyTiff(const std::string& in, const std::string& out, bool sync)
 // same copy made by libtiff as tiffcp makes it, on each kind of input (TVRK_HOST_BENCH_SIDE
 // pixels a side). With anchor_sync:1 the copy is flushed to the disk before it closes, as
 // the host's save is before its rename (without, the page cache takes tiffcp's file and the
-// disk writes it later). digest: a checksum of the document the host's file opens as, the same
-// from one version to the next.
+// disk writes it later). Before each side the page cache is written out (untimed), so that
+// neither side's flush waits on the disk writing the other side's file of the iteration before.
+// digest: a checksum of the document the host's file opens as, the same from one version to
+// the next.
 void BM_ConvertTiffVsTiffcp(benchmark::State& state)
 {
     const tvrk::bench::InputKind kind = tvrk::bench::InputKindOf(state.range(0));
@@ -276,7 +278,10 @@ void BM_ConvertTiffVsTiffcp(benchmark::State& state)
             anchorPeak = std::max(
                 anchorPeak, tvrk::bench::PeakMiBAdded([&] { CopyTiff(in, copy, state.range(1) != 0); }));
         },
-        [] { malloc_trim(0); });
+        [] {
+            malloc_trim(0);
+            ::sync();
+        });
     bench::PlaneDigest digest;
     if (std::filesystem::exists(out))
         for (const auto saved = DocumentFile::Open(out); const DocChannel& c : saved->Channels())
