@@ -1,11 +1,36 @@
 #include "framework/filters/CQuantizer.h"
 
 #include "framework/filters/ImageRecords.h"
+#include "framework/filters/StripRunners.h"
 
 #include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
+
+namespace {
+
+// The child a colour takes below a node of the level: one bit of each of its first
+// three components, most significant first.
+uint32_t ChildIndex(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t level)
+{
+    const uint32_t shift = 7 - level;
+    return (((c0 >> shift) & 1u) << 2) | (((c1 >> shift) & 1u) << 1) | ((c2 >> shift) & 1u);
+}
+
+// Below these the workers' hand-over costs more than the work it shares: colours of a
+// list per worker, rows of an area per band.
+constexpr size_t kColoursPerWorker = 4096;
+constexpr int32_t kRowsPerBand = 64;
+// Past this many leaves the workers' sums per leaf would outweigh the colours.
+constexpr uint32_t kMostLeavesSummedOnWorkers = 4096;
+
+int32_t Workers()
+{
+    return std::clamp(StripWorkerCount(), 1, kMaxStripWorkers);
+}
+
+} // namespace
 
 CQuantizer::CQuantizer(uint32_t requestedColors, uint32_t depth)
     : m_leafLimit(std::max<uint32_t>(requestedColors, 16)), m_requestedColors(requestedColors),
@@ -89,11 +114,17 @@ CQuantizer::OctreeNode* CQuantizer::AddToLeaf(uint8_t c0, uint8_t c1, uint8_t c2
             node->sums[3] += count * c3;
             return node;
         }
-        const uint32_t shift = 7 - level;
-        const uint32_t index =
-            (((c0 >> shift) & 1u) << 2) | (((c1 >> shift) & 1u) << 1) | ((c2 >> shift) & 1u);
-        slot = &node->children[index];
+        slot = &node->children[ChildIndex(c0, c1, c2, level)];
     }
+}
+
+const CQuantizer::OctreeNode* CQuantizer::FindLeaf(uint32_t key) const
+{
+    const uint32_t c0 = key >> 16 & 0xFF, c1 = key >> 8 & 0xFF, c2 = key & 0xFF;
+    const OctreeNode* node = m_root;
+    for (uint32_t level = 0; node && !node->leaf; ++level)
+        node = node->children[ChildIndex(c0, c1, c2, level)];
+    return node;
 }
 
 void CQuantizer::ReduceTree()
@@ -128,15 +159,43 @@ void CQuantizer::ReduceTree()
 
 bool CQuantizer::FeedImage(const TImageRect& image, const VRect& area)
 {
-    Runs runs;
-    GatherRuns(image, area, runs);
-    return AddRuns(runs);
+    const int32_t rows = AreaRows(area);
+    const int32_t bands = std::min(Workers(), rows / kRowsPerBand);
+    if (bands <= 1) {
+        Runs runs;
+        GatherRuns(image, area, runs);
+        return AddRuns(runs);
+    }
+    std::vector<VRect> strips(static_cast<size_t>(bands));
+    SplitRectIntoStrips(area, strips.data(), static_cast<uint32_t>(bands));
+    std::vector<Runs> runs(strips.size());
+    RunEachOnWorkers(bands, [&](int32_t i) -> int16_t {
+        GatherRuns(image, strips[size_t(i)], runs[size_t(i)]);
+        return 0;
+    });
+    // A band that starts with the colour the bands before it ended on goes on with
+    // their last run.
+    bool counted = false;
+    uint32_t last = 0;
+    for (Runs& band : runs) {
+        if (band.colours.empty())
+            continue;
+        if (counted && band.colours.front() == last)
+            --band.counts.front();
+        counted = true;
+        last = band.last;
+    }
+    for (const Runs& band : runs)
+        if (!AddRuns(band))
+            return false;
+    return true;
 }
 
 void CQuantizer::GatherRuns(const TImageRect& image, const VRect& area, Runs& runs)
 {
     runs.colours.clear();
     runs.counts.clear();
+    runs.last = 0;
     runs.readable =
         ImageSampleBits(image) == 8 && ImagePlaneCount(image) >= 3 && (!image.Mask || image.Mask->data);
     if (!runs.readable)
@@ -197,6 +256,7 @@ void CQuantizer::GatherRuns(const TImageRect& image, const VRect& area, Runs& ru
                 continue;
             first = false;
             last = key;
+            runs.last = key;
             // Slots hold the colour's place plus one; 0 is a colour not met yet.
             uint32_t& slot = find(key);
             if (slot != 0) {
@@ -212,11 +272,9 @@ void CQuantizer::GatherRuns(const TImageRect& image, const VRect& area, Runs& ru
     }
 }
 
-bool CQuantizer::AddRuns(const Runs& runs)
+bool CQuantizer::AddRunsInTurn(const Runs& runs, size_t from, size_t to)
 {
-    if (!runs.readable)
-        return false;
-    for (size_t i = 0; i < runs.colours.size(); ++i) {
+    for (size_t i = from; i < to; ++i) {
         const uint32_t key = runs.colours[i];
         if (!AddToLeaf(static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8),
                        static_cast<uint8_t>(key), 0, runs.counts[i]))
@@ -225,6 +283,89 @@ bool CQuantizer::AddRuns(const Runs& runs)
             ReduceTree();
     }
     return true;
+}
+
+bool CQuantizer::AddRuns(const Runs& runs)
+{
+    if (!runs.readable)
+        return false;
+    const size_t n = runs.colours.size();
+    const auto workers = static_cast<int32_t>(std::min<size_t>(size_t(Workers()), n / kColoursPerWorker));
+    if (workers <= 1 || !m_root)
+        return AddRunsInTurn(runs, 0, n);
+    const auto band = [n, workers](int32_t i) {
+        return std::pair{n * size_t(i) / size_t(workers), n * size_t(i + 1) / size_t(workers)};
+    };
+    // Which colours reach a leaf of the tree as it stands: those change nothing but
+    // sums wherever they come in the list, so only the others are added in turn.
+    std::vector<uint8_t> reaches(n);
+    RunEachOnWorkers(workers, [&](int32_t w) -> int16_t {
+        const auto [from, to] = band(w);
+        for (size_t i = from; i < to; ++i)
+            reaches[i] = FindLeaf(runs.colours[i]) != nullptr;
+        return 0;
+    });
+    // Those met before a colour that fails are added, as in turn they would have been.
+    size_t end = n;
+    bool made = true;
+    for (size_t i = 0; i < n && made; ++i)
+        if (!reaches[i] && !AddRunsInTurn(runs, i, i + 1)) {
+            end = i;
+            made = false;
+        }
+    const auto addFound = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (reaches[i]) {
+                const uint32_t key = runs.colours[i];
+                AddToLeaf(static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8),
+                          static_cast<uint8_t>(key), 0, runs.counts[i]);
+            }
+    };
+    if (m_leafCount > kMostLeavesSummedOnWorkers) {
+        addFound(0, end);
+        return made;
+    }
+    // The leaves as they now stand take the others' sums: each worker sums its band
+    // per leaf, then the bands' sums go in.
+    std::vector<OctreeNode*> leaves;
+    leaves.reserve(m_leafCount);
+    const auto number = [&leaves](auto& self, OctreeNode* node) -> void {
+        if (node->leaf) {
+            node->slot = static_cast<uint32_t>(leaves.size());
+            leaves.push_back(node);
+            return;
+        }
+        for (OctreeNode* child : node->children)
+            if (child)
+                self(self, child);
+    };
+    number(number, m_root);
+    constexpr size_t kSums = 4; // the pixel count and the sums of the three components
+    std::vector<std::vector<int64_t>> sums(size_t(workers), std::vector<int64_t>(leaves.size() * kSums));
+    RunEachOnWorkers(workers, [&](int32_t w) -> int16_t {
+        const auto [from, to] = band(w);
+        int64_t* own = sums[size_t(w)].data();
+        for (size_t i = from; i < std::min(to, end); ++i) {
+            if (!reaches[i])
+                continue;
+            const uint32_t key = runs.colours[i];
+            const int64_t count = runs.counts[i];
+            int64_t* s = own + size_t(FindLeaf(key)->slot) * kSums;
+            s[0] += count;
+            s[1] += count * int64_t(key >> 16 & 0xFF);
+            s[2] += count * int64_t(key >> 8 & 0xFF);
+            s[3] += count * int64_t(key & 0xFF);
+        }
+        return 0;
+    });
+    for (const std::vector<int64_t>& own : sums)
+        for (size_t l = 0; l < leaves.size(); ++l) {
+            OctreeNode& leaf = *leaves[l];
+            leaf.pixelCount += own[l * kSums];
+            for (size_t k = 0; k < 3; ++k)
+                leaf.sums[k] += own[l * kSums + 1 + k];
+        }
+    return made;
 }
 
 void CQuantizer::Walk(const OctreeNode* node, uint8_t* entries, uint32_t& index, int64_t* counts) const
