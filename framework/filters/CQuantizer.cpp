@@ -52,6 +52,7 @@ CQuantizer::OctreeNode* CQuantizer::MakeNode(uint32_t level)
     if (!node)
         return nullptr;
     ++m_nodeCount;
+    ++m_nodesMade;
     if (level == m_depth) {
         node->leaf = 1;
         ++m_leafCount;
@@ -256,7 +257,6 @@ void CQuantizer::GatherRuns(const TImageRect& image, const VRect& area, Runs& ru
                 continue;
             first = false;
             last = key;
-            runs.last = key;
             // Slots hold the colour's place plus one; 0 is a colour not met yet.
             uint32_t& slot = find(key);
             if (slot != 0) {
@@ -270,18 +270,23 @@ void CQuantizer::GatherRuns(const TImageRect& image, const VRect& area, Runs& ru
                 grow();
         }
     }
+    runs.last = last;
 }
 
 bool CQuantizer::AddRunsInTurn(const Runs& runs, size_t from, size_t to)
 {
+    size_t making = 0;
     for (size_t i = from; i < to; ++i) {
         const uint32_t key = runs.colours[i];
+        const size_t made = m_nodesMade;
         if (!AddToLeaf(static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8),
                        static_cast<uint8_t>(key), 0, runs.counts[i]))
             return false;
+        making += m_nodesMade != made;
         while (m_leafCount > m_leafLimit)
             ReduceTree();
     }
+    m_makingMost = to - from > 1 && 2 * making > to - from;
     return true;
 }
 
@@ -291,42 +296,15 @@ bool CQuantizer::AddRuns(const Runs& runs)
         return false;
     const size_t n = runs.colours.size();
     const auto workers = static_cast<int32_t>(std::min<size_t>(size_t(Workers()), n / kColoursPerWorker));
-    if (workers <= 1 || !m_root)
+    // While most colours of a list make nodes (a tree still growing into the colours
+    // of a photograph, say) the workers would only find the few others: those lists go
+    // in turn, on one thread.
+    if (workers <= 1 || !m_root || m_makingMost || m_leafCount > kMostLeavesSummedOnWorkers)
         return AddRunsInTurn(runs, 0, n);
-    const auto band = [n, workers](int32_t i) {
-        return std::pair{n * size_t(i) / size_t(workers), n * size_t(i + 1) / size_t(workers)};
-    };
-    // Which colours reach a leaf of the tree as it stands: those change nothing but
-    // sums wherever they come in the list, so only the others are added in turn.
-    std::vector<uint8_t> reaches(n);
-    RunEachOnWorkers(workers, [&](int32_t w) -> int16_t {
-        const auto [from, to] = band(w);
-        for (size_t i = from; i < to; ++i)
-            reaches[i] = FindLeaf(runs.colours[i]) != nullptr;
-        return 0;
-    });
-    // Those met before a colour that fails are added, as in turn they would have been.
-    size_t end = n;
-    bool made = true;
-    for (size_t i = 0; i < n && made; ++i)
-        if (!reaches[i] && !AddRunsInTurn(runs, i, i + 1)) {
-            end = i;
-            made = false;
-        }
-    const auto addFound = [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            if (reaches[i]) {
-                const uint32_t key = runs.colours[i];
-                AddToLeaf(static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8),
-                          static_cast<uint8_t>(key), 0, runs.counts[i]);
-            }
-    };
-    if (m_leafCount > kMostLeavesSummedOnWorkers) {
-        addFound(0, end);
-        return made;
-    }
-    // The leaves as they now stand take the others' sums: each worker sums its band
-    // per leaf, then the bands' sums go in.
+    // The leaves as they stand take the sums of the colours that reach them: those
+    // change nothing else wherever they come in the list (a fold carries the sums up
+    // with it), so each worker sums its band per leaf and only the others are added in
+    // turn.
     std::vector<OctreeNode*> leaves;
     leaves.reserve(m_leafCount);
     const auto number = [&leaves](auto& self, OctreeNode* node) -> void {
@@ -342,15 +320,18 @@ bool CQuantizer::AddRuns(const Runs& runs)
     number(number, m_root);
     constexpr size_t kSums = 4; // the pixel count and the sums of the three components
     std::vector<std::vector<int64_t>> sums(size_t(workers), std::vector<int64_t>(leaves.size() * kSums));
+    std::vector<uint8_t> reaches(n);
     RunEachOnWorkers(workers, [&](int32_t w) -> int16_t {
-        const auto [from, to] = band(w);
+        const size_t from = n * size_t(w) / size_t(workers), to = n * size_t(w + 1) / size_t(workers);
         int64_t* own = sums[size_t(w)].data();
-        for (size_t i = from; i < std::min(to, end); ++i) {
-            if (!reaches[i])
-                continue;
+        for (size_t i = from; i < to; ++i) {
             const uint32_t key = runs.colours[i];
+            const OctreeNode* leaf = FindLeaf(key);
+            reaches[i] = leaf != nullptr;
+            if (!leaf)
+                continue;
             const int64_t count = runs.counts[i];
-            int64_t* s = own + size_t(FindLeaf(key)->slot) * kSums;
+            int64_t* s = own + size_t(leaf->slot) * kSums;
             s[0] += count;
             s[1] += count * int64_t(key >> 16 & 0xFF);
             s[2] += count * int64_t(key >> 8 & 0xFF);
@@ -365,7 +346,22 @@ bool CQuantizer::AddRuns(const Runs& runs)
             for (size_t k = 0; k < 3; ++k)
                 leaf.sums[k] += own[l * kSums + 1 + k];
         }
-    return made;
+    const auto reaching = static_cast<size_t>(std::count(reaches.begin(), reaches.end(), uint8_t{1}));
+    for (size_t i = 0; i < n; ++i) {
+        if (reaches[i] || AddRunsInTurn(runs, i, i + 1))
+            continue;
+        // The colours after the one that fails were never met: their sums come out of
+        // the leaves that now hold them.
+        for (size_t j = i + 1; j < n; ++j)
+            if (reaches[j]) {
+                const uint32_t key = runs.colours[j];
+                AddToLeaf(static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8),
+                          static_cast<uint8_t>(key), 0, -runs.counts[j]);
+            }
+        return false;
+    }
+    m_makingMost = 2 * reaching < n;
+    return true;
 }
 
 void CQuantizer::Walk(const OctreeNode* node, uint8_t* entries, uint32_t& index, int64_t* counts) const

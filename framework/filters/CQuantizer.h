@@ -13,9 +13,9 @@
 // Only a colour that makes a node can change the tree's shape, and a colour whose
 // path ends on a leaf ends on one ever after (a leaf is never split, and a fold makes
 // an ancestor on the same path the leaf): so FeedImage and AddRuns share the work of
-// long lists among the strip runners' workers, finding the colours that reach a leaf
-// of the tree as it stands at once, adding the others in their order on the calling
-// thread, then summing the first ones into the leaves they reach at the end. The sums
+// long lists among the strip runners' workers: they find the colours that reach a leaf
+// of the tree as it stands and sum them into those leaves (a later fold carries the
+// sums up with it), and the calling thread adds the others in their order. The sums
 // are whole numbers, so the palette, its order, its counts and its folds are those of
 // adding every colour in turn, for any number of workers.
 
@@ -112,5 +112,8 @@ private:
     uint32_t m_requestedColors;
     uint32_t m_depth;
     size_t m_nodeCount = 0;
+    size_t m_nodesMade = 0; // ever
+    // Whether most colours of the last list added made nodes.
+    bool m_makingMost = false;
     size_t m_nodeLimit = SIZE_MAX;
 };

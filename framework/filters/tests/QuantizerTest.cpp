@@ -327,6 +327,46 @@ TEST(CQuantizer, ThePaletteIsTheOneOfOneThreadForAnyNumberOfWorkers)
     SetStripWorkerCountForTesting(0);
 }
 
+// A colour that cannot be added ends a long list where it stands for any number of
+// workers: the colours before it are in the palette with their runs, none after it.
+TEST(CQuantizer, AFailedColourEndsAListAtItForAnyNumberOfWorkers)
+{
+    // Colours of the lower half of the first component make a tree that only half of
+    // the colour space reaches; the second list holds one colour of the other half in
+    // its middle.
+    uint32_t state = 3;
+    const auto colour = [&state](uint32_t top) {
+        state = state * 1664525u + 1013904223u;
+        return (top | (state >> 25)) << 16 | (state >> 8 & 0xFFFF);
+    };
+    CQuantizer::Runs first, second;
+    first.readable = second.readable = true;
+    for (int i = 0; i < 20000; ++i) {
+        first.colours.push_back(colour(0));
+        first.counts.push_back(1 + i % 3);
+        second.colours.push_back(i == 10000 ? colour(0x80) : colour(0));
+        second.counts.push_back(1 + i % 5);
+    }
+    std::vector<Palette> made;
+    for (const int32_t workers : {1, 2, 3, 8}) {
+        SetStripWorkerCountForTesting(workers);
+        CQuantizer q(256, 8);
+        ASSERT_TRUE(q.AddRuns(first));
+        q.SetNodeLimitForTesting(0); // the colour that needs a node fails
+        EXPECT_FALSE(q.AddRuns(second));
+        made.push_back(Leaves(q));
+        EXPECT_EQ(made.back().entries, made.front().entries) << workers << " workers";
+        EXPECT_EQ(made.back().counts, made.front().counts) << workers << " workers";
+    }
+    SetStripWorkerCountForTesting(0);
+    const auto total = [](const std::vector<int64_t>& counts, size_t n) {
+        return std::accumulate(counts.begin(), counts.begin() + ptrdiff_t(n), int64_t{0});
+    };
+    EXPECT_EQ(total(made.front().counts, made.front().counts.size()),
+              total(first.counts, first.counts.size()) + total(second.counts, 10000))
+        << "the colours before the failed one, none after it";
+}
+
 TEST(CQuantizer, FewerThanSixteenColoursMergeConsecutiveLeavesByPixelCount)
 {
     // 16 reds, the even ones fed twice: entry k merges leaves 2k (weight 2) and 2k + 1.
