@@ -18,9 +18,10 @@ uint32_t ChildIndex(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t level)
     return (((c0 >> shift) & 1u) << 2) | (((c1 >> shift) & 1u) << 1) | ((c2 >> shift) & 1u);
 }
 
-// Below these the workers' hand-over costs more than the work it shares: colours of a
-// list per worker, rows of an area per band.
-constexpr size_t kColoursPerWorker = 4096;
+// Below these the workers' hand-over (a wake-up of each, tens of microseconds on a busy
+// machine) costs more than the work it shares: colours of a list per worker, rows of an
+// area per band.
+constexpr size_t kColoursPerWorker = 16384;
 constexpr int32_t kRowsPerBand = 64;
 // Past this many leaves the workers' sums per leaf would outweigh the colours.
 constexpr uint32_t kMostLeavesSummedOnWorkers = 4096;

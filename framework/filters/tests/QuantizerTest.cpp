@@ -298,11 +298,12 @@ TEST(CQuantizer, ThePaletteIsTheOneOfOneThreadForAnyNumberOfWorkers)
         CQuantizer fed(requested, 8), tiled(requested, 8);
         EXPECT_TRUE(fed.FeedImage(image.rect, whole));
         made.push_back(Leaves(fed));
-        constexpr int32_t kTile = 128;
+        constexpr int32_t kTile = 256;
         for (int32_t top = 0; top < h; top += kTile)
             for (int32_t left = 0; left < w; left += kTile) {
                 CQuantizer::Runs runs;
-                CQuantizer::GatherRuns(image.rect, VRect{top, left, top + kTile, left + kTile}, runs);
+                CQuantizer::GatherRuns(image.rect, VRect{top, left, std::min(top + kTile, h), left + kTile},
+                                       runs);
                 EXPECT_TRUE(tiled.AddRuns(runs));
             }
         made.push_back(Leaves(tiled));
@@ -341,10 +342,10 @@ TEST(CQuantizer, AFailedColourEndsAListAtItForAnyNumberOfWorkers)
     };
     CQuantizer::Runs first, second;
     first.readable = second.readable = true;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 60000; ++i) {
         first.colours.push_back(colour(0));
         first.counts.push_back(1 + i % 3);
-        second.colours.push_back(i == 10000 ? colour(0x80) : colour(0));
+        second.colours.push_back(i == 30000 ? colour(0x80) : colour(0));
         second.counts.push_back(1 + i % 5);
     }
     std::vector<Palette> made;
@@ -363,7 +364,7 @@ TEST(CQuantizer, AFailedColourEndsAListAtItForAnyNumberOfWorkers)
         return std::accumulate(counts.begin(), counts.begin() + ptrdiff_t(n), int64_t{0});
     };
     EXPECT_EQ(total(made.front().counts, made.front().counts.size()),
-              total(first.counts, first.counts.size()) + total(second.counts, 10000))
+              total(first.counts, first.counts.size()) + total(second.counts, 30000))
         << "the colours before the failed one, none after it";
 }
 
