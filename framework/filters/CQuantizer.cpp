@@ -1,11 +1,37 @@
 #include "framework/filters/CQuantizer.h"
 
 #include "framework/filters/ImageRecords.h"
+#include "framework/filters/StripRunners.h"
 
 #include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
+
+namespace {
+
+// The child a colour takes below a node of the level: one bit of each of its first
+// three components, most significant first.
+uint32_t ChildIndex(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t level)
+{
+    const uint32_t shift = 7 - level;
+    return (((c0 >> shift) & 1u) << 2) | (((c1 >> shift) & 1u) << 1) | ((c2 >> shift) & 1u);
+}
+
+// Below these the workers' hand-over (a wake-up of each, tens of microseconds on a busy
+// machine) costs more than the work it shares: colours of a list per worker, rows of an
+// area per band.
+constexpr size_t kColoursPerWorker = 16384;
+constexpr int32_t kRowsPerBand = 64;
+// Past this many leaves the workers' sums per leaf would outweigh the colours.
+constexpr uint32_t kMostLeavesSummedOnWorkers = 4096;
+
+int32_t Workers()
+{
+    return std::clamp(StripWorkerCount(), 1, kMaxStripWorkers);
+}
+
+} // namespace
 
 CQuantizer::CQuantizer(uint32_t requestedColors, uint32_t depth)
     : m_leafLimit(std::max<uint32_t>(requestedColors, 16)), m_requestedColors(requestedColors),
@@ -27,6 +53,7 @@ CQuantizer::OctreeNode* CQuantizer::MakeNode(uint32_t level)
     if (!node)
         return nullptr;
     ++m_nodeCount;
+    ++m_nodesMade;
     if (level == m_depth) {
         node->leaf = 1;
         ++m_leafCount;
@@ -89,11 +116,17 @@ CQuantizer::OctreeNode* CQuantizer::AddToLeaf(uint8_t c0, uint8_t c1, uint8_t c2
             node->sums[3] += count * c3;
             return node;
         }
-        const uint32_t shift = 7 - level;
-        const uint32_t index =
-            (((c0 >> shift) & 1u) << 2) | (((c1 >> shift) & 1u) << 1) | ((c2 >> shift) & 1u);
-        slot = &node->children[index];
+        slot = &node->children[ChildIndex(c0, c1, c2, level)];
     }
+}
+
+const CQuantizer::OctreeNode* CQuantizer::FindLeaf(uint32_t key) const
+{
+    const uint32_t c0 = key >> 16 & 0xFF, c1 = key >> 8 & 0xFF, c2 = key & 0xFF;
+    const OctreeNode* node = m_root;
+    for (uint32_t level = 0; node && !node->leaf; ++level)
+        node = node->children[ChildIndex(c0, c1, c2, level)];
+    return node;
 }
 
 void CQuantizer::ReduceTree()
@@ -128,15 +161,43 @@ void CQuantizer::ReduceTree()
 
 bool CQuantizer::FeedImage(const TImageRect& image, const VRect& area)
 {
-    Runs runs;
-    GatherRuns(image, area, runs);
-    return AddRuns(runs);
+    const int32_t rows = AreaRows(area);
+    const int32_t bands = std::min(Workers(), rows / kRowsPerBand);
+    if (bands <= 1) {
+        Runs runs;
+        GatherRuns(image, area, runs);
+        return AddRuns(runs);
+    }
+    std::vector<VRect> strips(static_cast<size_t>(bands));
+    SplitRectIntoStrips(area, strips.data(), static_cast<uint32_t>(bands));
+    std::vector<Runs> runs(strips.size());
+    RunEachOnWorkers(bands, [&](int32_t i) -> int16_t {
+        GatherRuns(image, strips[size_t(i)], runs[size_t(i)]);
+        return 0;
+    });
+    // A band that starts with the colour the bands before it ended on goes on with
+    // their last run.
+    bool counted = false;
+    uint32_t last = 0;
+    for (Runs& band : runs) {
+        if (band.colours.empty())
+            continue;
+        if (counted && band.colours.front() == last)
+            --band.counts.front();
+        counted = true;
+        last = band.last;
+    }
+    for (const Runs& band : runs)
+        if (!AddRuns(band))
+            return false;
+    return true;
 }
 
 void CQuantizer::GatherRuns(const TImageRect& image, const VRect& area, Runs& runs)
 {
     runs.colours.clear();
     runs.counts.clear();
+    runs.last = 0;
     runs.readable =
         ImageSampleBits(image) == 8 && ImagePlaneCount(image) >= 3 && (!image.Mask || image.Mask->data);
     if (!runs.readable)
@@ -210,20 +271,97 @@ void CQuantizer::GatherRuns(const TImageRect& image, const VRect& area, Runs& ru
                 grow();
         }
     }
+    runs.last = last;
+}
+
+bool CQuantizer::AddRunsInTurn(const Runs& runs, size_t from, size_t to)
+{
+    size_t making = 0;
+    for (size_t i = from; i < to; ++i) {
+        const uint32_t key = runs.colours[i];
+        const size_t made = m_nodesMade;
+        if (!AddToLeaf(static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8),
+                       static_cast<uint8_t>(key), 0, runs.counts[i]))
+            return false;
+        making += m_nodesMade != made;
+        while (m_leafCount > m_leafLimit)
+            ReduceTree();
+    }
+    m_makingMost = to - from > 1 && 2 * making > to - from;
+    return true;
 }
 
 bool CQuantizer::AddRuns(const Runs& runs)
 {
     if (!runs.readable)
         return false;
-    for (size_t i = 0; i < runs.colours.size(); ++i) {
-        const uint32_t key = runs.colours[i];
-        if (!AddToLeaf(static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8),
-                       static_cast<uint8_t>(key), 0, runs.counts[i]))
-            return false;
-        while (m_leafCount > m_leafLimit)
-            ReduceTree();
+    const size_t n = runs.colours.size();
+    const auto workers = static_cast<int32_t>(std::min<size_t>(size_t(Workers()), n / kColoursPerWorker));
+    // While most colours of a list make nodes (a tree still growing into the colours
+    // of a photograph, say) the workers would only find the few others: those lists go
+    // in turn, on one thread.
+    if (workers <= 1 || !m_root || m_makingMost || m_leafCount > kMostLeavesSummedOnWorkers)
+        return AddRunsInTurn(runs, 0, n);
+    // The leaves as they stand take the sums of the colours that reach them: those
+    // change nothing else wherever they come in the list (a fold carries the sums up
+    // with it), so each worker sums its band per leaf and only the others are added in
+    // turn.
+    std::vector<OctreeNode*> leaves;
+    leaves.reserve(m_leafCount);
+    const auto number = [&leaves](auto& self, OctreeNode* node) -> void {
+        if (node->leaf) {
+            node->slot = static_cast<uint32_t>(leaves.size());
+            leaves.push_back(node);
+            return;
+        }
+        for (OctreeNode* child : node->children)
+            if (child)
+                self(self, child);
+    };
+    number(number, m_root);
+    constexpr size_t kSums = 4; // the pixel count and the sums of the three components
+    std::vector<std::vector<int64_t>> sums(size_t(workers), std::vector<int64_t>(leaves.size() * kSums));
+    std::vector<uint8_t> reaches(n);
+    RunEachOnWorkers(workers, [&](int32_t w) -> int16_t {
+        const size_t from = n * size_t(w) / size_t(workers), to = n * size_t(w + 1) / size_t(workers);
+        int64_t* own = sums[size_t(w)].data();
+        for (size_t i = from; i < to; ++i) {
+            const uint32_t key = runs.colours[i];
+            const OctreeNode* leaf = FindLeaf(key);
+            reaches[i] = leaf != nullptr;
+            if (!leaf)
+                continue;
+            const int64_t count = runs.counts[i];
+            int64_t* s = own + size_t(leaf->slot) * kSums;
+            s[0] += count;
+            s[1] += count * int64_t(key >> 16 & 0xFF);
+            s[2] += count * int64_t(key >> 8 & 0xFF);
+            s[3] += count * int64_t(key & 0xFF);
+        }
+        return 0;
+    });
+    for (const std::vector<int64_t>& own : sums)
+        for (size_t l = 0; l < leaves.size(); ++l) {
+            OctreeNode& leaf = *leaves[l];
+            leaf.pixelCount += own[l * kSums];
+            for (size_t k = 0; k < 3; ++k)
+                leaf.sums[k] += own[l * kSums + 1 + k];
+        }
+    const auto reaching = static_cast<size_t>(std::count(reaches.begin(), reaches.end(), uint8_t{1}));
+    for (size_t i = 0; i < n; ++i) {
+        if (reaches[i] || AddRunsInTurn(runs, i, i + 1))
+            continue;
+        // The colours after the one that fails were never met: their sums come out of
+        // the leaves that now hold them.
+        for (size_t j = i + 1; j < n; ++j)
+            if (reaches[j]) {
+                const uint32_t key = runs.colours[j];
+                AddToLeaf(static_cast<uint8_t>(key >> 16), static_cast<uint8_t>(key >> 8),
+                          static_cast<uint8_t>(key), 0, -runs.counts[j]);
+            }
+        return false;
     }
+    m_makingMost = 2 * reaching < n;
     return true;
 }
 

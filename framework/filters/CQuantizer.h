@@ -9,6 +9,15 @@
 // Palette entries are 4 bytes: the averages of components 2, 1, 0 and 3, so an
 // RGB source gives blue, green, red, 0. One thread at a time (GatherRuns aside);
 // there is no reset (make a new quantiser for a new palette).
+//
+// Only a colour that makes a node can change the tree's shape, and a colour whose
+// path ends on a leaf ends on one ever after (a leaf is never split, and a fold makes
+// an ancestor on the same path the leaf): so FeedImage and AddRuns share the work of
+// long lists among the strip runners' workers: they find the colours that reach a leaf
+// of the tree as it stands and sum them into those leaves (a later fold carries the
+// sums up with it), and the calling thread adds the others in their order. The sums
+// are whole numbers, so the palette, its order, its counts and its folds are those of
+// adding every colour in turn, for any number of workers.
 
 #include "libs/geometric/TImageRect.h"
 #include "platform/psapi/PSTypes.h"
@@ -35,7 +44,10 @@ public:
     // equal colours once, folding as needed. False for a record it cannot read
     // (not 8-bit, fewer than three planes, a mask without bytes) and when a node
     // cannot be made; the colours met before the one that failed stay, each with
-    // all its runs in the area. FeedImage is AddRuns(GatherRuns(...)).
+    // all its runs in the area (in the bands of rows read before, when the area was
+    // read in bands). FeedImage is AddRuns(GatherRuns(...)): an area of many rows is
+    // gathered in bands on the workers, a run that goes on from one band into the
+    // next counted once.
     bool FeedImage(const TImageRect& image, const VRect& area);
 
     // The colours of an area as FeedImage takes them: each distinct colour (0xC0C1C2)
@@ -48,6 +60,8 @@ public:
         std::vector<uint32_t> colours;
         std::vector<int64_t> counts;
         bool readable = false;
+        // The colour of the area's last pixel counted (when colours is not empty).
+        uint32_t last = 0;
     };
     // Reads only the image, so it may run on any thread, for several areas at once.
     static void GatherRuns(const TImageRect& image, const VRect& area, Runs& runs);
@@ -78,11 +92,15 @@ private:
         int64_t sums[4] = {};
         OctreeNode* children[8] = {};
         OctreeNode* nextReducible = nullptr;
+        uint32_t slot = 0; // a leaf's place while AddRuns sums into it
     };
 
     // AddColor's work, count times the colour; the leaf the colour reached, null when a
     // node cannot be made.
     OctreeNode* AddToLeaf(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, int64_t count = 1);
+    // The leaf a colour's path reaches in the tree as it stands, null when it reaches none.
+    const OctreeNode* FindLeaf(uint32_t key) const;
+    bool AddRunsInTurn(const Runs& runs, size_t from, size_t to);
     OctreeNode* MakeNode(uint32_t level);
     void FreeNode(OctreeNode* node);
     void Walk(const OctreeNode* node, uint8_t* entries, uint32_t& index, int64_t* counts) const;
@@ -94,5 +112,8 @@ private:
     uint32_t m_requestedColors;
     uint32_t m_depth;
     size_t m_nodeCount = 0;
+    size_t m_nodesMade = 0; // ever
+    // Whether most colours of the last list added made nodes.
+    bool m_makingMost = false;
     size_t m_nodeLimit = SIZE_MAX;
 };

@@ -1,11 +1,14 @@
 #include "framework/filters/CQuantizer.h"
 
+#include "framework/filters/StripRunners.h"
 #include "framework/filters/tests/TestImages.h"
+#include "platform/base/bench/InputKinds.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <numeric>
 #include <string>
 #include <unordered_map>
@@ -238,6 +241,131 @@ TEST(CQuantizer, GatherRunsListsEachColourOfTheAreaOnceWithItsRuns)
             EXPECT_EQ(runs.counts, counts);
         }
     }
+}
+
+// The palette of an image and of its tiles taken in turn is the one a single thread
+// makes, for any number of workers: bands of rows cut through runs of one colour (whole
+// rows of it that go on past a band's end, across masked rows and across a band with
+// nothing unmasked), long lists of colours are shared out while the tree folds.
+TEST(CQuantizer, ThePaletteIsTheOneOfOneThreadForAnyNumberOfWorkers)
+{
+    const int32_t w = 256, h = 640;
+    // Over the colour limit: 9-row groups, blocks of 16 columns of colours of their own
+    // in one, a stripe of a single colour across the whole width in the next.
+    std::vector<Colour> table(700);
+    uint32_t state = 5;
+    for (Colour& c : table) {
+        state = state * 1664525u + 1013904223u;
+        c = {uint8_t(state >> 24), uint8_t(state >> 16), uint8_t(state >> 8)};
+    }
+    const auto design = [&](int32_t x, int32_t y) -> const Colour& {
+        const int32_t group = y / 9;
+        return table[size_t(group % 2 ? group * 31 : group * 16 + x / 16) % table.size()];
+    };
+    struct Input
+    {
+        std::string name;
+        TestImage image;
+    };
+    // Made in place: an image's record points into it.
+    std::deque<Input> inputs;
+    for (const tvrk::bench::InputKind kind :
+         {tvrk::bench::InputKind::Repeat, tvrk::bench::InputKind::Photo, tvrk::bench::InputKind::Noise}) {
+        Input& input = inputs.emplace_back(Input{tvrk::bench::InputKindName(kind), TestImage(w, h, 3)});
+        for (int k = 0; k < 3; ++k) {
+            const std::vector<uint8_t> plane = tvrk::bench::MakePlane(kind, w, h, k);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    input.image.At(y, x, k) = plane[size_t(y) * size_t(w) + size_t(x)];
+        }
+    }
+    for (const bool masked : {false, true}) {
+        Input& input = inputs.emplace_back(Input{masked ? "design masked" : "design", TestImage(w, h, 3)});
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                for (int k = 0; k < 3; ++k)
+                    input.image.At(y, x, k) = design(x, y)[size_t(k)];
+        if (masked) {
+            // Rows 310 to 409 hidden: the band of rows 320 to 399 of eight holds nothing.
+            std::vector<uint8_t> mask(size_t(w) * size_t(h), 1);
+            std::fill(mask.begin() + 310 * w, mask.begin() + 410 * w, uint8_t{0});
+            input.image.AddMask(mask, w);
+        }
+    }
+    const VRect whole{0, 0, h, w};
+    const auto palettes = [&](TestImage& image, uint32_t requested) {
+        std::vector<Palette> made;
+        CQuantizer fed(requested, 8), tiled(requested, 8);
+        EXPECT_TRUE(fed.FeedImage(image.rect, whole));
+        made.push_back(Leaves(fed));
+        constexpr int32_t kTile = 256;
+        for (int32_t top = 0; top < h; top += kTile)
+            for (int32_t left = 0; left < w; left += kTile) {
+                CQuantizer::Runs runs;
+                CQuantizer::GatherRuns(image.rect, VRect{top, left, std::min(top + kTile, h), left + kTile},
+                                       runs);
+                EXPECT_TRUE(tiled.AddRuns(runs));
+            }
+        made.push_back(Leaves(tiled));
+        return made;
+    };
+    for (Input& input : inputs)
+        for (const uint32_t requested : {256u, 20u}) {
+            SCOPED_TRACE(input.name + ", " + std::to_string(requested) + " colours");
+            SetStripWorkerCountForTesting(1);
+            const std::vector<Palette> one = palettes(input.image, requested);
+            for (const int32_t workers : {2, 3, 8}) {
+                SetStripWorkerCountForTesting(workers);
+                const std::vector<Palette> many = palettes(input.image, requested);
+                for (size_t way = 0; way < one.size(); ++way) {
+                    EXPECT_EQ(many[way].entries, one[way].entries)
+                        << workers << " workers, " << (way == 0 ? "whole" : "tiles");
+                    EXPECT_EQ(many[way].counts, one[way].counts)
+                        << workers << " workers, " << (way == 0 ? "whole" : "tiles");
+                }
+            }
+        }
+    SetStripWorkerCountForTesting(0);
+}
+
+// A colour that cannot be added ends a long list where it stands for any number of
+// workers: the colours before it are in the palette with their runs, none after it.
+TEST(CQuantizer, AFailedColourEndsAListAtItForAnyNumberOfWorkers)
+{
+    // Colours of the lower half of the first component make a tree that only half of
+    // the colour space reaches; the second list holds one colour of the other half in
+    // its middle.
+    uint32_t state = 3;
+    const auto colour = [&state](uint32_t top) {
+        state = state * 1664525u + 1013904223u;
+        return (top | (state >> 25)) << 16 | (state >> 8 & 0xFFFF);
+    };
+    CQuantizer::Runs first, second;
+    first.readable = second.readable = true;
+    for (int i = 0; i < 60000; ++i) {
+        first.colours.push_back(colour(0));
+        first.counts.push_back(1 + i % 3);
+        second.colours.push_back(i == 30000 ? colour(0x80) : colour(0));
+        second.counts.push_back(1 + i % 5);
+    }
+    std::vector<Palette> made;
+    for (const int32_t workers : {1, 2, 3, 8}) {
+        SetStripWorkerCountForTesting(workers);
+        CQuantizer q(256, 8);
+        ASSERT_TRUE(q.AddRuns(first));
+        q.SetNodeLimitForTesting(0); // the colour that needs a node fails
+        EXPECT_FALSE(q.AddRuns(second));
+        made.push_back(Leaves(q));
+        EXPECT_EQ(made.back().entries, made.front().entries) << workers << " workers";
+        EXPECT_EQ(made.back().counts, made.front().counts) << workers << " workers";
+    }
+    SetStripWorkerCountForTesting(0);
+    const auto total = [](const std::vector<int64_t>& counts, size_t n) {
+        return std::accumulate(counts.begin(), counts.begin() + ptrdiff_t(n), int64_t{0});
+    };
+    EXPECT_EQ(total(made.front().counts, made.front().counts.size()),
+              total(first.counts, first.counts.size()) + total(second.counts, 30000))
+        << "the colours before the failed one, none after it";
 }
 
 TEST(CQuantizer, FewerThanSixteenColoursMergeConsecutiveLeavesByPixelCount)

@@ -5,6 +5,8 @@
 #include "framework/cms/CStProgress.h"
 #include "framework/cms/CStTestAbort.h"
 #include "framework/colorfilters/CColorIndexed.h"
+#include "framework/colorfilters/CColorIndexedItem.h"
+#include "framework/filters/StripRunners.h"
 #include "framework/host/docport/HostSuites.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/layout/CLayout.h"
@@ -17,6 +19,7 @@
 #include "libs/utilities/CNewDataController.h"
 #include "libs/utilities/NException.h"
 #include "libs/utilities/NFile.h"
+#include "platform/base/bench/InputKinds.h"
 #include "platform/host/doc/Document.h"
 #include "platform/host/suites/ChannelPorts.h"
 #include "platform/psapi/PSCodes.h"
@@ -299,6 +302,57 @@ TEST_F(KalidorRunInProcess, TheMainDialogSeesEverythingTheRunBuilt)
     EXPECT_FALSE(fs::exists(AutosaveFile("ramp.spt"))) << "the autosave goes when the run ends";
     EXPECT_TRUE(m_plugin->probe->messages.empty());
     ExpectReleased(*m_plugin->probe);
+}
+
+// The palette the dialog's lists show is the same however many workers make it: on a
+// photograph-like document and on noise, whose tiles hold thousands of colours each.
+TEST_F(KalidorRunInProcess, TheDialogsPaletteListsAreTheSameForAnyNumberOfWorkers)
+{
+    const int32_t w = 700, h = 520;
+    for (const tvrk::bench::InputKind kind : {tvrk::bench::InputKind::Photo, tvrk::bench::InputKind::Noise}) {
+        SCOPED_TRACE(tvrk::bench::InputKindName(kind));
+        const int32_t id = MakeDocument(w, h, "colours.psd");
+        auto& channels = m_host.Host().FindDocument(id)->doc->MutableChannels();
+        for (int c = 0; c < 3; ++c) {
+            const std::vector<uint8_t> plane = tvrk::bench::MakePlane(kind, w, h, c);
+            for (int32_t y = 0; y < h; ++y)
+                channels[size_t(c)].plane.WriteRow(y, 0, w, plane.data() + size_t(y) * size_t(w));
+        }
+        m_host.Host().SetTargetDocument(id);
+        // The palette, then the palette list's colours and the intensity list's, in order.
+        std::vector<std::vector<uint8_t>> first;
+        for (const int32_t workers : {1, 3, 8}) {
+            SetStripWorkerCountForTesting(workers);
+            std::vector<std::vector<uint8_t>> shown;
+            m_plugin->probe->dialog = [&](KalidorRun& run) {
+                const SepIndexedParams& palette = run.State().analysis.indexed;
+                const auto count = size_t(std::clamp(palette.paletteCount, 0, 256));
+                shown.emplace_back(palette.red, palette.red + count);
+                shown.emplace_back(palette.green, palette.green + count);
+                shown.emplace_back(palette.blue, palette.blue + count);
+                for (const CColorIndexed* list :
+                     {run.State().paletteList.get(), run.State().intensityList.get()}) {
+                    shown.emplace_back();
+                    for (int32_t i = 0; i < list->GetCount(); ++i) {
+                        uint8_t bytes[4] = {};
+                        list->GetItemAt(i)->GetColorBytes(bytes);
+                        shown.back().insert(shown.back().end(), bytes, bytes + 3);
+                    }
+                }
+                return KalidorRun::kDialogCancel;
+            };
+            EXPECT_EQ(RunCommand(KalidorAutoPlugin::kPlayWithDialog), psapi::kPSUserCanceledErr);
+            ASSERT_EQ(shown.size(), 5u);
+            EXPECT_GT(shown[0].size(), 200u) << "thousands of colours fold into a palette of about 256";
+            EXPECT_EQ(shown[3].size(), 3 * shown[0].size());
+            if (workers == 1)
+                first = shown;
+            else
+                EXPECT_EQ(shown, first) << workers << " workers";
+        }
+        SetStripWorkerCountForTesting(0);
+        m_host.Host().CloseDocument(id);
+    }
 }
 
 TEST_F(KalidorRunInProcess, AFailureInTheMiddleReleasesEverything)
