@@ -2,8 +2,10 @@
 
 #include <tiffio.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tvrk::host {
@@ -42,7 +44,67 @@ TIFFOpenOptions* NewOptions(void* handle, TIFFErrorHandlerExtR onError, TIFFErro
     return o;
 }
 
+using Reads = TiffHandle::PositionedReads;
+
+tmsize_t ReadAt(thandle_t handle, void* buf, tmsize_t size)
+{
+    auto* r = static_cast<Reads*>(handle);
+    size_t done = 0;
+    while (size > 0 && done < size_t(size)) {
+        const ssize_t n =
+            ::pread(r->fd, static_cast<char*>(buf) + done, size_t(size) - done, off_t(r->at + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && done == 0)
+            return -1;
+        if (n <= 0)
+            break; // the end of the file: libtiff says what came short
+        done += size_t(n);
+    }
+    r->at += done;
+    return tmsize_t(done);
+}
+
+tmsize_t NoWrite(thandle_t, void*, tmsize_t)
+{
+    return -1;
+}
+
+toff_t FileSize(thandle_t handle)
+{
+    struct stat st;
+    return ::fstat(static_cast<Reads*>(handle)->fd, &st) == 0 && st.st_size > 0 ? toff_t(st.st_size) : 0;
+}
+
+toff_t SeekTo(thandle_t handle, toff_t offset, int whence)
+{
+    auto* r = static_cast<Reads*>(handle);
+    const uint64_t from = whence == SEEK_CUR ? r->at : whence == SEEK_END ? FileSize(handle) : 0;
+    r->at = from + offset;
+    return r->at;
+}
+
+int KeepOpen(thandle_t)
+{
+    return 0;
+}
+
+int NoMap(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void NoUnmap(thandle_t, void*, toff_t) {}
+
 } // namespace
+
+TiffHandle::TiffHandle(int fd, const std::string& name, PositionedReads) : m_reads{fd, 0}
+{
+    TIFFOpenOptions* o = NewOptions(this, &TiffHandle::OnError, &TiffHandle::OnWarning);
+    tif_ = TIFFClientOpenExt(name.c_str(), "r", &m_reads, &ReadAt, &NoWrite, &SeekTo, &KeepOpen, &FileSize,
+                             &NoMap, &NoUnmap, o);
+    TIFFOpenOptionsFree(o);
+}
 
 TiffHandle::TiffHandle(const std::string& path, const char* mode)
 {

@@ -3,6 +3,7 @@
 // printed, closed when the handle goes.
 
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 
 struct tiff;
@@ -15,6 +16,15 @@ public:
     TiffHandle(const std::string& path, const char* mode);
     // The file open on fd, which stays the caller's; name is for messages.
     TiffHandle(int fd, const std::string& name, const char* mode);
+    // The file open on fd (which stays the caller's) for reading, with positioned reads
+    // from a place of this handle's own: several handles read one descriptor at once, on
+    // different threads, and all see the same file however its path changes meanwhile.
+    struct PositionedReads
+    {
+        int fd = -1;
+        uint64_t at = 0;
+    };
+    TiffHandle(int fd, const std::string& name, PositionedReads);
     ~TiffHandle();
     TiffHandle(const TiffHandle&) = delete;
     TiffHandle& operator=(const TiffHandle&) = delete;
@@ -33,6 +43,7 @@ private:
     static int OnError(tiff*, void* self, const char* module, const char* fmt, va_list ap);
     static int OnWarning(tiff*, void* self, const char* module, const char* fmt, va_list ap);
     tiff* tif_ = nullptr;
+    PositionedReads m_reads;
     std::string error_;
     std::string m_droppedTag;
 };
