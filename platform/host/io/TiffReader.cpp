@@ -364,24 +364,19 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
     const size_t blockStride = tiled ? rowBytes : size_t(lineSize);
     const uint32_t blocksDown = uint32_t((uint64_t(h) + blockRows - 1) / blockRows);
     const uint64_t blockBytes = uint64_t(blockStride) * blockRows;
-    // Block b of stored plane s from the file open in `from`, into out.
-    auto readBlock = [&](TiffHandle& from, uint16_t s, uint32_t b, uint8_t* out, std::vector<uint8_t>& tile) {
-        TIFF* in = from.Get();
+    auto ofSample = [&](uint16_t s) { return separate ? " of sample " + std::to_string(s) : std::string(); };
+    auto reason = [](const TiffHandle& from) {
+        return from.LastError().empty() ? "short" : from.LastError();
+    };
+    // Row of tiles b of stored plane s from the file open in `from`, into out.
+    auto readTileRow = [&](TiffHandle& from, uint16_t s, uint32_t b, uint8_t* out,
+                           std::vector<uint8_t>& tile) {
         const uint32_t y = b * blockRows, rows = std::min(blockRows, h - y);
-        auto where = [&](const std::string& what) {
-            return what + (separate ? " of sample " + std::to_string(s) : std::string()) + ": " +
-                   (from.LastError().empty() ? "short" : from.LastError());
-        };
-        if (!tiled) {
-            const tmsize_t want = tmsize_t(rows) * lineSize;
-            if (TIFFReadEncodedStrip(in, TIFFComputeStrip(in, y, s), out, want) != want)
-                Fail("strip data", where("the strip of row " + std::to_string(y)));
-            return;
-        }
         tile.resize(size_t(tileSize));
         for (uint32_t tx = 0; tx < w; tx += tw) {
-            if (TIFFReadTile(in, tile.data(), tx, y, 0, s) < 0)
-                Fail("tile data", where("tile at " + std::to_string(tx) + ", " + std::to_string(y)));
+            if (TIFFReadTile(from.Get(), tile.data(), tx, y, 0, s) < 0)
+                Fail("tile data", "tile at " + std::to_string(tx) + ", " + std::to_string(y) + ofSample(s) +
+                                      ": " + reason(from));
             const size_t at = size_t(tx) * perPixel * bits / 8;
             const size_t n = (size_t(std::min(tw, w - tx)) * perPixel * bits + 7) / 8;
             for (uint32_t r = 0; r < rows; ++r)
@@ -462,24 +457,36 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
             const Job& job = jobs[j];
             const uint32_t y0 = job.b0 * blockRows, y1 = std::min(h, job.b1 * blockRows);
             RowSink sink = sinkFor(job.s, y0, y1);
-            const size_t held = inPlace ? size_t(piece) * blockStride : size_t(blockBytes);
+            const size_t held = inPlace ? size_t(piece) * blockStride
+                                : tiled ? size_t(blockBytes)
+                                        : blockStride;
             const std::unique_ptr<uint8_t[]> block(new uint8_t[held]);
             std::vector<uint8_t> tile;
             for (uint32_t b = job.b0; b < job.b1; ++b) {
                 const uint32_t y = b * blockRows, rows = std::min(blockRows, h - y);
-                if (!inPlace) {
-                    readBlock(*from, job.s, b, block.get(), tile);
+                if (tiled) {
+                    readTileRow(*from, job.s, b, block.get(), tile);
                     for (uint32_t r = 0; r < rows; ++r)
                         storeRow(sink, job.s, y + r, block.get() + size_t(r) * blockStride);
+                    continue;
+                }
+                if (!inPlace) {
+                    // Through the codec a row at a time: the thread holds the strip's
+                    // coded bytes, not its decoded rows.
+                    for (uint32_t r = 0; r < rows; ++r) {
+                        if (TIFFReadScanline(from->Get(), block.get(), y + r, job.s) < 0)
+                            Fail("strip data", "the strip of row " + std::to_string(y) + ofSample(job.s) +
+                                                   ": " + reason(*from));
+                        storeRow(sink, job.s, y + r, block.get());
+                    }
                     continue;
                 }
                 // The strip's rows a piece at a time, while they are fresh in the cache.
                 const size_t strip = size_t(job.s) * blocksDown + b;
                 const uint64_t at = strips[strip].first, count = strips[strip].second;
                 const uint64_t need = uint64_t(rows) * blockStride;
-                const std::string ofSample = separate ? " of sample " + std::to_string(job.s) : std::string();
                 if (count < need || at > uint64_t(std::numeric_limits<int64_t>::max()) - need)
-                    Fail("strip data", "the strip of row " + std::to_string(y) + ofSample + ": " +
+                    Fail("strip data", "the strip of row " + std::to_string(y) + ofSample(job.s) + ": " +
                                            std::to_string(count) + " bytes at " + std::to_string(at) + ", " +
                                            std::to_string(need) + " needed");
                 for (uint32_t r = 0; r < rows; r += piece) {
@@ -492,7 +499,7 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
                             continue;
                         if (got <= 0)
                             Fail("strip data",
-                                 "the strip of row " + std::to_string(y) + ofSample + ": " +
+                                 "the strip of row " + std::to_string(y) + ofSample(job.s) + ": " +
                                      (got < 0 ? std::string(std::strerror(errno))
                                               : "the file ends at " + std::to_string(from0 + done) +
                                                     ", inside its " + std::to_string(count) + " bytes from " +
@@ -526,7 +533,7 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
         for (uint16_t s = 0; s < storedPlanes; ++s) {
             RowSink sink = sinkFor(s, 0, h);
             for (uint32_t b = 0; b < blocksDown; ++b) {
-                readBlock(t, s, b, band.data(), tile);
+                readTileRow(t, s, b, band.data(), tile);
                 const uint32_t y = b * blockRows, rows = std::min(blockRows, h - y);
                 for (uint32_t r = 0; r < rows; ++r)
                     storeRow(sink, s, y + r, band.data() + size_t(r) * rowBytes);
