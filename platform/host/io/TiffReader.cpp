@@ -52,6 +52,48 @@ constexpr uint64_t kParallelPixels = uint64_t(1) << 20;
 constexpr uint64_t kMaxBlockBytes = uint64_t(16) << 20;
 // Rows of an uncompressed strip read at once: a few that stay in the cache.
 constexpr uint64_t kPieceBytes = uint64_t(64) << 10;
+// The most bytes of tag values the decoding threads' own handles of a file load together.
+constexpr uint64_t kHandlesBytes = uint64_t(64) << 20;
+
+// Bytes of the values of the first directory's tags that do not fit in their entries, as
+// every libtiff handle of the file loads them (a layered file's private tags may hold
+// hundreds of MB); the most a handle can load when the directory cannot be read here.
+uint64_t DirectoryValueBytes(int fd, TIFF* tif)
+{
+    constexpr uint64_t kUnknown = ~uint64_t(0);
+    const bool big = TIFFIsBigTIFF(tif) != 0, bigEndian = TIFFIsBigEndian(tif) != 0;
+    auto value = [&](const uint8_t* p, size_t n) {
+        uint64_t v = 0;
+        for (size_t i = 0; i < n; ++i)
+            v |= uint64_t(p[i]) << (8 * (bigEndian ? n - 1 - i : i));
+        return v;
+    };
+    auto read = [&](uint64_t at, uint8_t* out, size_t n) {
+        return at <= uint64_t(std::numeric_limits<off_t>::max()) &&
+               ::pread(fd, out, n, off_t(at)) == ssize_t(n);
+    };
+    const uint64_t at = TIFFCurrentDirOffset(tif);
+    const size_t countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12, inlineBytes = big ? 8 : 4;
+    uint8_t head[8];
+    if (!read(at, head, countBytes))
+        return kUnknown;
+    const uint64_t entries = value(head, countBytes);
+    if (entries > 65535)
+        return kUnknown;
+    std::vector<uint8_t> dir(size_t(entries) * entryBytes);
+    if (!read(at + countBytes, dir.data(), dir.size()))
+        return kUnknown;
+    uint64_t total = 0;
+    for (size_t i = 0; i < entries; ++i) {
+        const uint8_t* e = dir.data() + i * entryBytes;
+        const uint64_t count = value(e + 4, big ? 8 : 4);
+        const int size = TIFFDataWidth(TIFFDataType(value(e + 2, 2)));
+        const uint64_t bytes = count > kUnknown / 8 ? kUnknown : count * uint64_t(std::max(size, 1));
+        if (bytes > inlineBytes)
+            total = bytes > kUnknown - total ? kUnknown : total + bytes;
+    }
+    return total;
+}
 
 // Every channel of an interleaved row of N 8-bit samples a pixel at once, each pixel read
 // once: channel c's samples go to out + c x w.
@@ -393,8 +435,20 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
     const bool everyThreadDecodes = compression == COMPRESSION_NONE || compression == COMPRESSION_LZW ||
                                     compression == COMPRESSION_ADOBE_DEFLATE ||
                                     compression == COMPRESSION_DEFLATE || compression == COMPRESSION_PACKBITS;
+    // Uncompressed 8-bit strips need no codec: their rows are read in place from the file,
+    // a few at a time. Other files are read through a libtiff handle per thread, each of
+    // which loads the directory's tags again: as many threads as the tags' bytes allow.
+    uint16_t fillOrder = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+    const bool inPlace =
+        !tiled && compression == COMPRESSION_NONE && bits == 8 && fillOrder == FILLORDER_MSB2LSB;
+    const unsigned workers = inPlace
+                                 ? base::DefaultWorkerCount()
+                                 : unsigned(std::clamp<uint64_t>(
+                                       kHandlesBytes / std::max<uint64_t>(DirectoryValueBytes(fd, tif), 1), 1,
+                                       base::DefaultWorkerCount()));
     if (uint64_t(w) * h >= kParallelPixels && blocksDown > 1 && blockBytes <= kMaxBlockBytes && sameGrid &&
-        everyThreadDecodes &&
+        everyThreadDecodes && workers > 1 &&
         (tiled || (TIFFStripSize(tif) == tmsize_t(blockRows) * lineSize &&
                    TIFFNumberOfStrips(tif) == blocksDown * storedPlanes))) {
         // A large file is decoded on every core, each thread reading the file through
@@ -425,12 +479,6 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
                     if (!separate || k == job.s)
                         chans[k].plane.MakeWritable(int32_t(y - y % tileRows), 0, int32_t(tileRows),
                                                     int32_t(w));
-        // Uncompressed 8-bit strips need no codec: their rows are read in place from the
-        // file, a few at a time.
-        uint16_t fillOrder = FILLORDER_MSB2LSB;
-        TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
-        const bool inPlace =
-            !tiled && compression == COMPRESSION_NONE && bits == 8 && fillOrder == FILLORDER_MSB2LSB;
         const uint32_t piece = uint32_t(std::clamp<uint64_t>(kPieceBytes / blockStride, 1, blockRows));
         // Where each strip lies, looked up here: libtiff may load the table on first use.
         std::vector<std::pair<uint64_t, uint64_t>> strips(inPlace ? size_t(blocksDown) * storedPlanes : 0);
@@ -438,7 +486,7 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
             strips[i] = {TIFFGetStrileOffset(tif, uint32_t(i)), TIFFGetStrileByteCount(tif, uint32_t(i))};
         std::mutex handlesMutex;
         std::vector<std::unique_ptr<TiffHandle>> handles;
-        base::ParallelFor(jobs.size(), 0, [&](size_t j) {
+        base::ParallelFor(jobs.size(), workers, [&](size_t j) {
             std::unique_ptr<TiffHandle> from;
             if (!inPlace) {
                 const std::lock_guard<std::mutex> lock(handlesMutex);
