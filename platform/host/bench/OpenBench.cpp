@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
+#include <vips/vips8>
 
 #include <algorithm>
 #include <chrono>
@@ -298,35 +299,70 @@ BENCHMARK(BM_ConvertTiffVsTiffcp)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Opening the same pixels from an uncompressed chunky RGB TIFF and from a flat PSD (the
-// host's own writer's), on each kind of input: x_anchor is the TIFF open over the PSD
-// open.
+// Opening the same pixels from an uncompressed chunky RGB TIFF, from a flat PSD (the
+// host's own writer's) and, by libvips, as `vips avg` of the same TIFF does (the file
+// read in order, on libvips' threads, and the mean of its samples taken), on each kind of
+// input: x_anchor is the TIFF open over the PSD open, x_vips the TIFF open over libvips'.
+// peak_MiB, anchor_peak_MiB and vips_peak_MiB: the most memory each added; digest: a
+// checksum of the document the TIFF opens as, the same from one version to the next
+// (and the PSD's: psd_digest).
 void BM_OpenTiffVsPsd(benchmark::State& state)
 {
+    if (vips_init("tvrk_host_bench") != 0)
+        throw std::runtime_error("libvips did not start");
     const tvrk::bench::InputKind kind = tvrk::bench::InputKindOf(state.range(0));
     state.SetLabel(tvrk::bench::InputKindName(kind));
     const int32_t side = bench::Side();
     const std::string tiff = TempFile("tvrk_bench_same_pixels.tif"),
                       psd = TempFile("tvrk_bench_same_pixels.psd");
     WriteKindTiff(kind, side, tiff);
-    PsdWriter::Save(*DocumentFile::Open(tiff), psd, {});
-    double peak = 0, anchorPeak = 0;
-    tvrk::bench::SideBySide(
-        state,
-        [&] {
-            peak = std::max(
-                peak, tvrk::bench::PeakMiBAdded([&] { benchmark::DoNotOptimize(DocumentFile::Open(tiff)); }));
-        },
-        [&] {
-            anchorPeak = std::max(anchorPeak, tvrk::bench::PeakMiBAdded([&] {
-                                      benchmark::DoNotOptimize(DocumentFile::Open(psd));
-                                  }));
-        },
-        [] { malloc_trim(0); });
+    bench::PlaneDigest digest, psdDigest;
+    {
+        const auto opened = DocumentFile::Open(tiff);
+        for (const DocChannel& c : opened->Channels())
+            digest.Add(c.plane);
+        PsdWriter::Save(*opened, psd, {});
+    }
+    for (const auto opened = DocumentFile::Open(psd); const DocChannel& c : opened->Channels())
+        psdDigest.Add(c.plane);
+    // Each open of the file is libvips' work again, not a result it kept.
+    const int cached = vips_cache_get_max();
+    vips_cache_set_max(0);
+    using Clock = std::chrono::steady_clock;
+    double ours = 0, anchor = 0, vips = 0, peak = 0, anchorPeak = 0, vipsPeak = 0, mean = 0;
+    // The seconds and the most memory added of one run of work, from the same state of
+    // the process.
+    auto run = [](double& seconds, double& most, const auto& work) {
+        malloc_trim(0);
+        double took = 0;
+        most = std::max(most, tvrk::bench::PeakMiBAdded([&] {
+                            const auto start = Clock::now();
+                            work();
+                            took = std::chrono::duration<double>(Clock::now() - start).count();
+                        }));
+        seconds += took;
+        return took;
+    };
+    for (auto _ : state) {
+        state.SetIterationTime(run(ours, peak, [&] { benchmark::DoNotOptimize(DocumentFile::Open(tiff)); }));
+        run(anchor, anchorPeak, [&] { benchmark::DoNotOptimize(DocumentFile::Open(psd)); });
+        run(vips, vipsPeak, [&] {
+            mean = vips::VImage::new_from_file(tiff.c_str(),
+                                               vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL))
+                       .avg();
+        });
+    }
+    vips_cache_set_max(cached);
     std::filesystem::remove(tiff);
     std::filesystem::remove(psd);
+    state.counters["x_anchor"] = anchor > 0 ? ours / anchor : 0;
+    state.counters["x_vips"] = vips > 0 ? ours / vips : 0;
     state.counters["peak_MiB"] = peak;
     state.counters["anchor_peak_MiB"] = anchorPeak;
+    state.counters["vips_peak_MiB"] = vipsPeak;
+    state.counters["vips_mean"] = mean;
+    state.counters["digest"] = digest.Counter();
+    state.counters["psd_digest"] = psdDigest.Counter();
 }
 BENCHMARK(BM_OpenTiffVsPsd)
     ->ArgName("input")

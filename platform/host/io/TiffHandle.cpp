@@ -2,7 +2,10 @@
 
 #include <tiffio.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tvrk::host {
 
@@ -72,7 +75,57 @@ int ClientMap(thandle_t, void**, toff_t*)
 
 void ClientUnmap(thandle_t, void*, toff_t) {}
 
+// Positioned reads of one descriptor: the position is this file's own, so handles on
+// several threads can read the same descriptor at once. Writes fail.
+class PositionedReadFile final : public TiffClientFile
+{
+public:
+    explicit PositionedReadFile(int fd) : m_fd(fd) {}
+
+    int64_t Read(void* data, int64_t size) override
+    {
+        int64_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::pread(m_fd, static_cast<char*>(data) + done, size_t(size - done), off_t(m_at + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && done == 0)
+                return -1;
+            if (n <= 0)
+                break; // the end of the file: libtiff says what came short
+            done += n;
+        }
+        m_at += uint64_t(done);
+        return done;
+    }
+    int64_t Write(const void*, int64_t) override { return -1; }
+    uint64_t Seek(uint64_t offset, int whence) override
+    {
+        const uint64_t from = whence == SEEK_CUR ? m_at : whence == SEEK_END ? Size() : 0;
+        m_at = from + offset;
+        return m_at;
+    }
+    uint64_t Size() override
+    {
+        struct stat st;
+        return ::fstat(m_fd, &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
+    }
+
+private:
+    int m_fd;
+    uint64_t m_at = 0;
+};
+
 } // namespace
+
+TiffHandle::TiffHandle(int fd, const std::string& name, PositionedReads)
+    : m_own(std::make_unique<PositionedReadFile>(fd))
+{
+    TIFFOpenOptions* o = NewOptions(this, &TiffHandle::OnError, &TiffHandle::OnWarning);
+    tif_ = TIFFClientOpenExt(name.c_str(), "r", m_own.get(), &ClientRead, &ClientWrite, &ClientSeek, &ClientClose,
+                             &ClientSize, &ClientMap, &ClientUnmap, o);
+    TIFFOpenOptionsFree(o);
+}
 
 TiffHandle::TiffHandle(const std::string& path, const char* mode)
 {

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct tiff;
@@ -30,6 +31,13 @@ public:
     TiffHandle(const std::string& path, const char* mode);
     // The client's file, which must outlive the handle; name is for messages.
     TiffHandle(TiffClientFile& file, const std::string& name, const char* mode);
+    // The file open on fd (which stays the caller's) for reading, with positioned reads
+    // from a place of this handle's own: several handles read one descriptor at once, on
+    // different threads, and all see the same file however its path changes meanwhile.
+    struct PositionedReads
+    {
+    };
+    TiffHandle(int fd, const std::string& name, PositionedReads);
     ~TiffHandle();
     TiffHandle(const TiffHandle&) = delete;
     TiffHandle& operator=(const TiffHandle&) = delete;
@@ -48,6 +56,7 @@ private:
     static int OnError(tiff*, void* self, const char* module, const char* fmt, va_list ap);
     static int OnWarning(tiff*, void* self, const char* module, const char* fmt, va_list ap);
     tiff* tif_ = nullptr;
+    PositionedReads m_reads;
     std::string error_;
     std::string m_droppedTag;
 };

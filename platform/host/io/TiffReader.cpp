@@ -17,9 +17,15 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tvrk::host {
 
@@ -39,9 +45,55 @@ void TakeBytes(const uint8_t* first, size_t stride, uint32_t w, uint8_t add, uin
         out[x] = uint8_t(uint8_t(first[size_t(x) * step] + add) ^ flip);
 }
 
-// From this many pixels on, an interleaved 8-bit file is split into its channels on
-// several threads.
+// From this many pixels on, a file is decoded on every core.
 constexpr uint64_t kParallelPixels = uint64_t(1) << 20;
+// The most bytes of one block of rows (a strip, or a row of tiles) that a decoding
+// thread holds; a file of larger blocks is read a row at a time on one thread.
+constexpr uint64_t kMaxBlockBytes = uint64_t(16) << 20;
+// Rows of an uncompressed strip read at once: a few that stay in the cache.
+constexpr uint64_t kPieceBytes = uint64_t(64) << 10;
+// The most bytes of tag values the decoding threads' own handles of a file load together.
+constexpr uint64_t kHandlesBytes = uint64_t(64) << 20;
+
+// Bytes of the values of the first directory's tags that do not fit in their entries, as
+// every libtiff handle of the file loads them (a layered file's private tags may hold
+// hundreds of MB); the most a handle can load when the directory cannot be read here.
+uint64_t DirectoryValueBytes(int fd, TIFF* tif)
+{
+    constexpr uint64_t kUnknown = ~uint64_t(0);
+    const bool big = TIFFIsBigTIFF(tif) != 0, bigEndian = TIFFIsBigEndian(tif) != 0;
+    auto value = [&](const uint8_t* p, size_t n) {
+        uint64_t v = 0;
+        for (size_t i = 0; i < n; ++i)
+            v |= uint64_t(p[i]) << (8 * (bigEndian ? n - 1 - i : i));
+        return v;
+    };
+    auto read = [&](uint64_t at, uint8_t* out, size_t n) {
+        return at <= uint64_t(std::numeric_limits<off_t>::max()) &&
+               ::pread(fd, out, n, off_t(at)) == ssize_t(n);
+    };
+    const uint64_t at = TIFFCurrentDirOffset(tif);
+    const size_t countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12, inlineBytes = big ? 8 : 4;
+    uint8_t head[8];
+    if (!read(at, head, countBytes))
+        return kUnknown;
+    const uint64_t entries = value(head, countBytes);
+    if (entries > 65535)
+        return kUnknown;
+    std::vector<uint8_t> dir(size_t(entries) * entryBytes);
+    if (!read(at + countBytes, dir.data(), dir.size()))
+        return kUnknown;
+    uint64_t total = 0;
+    for (size_t i = 0; i < entries; ++i) {
+        const uint8_t* e = dir.data() + i * entryBytes;
+        const uint64_t count = value(e + 4, big ? 8 : 4);
+        const int size = TIFFDataWidth(TIFFDataType(value(e + 2, 2)));
+        const uint64_t bytes = count > kUnknown / 8 ? kUnknown : count * uint64_t(std::max(size, 1));
+        if (bytes > inlineBytes)
+            total = bytes > kUnknown - total ? kUnknown : total + bytes;
+    }
+    return total;
+}
 
 // Every channel of an interleaved row of N 8-bit samples a pixel at once, each pixel read
 // once: channel c's samples go to out + c x w.
@@ -137,8 +189,17 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
 {
     // Read, not mapped: the mapped file's pages would count against the process beside
     // the document's, and a file another program cuts short would end the process at
-    // the first read past its new end instead of failing the open.
-    TiffHandle t(path, "rm");
+    // the first read past its new end instead of failing the open. The threads that
+    // decode a large file read this descriptor too, so they all read the same file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        Fail("header", "cannot open \"" + path + "\": " + std::strerror(errno));
+    const struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    TiffHandle t(fd, path, TiffHandle::PositionedReads{fd, 0});
     if (!t)
         Fail("header", t.LastError().empty() ? "cannot open \"" + path + "\"" : t.LastError());
     TIFF* tif = t.Get();
@@ -233,13 +294,6 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
     // Samples of one stored pixel: all of them, or one when each has its own plane.
     const size_t perPixel = separate ? 1 : spp;
     const size_t rowBytes = (size_t(w) * perPixel * bits + 7) / 8;
-    std::vector<uint8_t> plane(size_t(w) * 4);
-    // Rows go to the planes a band at a time; one writer per plane being filled.
-    std::vector<std::unique_ptr<PlaneRowWriter>> writers(spp);
-    auto startPlanes = [&](uint16_t s) {
-        for (uint16_t k = 0; k < spp; ++k)
-            writers[k].reset(!separate || k == s ? new PlaneRowWriter(chans[k].plane) : nullptr);
-    };
     // What each sample needs is settled once per channel, not per pixel: signed Lab
     // moves by half the range (an add), inversion flips every bit (255 - v, 65535 - v).
     struct SampleCode
@@ -254,20 +308,43 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
         codes[size_t(s)].flip = codes[size_t(s)].invert ? full : 0;
         codes[size_t(s)].add = signedLab && (s == 1 || s == 2) ? (full + 1) / 2 : 0;
     }
-    auto store = [&](int s, uint32_t y, const uint8_t* src) {
+    // Three or four interleaved 8-bit channels, the usual RGB and CMYK files, are split
+    // in one pass over the row.
+    const bool split = !separate && depth == 8 && (spp == 3 || spp == 4);
+    std::vector<uint8_t> adds(spp), flips(spp);
+    for (size_t k = 0; k < spp; ++k)
+        adds[k] = uint8_t(codes[k].add), flips[k] = uint8_t(codes[k].flip);
+    // Where decoded rows go: scratch rows and a writer for each plane the rows of one
+    // stored plane fill, over rows [y0, y1); every thread that decodes has its own.
+    struct RowSink
+    {
+        std::vector<uint8_t> plane, split;
+        std::vector<std::unique_ptr<PlaneRowWriter>> writers;
+    };
+    auto sinkFor = [&](uint16_t s, uint32_t y0, uint32_t y1) {
+        RowSink sink;
+        sink.plane.resize(size_t(w) * 4);
+        sink.split.resize(split ? size_t(w) * spp : 0);
+        sink.writers.resize(spp);
+        for (uint16_t k = 0; k < spp; ++k)
+            if (!separate || k == s)
+                sink.writers[k] = std::make_unique<PlaneRowWriter>(chans[k].plane, int32_t(y0), int32_t(y1));
+        return sink;
+    };
+    auto store = [&](RowSink& sink, int s, uint32_t y, const uint8_t* src) {
+        uint8_t* out = sink.plane.data();
         if (depth == 1) {
             const uint8_t on = whiteIsZero ? 0 : 255, off = uint8_t(255 - on);
             for (uint32_t x = 0; x < w; ++x)
-                plane[x] = (src[x >> 3] & (0x80 >> (x & 7))) != 0 ? on : off;
+                out[x] = (src[x >> 3] & (0x80 >> (x & 7))) != 0 ? on : off;
         } else {
             const SampleCode code = codes[size_t(s)];
             const uint8_t* first = src + (separate ? 0 : size_t(s)) * size_t(bytes);
             if (bytes == 1) {
                 const auto add = uint8_t(code.add), flip = uint8_t(code.flip);
-                (perPixel == 1 ? TakeBytes<1> : TakeBytes<0>)(first, perPixel, w, add, flip, plane.data());
+                (perPixel == 1 ? TakeBytes<1> : TakeBytes<0>)(first, perPixel, w, add, flip, out);
             } else if (bytes == 2) {
                 const auto add = uint16_t(code.add), flip = uint16_t(code.flip);
-                uint8_t* out = plane.data();
                 for (uint32_t x = 0; x < w; ++x) {
                     uint16_t v;
                     std::memcpy(&v, first + size_t(x) * perPixel * 2, 2);
@@ -275,7 +352,6 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
                     std::memcpy(out + 2 * size_t(x), &v, 2);
                 }
             } else {
-                uint8_t* out = plane.data();
                 for (uint32_t x = 0; x < w; ++x) {
                     float f;
                     std::memcpy(&f, first + size_t(x) * perPixel * 4, 4);
@@ -285,138 +361,230 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
                 }
             }
         }
-        writers[size_t(s)]->Put(int32_t(y), plane.data());
+        sink.writers[size_t(s)]->Put(int32_t(y), out);
     };
-    // Three or four interleaved 8-bit channels, the usual RGB and CMYK files, are split
-    // in one pass over the row.
-    const bool split = !separate && depth == 8 && (spp == 3 || spp == 4);
-    std::vector<uint8_t> splitRows(split ? size_t(w) * spp : 0), adds(spp), flips(spp);
-    for (size_t k = 0; k < spp; ++k)
-        adds[k] = uint8_t(codes[k].add), flips[k] = uint8_t(codes[k].flip);
     // Rows of stored samples (one plane's, or every sample's) go to the channels.
-    auto storeRow = [&](uint16_t s, uint32_t y, const uint8_t* src) {
+    auto storeRow = [&](RowSink& sink, uint16_t s, uint32_t y, const uint8_t* src) {
         if (separate)
-            store(s, y, src);
+            store(sink, s, y, src);
         else if (split) {
-            (spp == 3 ? SplitBytes<3> : SplitBytes<4>)(src, w, adds.data(), flips.data(), splitRows.data());
+            (spp == 3 ? SplitBytes<3> : SplitBytes<4>)(src, w, adds.data(), flips.data(), sink.split.data());
             for (size_t k = 0; k < spp; ++k)
-                writers[k]->Put(int32_t(y), splitRows.data() + k * size_t(w));
+                sink.writers[k]->Put(int32_t(y), sink.split.data() + k * size_t(w));
         } else
             for (uint16_t k = 0; k < (depth == 1 ? 1 : spp); ++k)
-                store(k, y, src);
+                store(sink, k, y, src);
     };
-    // Plane after plane: a compressed strip or tile decodes only from its start, so
-    // going back and forth between the planes would fail or decode everything again
-    // for each row.
-    const uint16_t storedPlanes = separate ? spp : 1;
-    if (split && !TIFFIsTiled(tif) && uint64_t(w) * h >= kParallelPixels) {
-        const tmsize_t lineSize = TIFFScanlineSize(tif);
+
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    tmsize_t lineSize = 0, tileSize = 0, tileRow = 0;
+    uint32_t tw = 0, th = 0;
+    if (!tiled) {
+        lineSize = TIFFScanlineSize(tif);
         if (lineSize <= 0 || size_t(lineSize) < rowBytes)
             Fail("first directory", t.LastError().empty() ? "no scanline size" : t.LastError());
-        // A large interleaved file is read a band of rows (one tile row of the planes) at
-        // a time on one thread while the bands read before it are split into the
-        // channels on others: libtiff reads one strip after another, the splitting of
-        // different tile rows does not meet.
-        for (DocChannel& c : chans)
-            PlaneRowWriter::Prepare(c.plane);
-        const uint32_t band = uint32_t(chans[0].plane.TileHeight());
-        const size_t bands = (h + band - 1) / band;
-        constexpr size_t kBatch = 2; // bands split at once while the next ones are read
-        const size_t bandBytes = size_t(lineSize) * band;
-        std::vector<std::vector<uint8_t>> ready(kBatch, std::vector<uint8_t>(bandBytes)), next = ready;
-        // Strips that tile the band exactly are decoded straight into it.
-        uint32_t stripRows = 0;
-        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &stripRows);
-        const bool wholeStrips = stripRows > 0 && stripRows <= band && band % stripRows == 0 &&
-                                 TIFFStripSize(tif) == tmsize_t(stripRows) * lineSize;
-        auto readBands = [&](size_t first, std::vector<std::vector<uint8_t>>& into) {
-            for (size_t i = 0; i < kBatch && first + i < bands; ++i) {
-                const uint32_t y0 = uint32_t(first + i) * band, y1 = std::min(h, y0 + band);
-                for (uint32_t y = y0; wholeStrips && y < y1; y += stripRows) {
-                    const tmsize_t want = tmsize_t(std::min(stripRows, h - y)) * lineSize;
-                    if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, 0),
-                                             into[i].data() + size_t(y - y0) * size_t(lineSize),
-                                             want) != want)
-                        Fail("strip data", "the strip of row " + std::to_string(y) + ": " +
-                                               (t.LastError().empty() ? "short" : t.LastError()));
-                }
-                for (uint32_t y = y0; !wholeStrips && y < y1; ++y)
-                    if (TIFFReadScanline(tif, into[i].data() + size_t(y - y0) * size_t(lineSize), y, 0) < 0)
-                        Fail("strip data", "row " + std::to_string(y) + ": " + t.LastError());
-            }
-        };
-        auto splitBand = [&](size_t b, const std::vector<uint8_t>& rows) {
-            const uint32_t y0 = uint32_t(b) * band, y1 = std::min(h, y0 + band);
-            std::vector<uint8_t> out(size_t(w) * spp);
-            std::vector<std::unique_ptr<PlaneRowWriter>> bandWriters;
-            for (DocChannel& c : chans)
-                bandWriters.push_back(std::make_unique<PlaneRowWriter>(c.plane, int32_t(y0), int32_t(y1)));
-            for (uint32_t y = y0; y < y1; ++y) {
-                (spp == 3 ? SplitBytes<3> : SplitBytes<4>)(rows.data() + size_t(y - y0) * size_t(lineSize), w,
-                                                           adds.data(), flips.data(), out.data());
-                for (size_t k = 0; k < spp; ++k)
-                    bandWriters[k]->Put(int32_t(y), out.data() + k * size_t(w));
-            }
-        };
-        readBands(0, ready);
-        for (size_t first = 0; first < bands; first += kBatch) {
-            const size_t count = std::min(kBatch, bands - first);
-            base::ParallelFor(count + 1, unsigned(count + 1), [&](size_t i) {
-                if (i == 0) {
-                    if (first + kBatch < bands)
-                        readBands(first + kBatch, next);
-                } else {
-                    splitBand(first + i - 1, ready[i - 1]);
-                }
-            });
-            std::swap(ready, next);
-        }
-    } else if (!TIFFIsTiled(tif)) {
-        const tmsize_t lineSize = TIFFScanlineSize(tif);
-        if (lineSize <= 0 || size_t(lineSize) < rowBytes)
-            Fail("first directory", t.LastError().empty() ? "no scanline size" : t.LastError());
-        std::vector<uint8_t> line(static_cast<size_t>(lineSize));
-        for (uint16_t s = 0; s < storedPlanes; ++s) {
-            startPlanes(s);
-            for (uint32_t y = 0; y < h; ++y) {
-                if (TIFFReadScanline(tif, line.data(), y, s) < 0)
-                    Fail("strip data", "row " + std::to_string(y) +
-                                           (separate ? " of sample " + std::to_string(s) : std::string()) +
-                                           ": " + t.LastError());
-                storeRow(s, y, line.data());
-            }
-        }
     } else {
-        uint32_t tw = 0, th = 0;
         TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
-        const tmsize_t tileSize = TIFFTileSize(tif);
-        const tmsize_t tileRow = TIFFTileRowSize(tif);
+        tileSize = TIFFTileSize(tif);
+        tileRow = TIFFTileRowSize(tif);
         if (tw < 1 || th < 1 || tw > std::max<uint32_t>(w, 8192) || th > std::max<uint32_t>(h, 8192) ||
             (depth == 1 && tw % 8 != 0) || tileSize <= 0 || tileRow <= 0 ||
             uint64_t(tileRow) * th > uint64_t(tileSize))
             Fail("first directory", "tiles of " + std::to_string(tw) + " x " + std::to_string(th) +
                                         " pixels" +
                                         (t.LastError().empty() ? std::string() : ": " + t.LastError()));
-        // A band of whole rows, one tile high, is put together from the tiles across.
-        std::vector<uint8_t> tile(static_cast<size_t>(tileSize)), band(rowBytes * th);
-        for (uint16_t s = 0; s < storedPlanes; ++s) {
-            startPlanes(s);
-            for (uint32_t ty = 0; ty < h; ty += th) {
-                const uint32_t rows = std::min(th, h - ty);
-                for (uint32_t tx = 0; tx < w; tx += tw) {
-                    if (TIFFReadTile(tif, tile.data(), tx, ty, 0, s) < 0)
-                        Fail("tile data", "tile at " + std::to_string(tx) + ", " + std::to_string(ty) +
-                                              (separate ? " of sample " + std::to_string(s) : std::string()) +
-                                              ": " + t.LastError());
-                    const size_t at = size_t(tx) * perPixel * bits / 8;
-                    const size_t n = (size_t(std::min(tw, w - tx)) * perPixel * bits + 7) / 8;
-                    for (uint32_t r = 0; r < rows; ++r)
-                        std::memcpy(band.data() + size_t(r) * rowBytes + at,
-                                    tile.data() + size_t(r) * size_t(tileRow), n);
+    }
+    // Rows come a block at a time: a strip, or a row of tiles put together into whole
+    // rows (blockStride bytes apart).
+    uint32_t blockRows = th;
+    if (!tiled) {
+        uint32_t stripRows = 0;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &stripRows);
+        blockRows = stripRows == 0 ? h : std::min(stripRows, h);
+    }
+    const size_t blockStride = tiled ? rowBytes : size_t(lineSize);
+    const uint32_t blocksDown = uint32_t((uint64_t(h) + blockRows - 1) / blockRows);
+    const uint64_t blockBytes = uint64_t(blockStride) * blockRows;
+    auto ofSample = [&](uint16_t s) { return separate ? " of sample " + std::to_string(s) : std::string(); };
+    auto reason = [](const TiffHandle& from) {
+        return from.LastError().empty() ? "short" : from.LastError();
+    };
+    // Row of tiles b of stored plane s from the file open in `from`, into out.
+    auto readTileRow = [&](TiffHandle& from, uint16_t s, uint32_t b, uint8_t* out,
+                           std::vector<uint8_t>& tile) {
+        const uint32_t y = b * blockRows, rows = std::min(blockRows, h - y);
+        tile.resize(size_t(tileSize));
+        for (uint32_t tx = 0; tx < w; tx += tw) {
+            if (TIFFReadTile(from.Get(), tile.data(), tx, y, 0, s) < 0)
+                Fail("tile data", "tile at " + std::to_string(tx) + ", " + std::to_string(y) + ofSample(s) +
+                                      ": " + reason(from));
+            const size_t at = size_t(tx) * perPixel * bits / 8;
+            const size_t n = (size_t(std::min(tw, w - tx)) * perPixel * bits + 7) / 8;
+            for (uint32_t r = 0; r < rows; ++r)
+                std::memcpy(out + size_t(r) * rowBytes + at, tile.data() + size_t(r) * size_t(tileRow), n);
+        }
+    };
+    // Plane after plane: a compressed strip or tile decodes only from its start, so
+    // going back and forth between the planes would fail or decode everything again
+    // for each row.
+    const uint16_t storedPlanes = separate ? spp : 1;
+    bool sameGrid = true;
+    for (const DocChannel& c : chans)
+        sameGrid = sameGrid && c.plane.TileHeight() == chans[0].plane.TileHeight();
+    const bool everyThreadDecodes = compression == COMPRESSION_NONE || compression == COMPRESSION_LZW ||
+                                    compression == COMPRESSION_ADOBE_DEFLATE ||
+                                    compression == COMPRESSION_DEFLATE || compression == COMPRESSION_PACKBITS;
+    // Uncompressed 8-bit strips need no codec: their rows are read in place from the file,
+    // a few at a time. Other files are read through a libtiff handle per thread, each of
+    // which loads the directory's tags again: as many threads as the tags' bytes allow.
+    uint16_t fillOrder = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+    const bool inPlace =
+        !tiled && compression == COMPRESSION_NONE && bits == 8 && fillOrder == FILLORDER_MSB2LSB;
+    const unsigned workers = inPlace
+                                 ? base::DefaultWorkerCount()
+                                 : unsigned(std::clamp<uint64_t>(
+                                       kHandlesBytes / std::max<uint64_t>(DirectoryValueBytes(fd, tif), 1), 1,
+                                       base::DefaultWorkerCount()));
+    if (uint64_t(w) * h >= kParallelPixels && blocksDown > 1 && blockBytes <= kMaxBlockBytes && sameGrid &&
+        everyThreadDecodes && workers > 1 &&
+        (tiled || (TIFFStripSize(tif) == tmsize_t(blockRows) * lineSize &&
+                   TIFFNumberOfStrips(tif) == blocksDown * storedPlanes))) {
+        // A large file is decoded on every core, each thread reading the file through
+        // a libtiff handle of its own (a handle decodes one strip at a time), straight
+        // into the document's tiles. A job takes the blocks that start in a span of whole
+        // tile rows, so that most tile rows are written by one job; the tiles of a tile
+        // row two jobs share get their memory first, so that neither replaces them.
+        const uint32_t tileRows = uint32_t(chans[0].plane.TileHeight());
+        const uint64_t span = uint64_t(tileRows) * ((uint64_t(blockRows) + tileRows - 1) / tileRows);
+        struct Job
+        {
+            uint16_t s;
+            uint32_t b0, b1; // blocks [b0, b1) of stored plane s
+        };
+        std::vector<Job> jobs;
+        for (uint16_t s = 0; s < storedPlanes; ++s)
+            for (uint32_t b = 0; b < blocksDown; ++b) {
+                if (b == 0 || uint64_t(b) * blockRows / span != uint64_t(jobs.back().b0) * blockRows / span)
+                    jobs.push_back({s, b, b + 1});
+                else
+                    jobs.back().b1 = b + 1;
+            }
+        for (DocChannel& c : chans)
+            PlaneRowWriter::Prepare(c.plane);
+        for (const Job& job : jobs)
+            if (const uint32_t y = job.b0 * blockRows; y % tileRows != 0)
+                for (uint16_t k = 0; k < spp; ++k)
+                    if (!separate || k == job.s)
+                        chans[k].plane.MakeWritable(int32_t(y - y % tileRows), 0, int32_t(tileRows),
+                                                    int32_t(w));
+        const uint32_t piece = uint32_t(std::clamp<uint64_t>(kPieceBytes / blockStride, 1, blockRows));
+        // Where each strip lies, looked up here: libtiff may load the table on first use.
+        std::vector<std::pair<uint64_t, uint64_t>> strips(inPlace ? size_t(blocksDown) * storedPlanes : 0);
+        for (size_t i = 0; i < strips.size(); ++i)
+            strips[i] = {TIFFGetStrileOffset(tif, uint32_t(i)), TIFFGetStrileByteCount(tif, uint32_t(i))};
+        std::mutex handlesMutex;
+        std::vector<std::unique_ptr<TiffHandle>> handles;
+        base::ParallelFor(jobs.size(), workers, [&](size_t j) {
+            std::unique_ptr<TiffHandle> from;
+            if (!inPlace) {
+                const std::lock_guard<std::mutex> lock(handlesMutex);
+                if (!handles.empty()) {
+                    from = std::move(handles.back());
+                    handles.pop_back();
                 }
+            }
+            if (!from && !inPlace) {
+                from = std::make_unique<TiffHandle>(fd, path, TiffHandle::PositionedReads{fd, 0});
+                if (!*from)
+                    Fail("first directory",
+                         "the file could not be read again: " +
+                             (from->LastError().empty() ? "no directory" : from->LastError()));
+            }
+            const Job& job = jobs[j];
+            const uint32_t y0 = job.b0 * blockRows, y1 = std::min(h, job.b1 * blockRows);
+            RowSink sink = sinkFor(job.s, y0, y1);
+            const size_t held = inPlace ? size_t(piece) * blockStride
+                                : tiled ? size_t(blockBytes)
+                                        : blockStride;
+            const std::unique_ptr<uint8_t[]> block(new uint8_t[held]);
+            std::vector<uint8_t> tile;
+            for (uint32_t b = job.b0; b < job.b1; ++b) {
+                const uint32_t y = b * blockRows, rows = std::min(blockRows, h - y);
+                if (tiled) {
+                    readTileRow(*from, job.s, b, block.get(), tile);
+                    for (uint32_t r = 0; r < rows; ++r)
+                        storeRow(sink, job.s, y + r, block.get() + size_t(r) * blockStride);
+                    continue;
+                }
+                if (!inPlace) {
+                    // Through the codec a row at a time: the thread holds the strip's
+                    // coded bytes, not its decoded rows.
+                    for (uint32_t r = 0; r < rows; ++r) {
+                        if (TIFFReadScanline(from->Get(), block.get(), y + r, job.s) < 0)
+                            Fail("strip data", "the strip of row " + std::to_string(y) + ofSample(job.s) +
+                                                   ": " + reason(*from));
+                        storeRow(sink, job.s, y + r, block.get());
+                    }
+                    continue;
+                }
+                // The strip's rows a piece at a time, while they are fresh in the cache.
+                const size_t strip = size_t(job.s) * blocksDown + b;
+                const uint64_t at = strips[strip].first, count = strips[strip].second;
+                const uint64_t need = uint64_t(rows) * blockStride;
+                if (count < need || at > uint64_t(std::numeric_limits<int64_t>::max()) - need)
+                    Fail("strip data", "the strip of row " + std::to_string(y) + ofSample(job.s) + ": " +
+                                           std::to_string(count) + " bytes at " + std::to_string(at) + ", " +
+                                           std::to_string(need) + " needed");
+                for (uint32_t r = 0; r < rows; r += piece) {
+                    const uint32_t n = std::min(piece, rows - r);
+                    const uint64_t from0 = at + uint64_t(r) * blockStride;
+                    const size_t size = size_t(n) * blockStride;
+                    for (size_t done = 0; done < size;) {
+                        const ssize_t got = ::pread(fd, block.get() + done, size - done, off_t(from0 + done));
+                        if (got < 0 && errno == EINTR)
+                            continue;
+                        if (got <= 0)
+                            Fail("strip data",
+                                 "the strip of row " + std::to_string(y) + ofSample(job.s) + ": " +
+                                     (got < 0 ? std::string(std::strerror(errno))
+                                              : "the file ends at " + std::to_string(from0 + done) +
+                                                    ", inside its " + std::to_string(count) + " bytes from " +
+                                                    std::to_string(at)));
+                        done += size_t(got);
+                    }
+                    for (uint32_t k = 0; k < n; ++k)
+                        storeRow(sink, job.s, y + r + k, block.get() + size_t(k) * blockStride);
+                }
+            }
+            if (from) {
+                const std::lock_guard<std::mutex> lock(handlesMutex);
+                handles.push_back(std::move(from));
+            }
+        });
+    } else if (!tiled) {
+        std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+        for (uint16_t s = 0; s < storedPlanes; ++s) {
+            RowSink sink = sinkFor(s, 0, h);
+            for (uint32_t y = 0; y < h; ++y) {
+                if (TIFFReadScanline(tif, line.data(), y, s) < 0)
+                    Fail("strip data", "row " + std::to_string(y) +
+                                           (separate ? " of sample " + std::to_string(s) : std::string()) +
+                                           ": " + t.LastError());
+                storeRow(sink, s, y, line.data());
+            }
+        }
+    } else {
+        // A band of whole rows, one tile high, is put together from the tiles across.
+        std::vector<uint8_t> tile, band(rowBytes * th);
+        for (uint16_t s = 0; s < storedPlanes; ++s) {
+            RowSink sink = sinkFor(s, 0, h);
+            for (uint32_t b = 0; b < blocksDown; ++b) {
+                readTileRow(t, s, b, band.data(), tile);
+                const uint32_t y = b * blockRows, rows = std::min(blockRows, h - y);
                 for (uint32_t r = 0; r < rows; ++r)
-                    storeRow(s, ty + r, band.data() + size_t(r) * rowBytes);
+                    storeRow(sink, s, y + r, band.data() + size_t(r) * rowBytes);
             }
         }
     }

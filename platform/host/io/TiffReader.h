@@ -1,7 +1,8 @@
 #pragma once
 // Reads a TIFF through libtiff into a document: grey, bitmap, palette, RGB, CMYK and
 // Lab images in strips, 1, 8, 16 or 32 bits, extra samples as alpha channels, with
-// resolution, ICC profile, XMP and the image resources of the file.
+// resolution, ICC profile, XMP and the image resources of the file. A large file is
+// decoded on every core, each thread through a libtiff handle of its own.
 
 #include "platform/base/CpuPaths.h"
 #include "platform/host/doc/Document.h"

@@ -431,50 +431,124 @@ TEST(TiffOpen, EveryRowSplitPathGivesTheScalarBytes)
     }
 }
 
-// Large interleaved files are split into their channels a band at a time on several
-// threads: every sample still comes to its place and scale, whether the strips tile the
-// bands, do not, or are compressed; a file cut short says where it ends.
-TEST(TiffOpen, LargeInterleavedFilesComeWholeAndInPlace)
+// Where the StripOffsets entry (tag 273) of a little-endian classic TIFF keeps its
+// values.
+size_t StripOffsetsAt(const std::vector<uint8_t>& bytes)
+{
+    auto u16 = [&](size_t at) { return uint16_t(bytes.at(at) | bytes.at(at + 1) << 8); };
+    auto u32 = [&](size_t at) { return uint32_t(u16(at) | uint32_t(u16(at + 2)) << 16); };
+    const size_t ifd = u32(4);
+    for (uint16_t i = 0; i < u16(ifd); ++i) {
+        const size_t e = ifd + 2 + size_t(i) * 12;
+        if (u16(e) == 273 && u16(e + 2) == 4)
+            return u32(e + 8);
+    }
+    ADD_FAILURE() << "no 32-bit strip offsets";
+    return 0;
+}
+
+// Large files are decoded on several threads straight into the document's tiles: every
+// sample still comes to its place and scale as one thread reading row after row puts it,
+// whether the strips or tiles tile the document's bands or cross them (a band then filled
+// by two threads), are compressed or read in place, interleaved or a plane per sample, 8
+// or 16 bits; a file without its last strips, or whose last strip runs past its end, says
+// which and why.
+TEST(TiffOpen, LargeFilesComeWholeAndInPlace)
 {
     struct Case
     {
         const char* name;
-        uint16_t photometric, spp, compression;
-        uint32_t rowsPerStrip;
+        uint16_t photometric, spp, compression, bits, planar;
+        uint32_t rowsPerStrip; // or the tiles' height (and width) when tiled
+        bool tiled;
         int16_t mode;
     };
+    const uint16_t contig = PLANARCONFIG_CONTIG, separate = PLANARCONFIG_SEPARATE;
     const Case cases[] = {
-        {"rgb, strips within the bands", PHOTOMETRIC_RGB, 3, COMPRESSION_NONE, 64, Document::kRGB},
-        {"rgb, strips across the bands", PHOTOMETRIC_RGB, 3, COMPRESSION_NONE, 100, Document::kRGB},
-        {"cmyk inks", PHOTOMETRIC_SEPARATED, 4, COMPRESSION_NONE, 32, Document::kCMYK},
-        {"signed lab, lzw", PHOTOMETRIC_CIELAB, 3, COMPRESSION_LZW, 16, Document::kLab},
+        {"rgb, strips within the bands", PHOTOMETRIC_RGB, 3, COMPRESSION_NONE, 8, contig, 64, false,
+         Document::kRGB},
+        {"rgb, strips across the bands", PHOTOMETRIC_RGB, 3, COMPRESSION_NONE, 8, contig, 100, false,
+         Document::kRGB},
+        {"cmyk inks", PHOTOMETRIC_SEPARATED, 4, COMPRESSION_NONE, 8, contig, 32, false, Document::kCMYK},
+        {"signed lab, lzw", PHOTOMETRIC_CIELAB, 3, COMPRESSION_LZW, 8, contig, 16, false, Document::kLab},
+        {"rgb, lzw strips across the bands", PHOTOMETRIC_RGB, 3, COMPRESSION_LZW, 8, contig, 300, false,
+         Document::kRGB},
+        {"rgb planes, deflate", PHOTOMETRIC_RGB, 3, COMPRESSION_ADOBE_DEFLATE, 8, separate, 100, false,
+         Document::kRGB},
+        {"grey and alpha planes, uncompressed", PHOTOMETRIC_MINISBLACK, 2, COMPRESSION_NONE, 8, separate, 40,
+         false, Document::kGrayscale},
+        {"cmyk 16 bits, packbits", PHOTOMETRIC_SEPARATED, 4, COMPRESSION_PACKBITS, 16, contig, 48, false,
+         Document::kCMYK},
+        {"rgb 16 bits, uncompressed", PHOTOMETRIC_RGB, 3, COMPRESSION_NONE, 16, contig, 64, false,
+         Document::kRGB},
+        {"white-is-zero, lzw tiles", PHOTOMETRIC_MINISWHITE, 1, COMPRESSION_LZW, 8, contig, 128, true,
+         Document::kGrayscale},
+        {"rgb planes, tiles across the bands", PHOTOMETRIC_RGB, 3, COMPRESSION_ADOBE_DEFLATE, 8, separate, 96,
+         true, Document::kRGB},
     };
     // Wide enough for whole blocks of pixels and a remainder in each row.
     const uint32_t w = 1037, h = 1100;
-    auto stored = [](uint32_t x, uint32_t y, uint16_t s) {
-        return uint8_t(x * 7 + y * 13 + s * 50 + (x * y >> 5));
+    auto stored = [](uint32_t x, uint32_t y, uint16_t s, uint16_t bits) -> uint32_t {
+        const uint32_t v = uint8_t(x * 7 + y * 13 + s * 50 + (x * y >> 5));
+        return bits == 16 ? v * 257 + (x & 0xFF) : v;
     };
-    // The file of the case, with rows [0, rows) written: strips never written have no
-    // data.
+    // The file of the case, with rows [0, rows) written: strips and tiles never written
+    // have no data.
     auto write = [&](const Case& c, const std::string& path, uint32_t rows) {
         TIFF* t = TIFFOpen(path.c_str(), "w");
         ASSERT_NE(t, nullptr);
         TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
         TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, c.bits);
         TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, c.spp);
-        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, c.planar);
         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, c.photometric);
         TIFFSetField(t, TIFFTAG_COMPRESSION, c.compression);
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, c.rowsPerStrip);
-        std::vector<uint8_t> row(size_t(w) * c.spp);
-        for (uint32_t y = 0; y < rows; ++y) {
-            for (uint32_t x = 0; x < w; ++x)
-                for (uint16_t s = 0; s < c.spp; ++s)
-                    row[size_t(x) * c.spp + s] = stored(x, y, s);
-            ASSERT_GE(TIFFWriteScanline(t, row.data(), y, 0), 0);
+        if (c.spp > Document::ComponentCount(c.mode)) {
+            const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+            TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+        }
+        const bool planes = c.planar == separate;
+        const size_t bytes = c.bits / 8, perPixel = planes ? 1 : c.spp;
+        auto pack = [&](uint8_t* out, uint32_t x0, uint32_t y, uint32_t count, uint16_t plane) {
+            for (uint32_t x = 0; x < count; ++x)
+                for (uint16_t k = 0; k < perPixel; ++k) {
+                    const uint16_t s = planes ? plane : k;
+                    const uint32_t v = stored(std::min(x0 + x, w - 1), y, s, c.bits);
+                    std::memcpy(out + (size_t(x) * perPixel + k) * bytes, &v, bytes); // little-endian machine
+                }
+        };
+        if (c.tiled) {
+            TIFFSetField(t, TIFFTAG_TILEWIDTH, c.rowsPerStrip);
+            TIFFSetField(t, TIFFTAG_TILELENGTH, c.rowsPerStrip);
+            std::vector<uint8_t> tile(size_t(TIFFTileSize(t)));
+            const size_t tileRow = size_t(TIFFTileRowSize(t));
+            for (uint16_t p = 0; p < (planes ? c.spp : 1); ++p)
+                for (uint32_t y0 = 0; y0 < rows; y0 += c.rowsPerStrip)
+                    for (uint32_t x0 = 0; x0 < w; x0 += c.rowsPerStrip) {
+                        for (uint32_t r = 0; r < c.rowsPerStrip; ++r)
+                            pack(tile.data() + r * tileRow, x0, std::min(y0 + r, h - 1), c.rowsPerStrip, p);
+                        ASSERT_GE(TIFFWriteTile(t, tile.data(), x0, y0, 0, p), 0);
+                    }
+        } else {
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, c.rowsPerStrip);
+            std::vector<uint8_t> row(size_t(w) * perPixel * bytes);
+            for (uint16_t p = 0; p < (planes ? c.spp : 1); ++p)
+                for (uint32_t y = 0; y < rows; ++y) {
+                    pack(row.data(), 0, y, w, p);
+                    ASSERT_GE(TIFFWriteScanline(t, row.data(), y, p), 0);
+                }
         }
         TIFFClose(t);
+    };
+    auto refused = [](const std::string& path) {
+        try {
+            DocumentFile::Open(path);
+            ADD_FAILURE() << "opened";
+        } catch (const FileFormatError& e) {
+            return std::string(e.what());
+        }
+        return std::string();
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -482,33 +556,57 @@ TEST(TiffOpen, LargeInterleavedFilesComeWholeAndInPlace)
         const std::string path = dir.Path("large.tif");
         write(c, path, h);
         auto host = [&](uint32_t x, uint32_t y, uint16_t s) -> uint32_t {
-            const uint8_t v = stored(x, y, s);
-            if (c.mode == Document::kCMYK)
-                return 255u - v;
+            const uint32_t v = stored(x, y, s, c.bits), full = c.bits == 16 ? 65535 : 255;
+            const bool inverted =
+                (c.mode == Document::kCMYK && s < 4) || (c.photometric == PHOTOMETRIC_MINISWHITE && s == 0);
+            uint32_t out = inverted ? full - v : v;
             if (c.mode == Document::kLab && s > 0)
-                return uint8_t(v + 128);
-            return v;
+                out = (out + (full + 1) / 2) & full;
+            return c.bits == 16 ? ScaleFileToHost16(uint16_t(out)) : out;
         };
         const auto doc = DocumentFile::Open(path);
         ASSERT_EQ(doc->Mode(), c.mode);
+        ASSERT_EQ(doc->Channels().size(), c.spp);
         for (uint16_t s = 0; s < c.spp; ++s) {
             const TiledPlane& plane = doc->Channels()[s].plane;
-            std::vector<uint8_t> got(w);
+            std::vector<uint8_t> row(size_t(w) * (c.bits / 8));
             for (uint32_t y = 0; y < h; ++y) {
-                plane.ReadRow(int32_t(y), 0, int32_t(w), got.data());
-                for (uint32_t x = 0; x < w; ++x)
-                    ASSERT_EQ(got[x], host(x, y, s)) << x << "," << y << " sample " << s;
+                plane.ReadRow(int32_t(y), 0, int32_t(w), row.data());
+                for (uint32_t x = 0; x < w; ++x) {
+                    uint32_t got = row[x];
+                    if (c.bits == 16) {
+                        uint16_t v;
+                        std::memcpy(&v, row.data() + 2 * x, 2);
+                        got = v;
+                    }
+                    ASSERT_EQ(got, host(x, y, s)) << x << "," << y << " sample " << s;
+                }
             }
         }
+        const std::string section = c.tiled ? "tile data" : "strip data";
         // The rows from 900 on, in the fourth band, were never stored.
         const std::string cut = dir.Path("cut.tif");
         write(c, cut, 900);
-        try {
-            DocumentFile::Open(cut);
-            ADD_FAILURE() << "a file without its last strips opened";
-        } catch (const FileFormatError& e) {
-            EXPECT_NE(std::string(e.what()).find("strip data"), std::string::npos) << e.what();
-        }
+        const std::string missing = refused(cut);
+        EXPECT_NE(missing.find(section), std::string::npos) << missing;
+        if (c.tiled || c.planar == separate)
+            continue;
+        // The last strip moved to the last bytes of the file: its bytes run past the end.
+        std::vector<uint8_t> bytes = base::AtomicFile::ReadAll(path);
+        const size_t last = StripOffsetsAt(bytes) + 4 * ((h + c.rowsPerStrip - 1) / c.rowsPerStrip - 1);
+        const uint32_t nearEnd = uint32_t(bytes.size() - 16);
+        std::memcpy(bytes.data() + last, &nearEnd, 4);
+        AtomicFile::Write(path, bytes);
+        const std::string past = refused(path);
+        const uint32_t lastRow = (h - 1) / c.rowsPerStrip * c.rowsPerStrip;
+        EXPECT_NE(past.find("strip data"), std::string::npos) << past;
+        EXPECT_NE(past.find("the strip of row " + std::to_string(lastRow) + ":"), std::string::npos) << past;
+        // Uncompressed 8-bit rows are read in place, the others through libtiff's codec,
+        // which says how many bytes came.
+        EXPECT_NE(
+            past.find(c.compression == COMPRESSION_NONE && c.bits == 8 ? "the file ends at" : "got 16 bytes"),
+            std::string::npos)
+            << past;
     }
 }
 
