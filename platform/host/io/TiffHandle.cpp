@@ -86,7 +86,8 @@ public:
     {
         int64_t done = 0;
         while (done < size) {
-            const ssize_t n = ::pread(m_fd, static_cast<char*>(data) + done, size_t(size - done), off_t(m_at + done));
+            const ssize_t n =
+                ::pread(m_fd, static_cast<char*>(data) + done, size_t(size - done), off_t(m_at + done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 && done == 0)
@@ -122,8 +123,8 @@ TiffHandle::TiffHandle(int fd, const std::string& name, PositionedReads)
     : m_own(std::make_unique<PositionedReadFile>(fd))
 {
     TIFFOpenOptions* o = NewOptions(this, &TiffHandle::OnError, &TiffHandle::OnWarning);
-    tif_ = TIFFClientOpenExt(name.c_str(), "r", m_own.get(), &ClientRead, &ClientWrite, &ClientSeek, &ClientClose,
-                             &ClientSize, &ClientMap, &ClientUnmap, o);
+    tif_ = TIFFClientOpenExt(name.c_str(), "r", m_own.get(), &ClientRead, &ClientWrite, &ClientSeek,
+                             &ClientClose, &ClientSize, &ClientMap, &ClientUnmap, o);
     TIFFOpenOptionsFree(o);
 }
 

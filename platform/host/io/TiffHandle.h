@@ -56,7 +56,7 @@ private:
     static int OnError(tiff*, void* self, const char* module, const char* fmt, va_list ap);
     static int OnWarning(tiff*, void* self, const char* module, const char* fmt, va_list ap);
     tiff* tif_ = nullptr;
-    PositionedReads m_reads;
+    std::unique_ptr<TiffClientFile> m_own; // the file of a handle that reads by position
     std::string error_;
     std::string m_droppedTag;
 };

@@ -199,7 +199,7 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    TiffHandle t(fd, path, TiffHandle::PositionedReads{fd, 0});
+    TiffHandle t(fd, path, TiffHandle::PositionedReads{});
     if (!t)
         Fail("header", t.LastError().empty() ? "cannot open \"" + path + "\"" : t.LastError());
     TIFF* tif = t.Get();
@@ -496,7 +496,7 @@ std::unique_ptr<Document> TiffReader::Read(const std::string& path)
                 }
             }
             if (!from && !inPlace) {
-                from = std::make_unique<TiffHandle>(fd, path, TiffHandle::PositionedReads{fd, 0});
+                from = std::make_unique<TiffHandle>(fd, path, TiffHandle::PositionedReads{});
                 if (!*from)
                     Fail("first directory",
                          "the file could not be read again: " +
