@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <sched.h>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -75,6 +77,35 @@ TEST(ParallelFor, TheFirstFailureInOrderIsThrown)
             EXPECT_EQ(started, 38u);
         }
     }
+}
+
+// A process bound to fewer cores than the machine has (taskset, a container's CPU set)
+// takes as many threads as it may run on; a binding made while it runs counts at once.
+TEST(ParallelFor, TakesTheCoresTheThreadIsBoundTo)
+{
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
+    EXPECT_EQ(UsableCoreCount(), std::min<unsigned>(machine, unsigned(CPU_COUNT(&before))));
+    int first = 0;
+    while (!CPU_ISSET(first, &before))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned bound = UsableCoreCount();
+    const unsigned workers = DefaultWorkerCount();
+    std::set<std::thread::id> threads;
+    std::mutex lock;
+    ParallelFor(50, 0, [&](size_t) {
+        const std::lock_guard<std::mutex> hold(lock);
+        threads.insert(std::this_thread::get_id());
+    });
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(bound, 1u);
+    EXPECT_EQ(workers, 1u);
+    EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
 } // namespace
