@@ -3,6 +3,7 @@
 #include "framework/filters/StripRunners.h"
 
 #include "framework/filters/tests/TestImages.h"
+#include "platform/base/tests/BoundCores.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
-#include <sched.h>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -552,24 +552,18 @@ TEST(RunEachOnWorkers, AsManyTasksAtOnceAsWorkersEachOnceFirstFailureInOrder)
 
 TEST(StripWorkerCount, HalfTheHardwareThreadsOrTheBoundCoresUnlessOverridden)
 {
-    cpu_set_t before;
-    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
     const auto half = static_cast<int32_t>(std::thread::hardware_concurrency() / 2);
-    EXPECT_EQ(StripWorkerCount(), std::min(half, CPU_COUNT(&before)));
+    EXPECT_EQ(StripWorkerCount(), std::min(half, tvrk::base::CoresNow()));
     {
         Workers fixed(3);
         EXPECT_EQ(StripWorkerCount(), 3);
     }
-    // Bound to one core, as `taskset -c N` binds a process: one band.
-    int first = 0;
-    while (!CPU_ISSET(first, &before))
-        ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    const int32_t bound = StripWorkerCount();
-    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    int32_t bound = 0;
+    {
+        const tvrk::base::BoundToOneCore one;
+        ASSERT_TRUE(one.Bound());
+        bound = StripWorkerCount();
+    }
     EXPECT_EQ(bound, std::min(half, 1));
 }
 

@@ -1,11 +1,11 @@
 #include "platform/base/ParallelFor.h"
+#include "platform/base/tests/BoundCores.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <sched.h>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -83,29 +83,25 @@ TEST(ParallelFor, TheFirstFailureInOrderIsThrown)
 // takes as many threads as it may run on; a binding made while it runs counts at once.
 TEST(ParallelFor, TakesTheCoresTheThreadIsBoundTo)
 {
-    cpu_set_t before;
-    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
     const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
-    EXPECT_EQ(UsableCoreCount(), std::min<unsigned>(machine, unsigned(CPU_COUNT(&before))));
-    int first = 0;
-    while (!CPU_ISSET(first, &before))
-        ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    const unsigned bound = UsableCoreCount();
-    const unsigned workers = DefaultWorkerCount();
+    EXPECT_EQ(UsableCoreCount(), std::min<unsigned>(machine, unsigned(CoresNow())));
     std::set<std::thread::id> threads;
-    std::mutex lock;
-    ParallelFor(50, 0, [&](size_t) {
-        const std::lock_guard<std::mutex> hold(lock);
-        threads.insert(std::this_thread::get_id());
-    });
-    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    unsigned bound = 0, workers = 0;
+    {
+        const BoundToOneCore one;
+        ASSERT_TRUE(one.Bound());
+        bound = UsableCoreCount();
+        workers = DefaultWorkerCount();
+        std::mutex lock;
+        ParallelFor(50, 0, [&](size_t) {
+            const std::lock_guard<std::mutex> hold(lock);
+            threads.insert(std::this_thread::get_id());
+        });
+    }
     EXPECT_EQ(bound, 1u);
     EXPECT_EQ(workers, 1u);
     EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(UsableCoreCount(), std::min<unsigned>(machine, unsigned(CoresNow())));
 }
 
 } // namespace
