@@ -55,8 +55,8 @@ int16_t CHistogramHSLBIF::FilterTile(const TImageRect* source, const TImageRect*
 
 bool CHistogramHSLBIF::CanFilterInBands()
 {
-    // Every band would add into the same block without a lock.
-    return false;
+    // Each band counts into a block of its own and adds it in under the lock.
+    return true;
 }
 
 void CHistogramHSLBIF::Reset()
@@ -77,7 +77,22 @@ int16_t CHistogramHSLBIF::ReservedOperation()
 int16_t CHistogramHSLBIF::FilterPixels(const TImageRect* source, const TImageRect*, const VRect* sourceArea,
                                        const VRect*)
 {
-    return ForEachHistogramPixel(source, sourceArea, 3, [this](const uint8_t* p, ptrdiff_t plane) {
-        CountRGB(m_block, p[0], p[plane], p[2 * plane]);
-    });
+    // Whole numbers below 2^53 add exactly in any order: the blocks of bands and tiles
+    // counted at once sum to the block one pass in order makes.
+    THistogramHSLB local{};
+    const int16_t result =
+        ForEachHistogramPixel(source, sourceArea, 3, [&local](const uint8_t* p, ptrdiff_t plane) {
+            CountRGB(local, p[0], p[plane], p[2 * plane]);
+        });
+    if (result != 0 || local.count == 0)
+        return result;
+    const std::lock_guard<std::mutex> hold(m_adding);
+    m_block.count += local.count;
+    for (size_t i = 0; i < 256; ++i) {
+        m_block.hue[i] += local.hue[i];
+        m_block.saturation[i] += local.saturation[i];
+        m_block.lightness[i] += local.lightness[i];
+        m_block.brightness[i] += local.brightness[i];
+    }
+    return 0;
 }

@@ -1,12 +1,14 @@
 #pragma once
 // Counts the RGB pixels of the tiles passing through it into hue, saturation,
 // lightness and brightness histograms, every pixel with weight 1; writes no
-// pixels. Accumulates over tiles and runs until Reset, so it never runs in
-// bands. The source must be 8-bit with at least three planes (R, G, B);
-// FilterTile answers -1 for any other.
+// pixels. Accumulates over tiles and runs until Reset; bands and tiles may be
+// counted at once, each adding its counts in when it is done. The source must be 8-bit with at least three
+// planes (R, G, B); FilterTile answers -1 for any other.
 
 #include "framework/filters/CImageFilter.h"
 #include "framework/filters/THistogramHSLB.h"
+
+#include <mutex>
 
 class CHistogramHSLBIF : public CImageFilter
 {
@@ -32,4 +34,5 @@ public:
 
 private:
     THistogramHSLB m_block;
+    std::mutex m_adding;
 };

@@ -3,6 +3,7 @@
 #include "framework/filters/CImageComposition.h"
 #include "framework/filters/CImageFilter.h"
 #include "libs/utilities/Boundary.h"
+#include "platform/base/ParallelFor.h"
 
 #include <algorithm>
 #include <array>
@@ -256,7 +257,10 @@ int16_t RunStrips(bool allowed, std::initializer_list<const VRect*> areas, const
 int32_t StripWorkerCount()
 {
     const int32_t forced = g_workerOverride.load();
-    return forced > 0 ? forced : g_machineWorkers;
+    if (forced > 0)
+        return forced;
+    // Bands beyond the cores the process may run on only take turns on them.
+    return std::min(g_machineWorkers, static_cast<int32_t>(tvrk::base::UsableCoreCount()));
 }
 
 void SetStripWorkerCountForTesting(int32_t count)

@@ -3,8 +3,9 @@
 // kernel function) runs on horizontal bands of whole rows of a tile at once,
 // one asynchronous task per band, and the runner waits for every band.
 //
-// Worker count: half the hardware threads (whole-number division), taken once;
-// a strip runner cuts at most 8 bands. An operation runs once on the calling
+// Worker count: half the hardware threads (whole-number division), but never more
+// than the cores the process may run on at the time; a strip runner cuts at most 8
+// bands. An operation runs once on the calling
 // thread when it does not allow bands, when the count is 1 or less, or when any
 // given area has a top or left other than 0. The result is the first non-zero
 // band result in band order, reported after every band has finished; an
@@ -63,7 +64,7 @@ int16_t RunEachOnWorkers(int32_t count, const std::function<int16_t(int32_t)>& t
 void SplitRectIntoStrips(const VRect& rect, VRect* strips, uint32_t count);
 
 // The worker count before the cap: the override when one is set, else half the
-// hardware threads.
+// hardware threads or the cores the calling thread may run on, whichever is fewer.
 int32_t StripWorkerCount();
 // Tests only: a fixed worker count (0 returns to the machine's).
 void SetStripWorkerCountForTesting(int32_t count);

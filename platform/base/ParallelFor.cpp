@@ -3,14 +3,26 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
 namespace tvrk::base {
 
+unsigned UsableCoreCount()
+{
+    const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
+        return machine;
+    const int bound = CPU_COUNT(&cores);
+    return bound > 0 ? std::min(machine, unsigned(bound)) : machine;
+}
+
 unsigned DefaultWorkerCount()
 {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return UsableCoreCount();
 }
 
 void ParallelFor(size_t count, unsigned workers, const std::function<void(size_t)>& body)

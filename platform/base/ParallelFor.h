@@ -9,7 +9,13 @@
 
 namespace tvrk::base {
 
-// The threads a loop takes when the caller names none: the machine's hardware threads.
+// The cores the calling thread may run on: the machine's hardware threads, or fewer when
+// the process was bound to some of them (taskset, a container's CPU set). Read each call,
+// so a binding made while the process runs counts from then on.
+unsigned UsableCoreCount();
+
+// The threads a loop takes when the caller names none: UsableCoreCount(), since more
+// threads than cores only take turns.
 unsigned DefaultWorkerCount();
 
 // Runs body(i) for every i in [0, count) on at most `workers` threads, the caller's own

@@ -781,8 +781,9 @@ void KalidorRun::RunPass(CPILayerFilterCTNR& chain, CPILayerFilterItem& analysis
     CHECK_STEP(chain.DescribeSource(&unused, &source, &sourceMode, &sourceScale, &total, rect, request,
                                     pixelInfo.mode, scale, pixelInfo, chainHandle));
     ChannelSelection defaults = pixelInfo;
-    CHECK_STEP(ProcessInTileRows(chain, *rowsOf, rect, defaults, &computed, &done, &total, chainHandle,
-                                 [&](const VRect&) { return analysisStage.ReleaseViewTiles(chainHandle); }));
+    CHECK_STEP(ProcessInTileRows(
+        chain, *rowsOf, rect, defaults, &computed, &done, &total, chainHandle,
+        [&](const VRect&) { return analysisStage.ReleaseViewTiles(chainHandle); }, TilesPerStepForWorkers()));
     if (keepReaderView) {
         if (readerView >= 0)
             reader->DeleteView(readerView);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -80,21 +81,37 @@ TEST(CHistogramHSLBIF, ReadsPlanarRecordsAndOnlyTheSourceArea)
     EXPECT_EQ(h.brightness[0], 0);
 }
 
-TEST(CHistogramHSLBIF, RunsUnsplitAndAccumulatesUntilReset)
+// Bands counted at once on the workers give the block one call over the whole area
+// gives, bin for bin; the counts add up over calls until Reset.
+TEST(CHistogramHSLBIF, BandsCountAsOnePassAndAccumulateUntilReset)
 {
+    TestImage tile(37, 203, 3);
+    uint32_t seed = 12345;
+    for (int32_t r = 0; r < 203; ++r)
+        for (int32_t x = 0; x < 37; ++x)
+            for (int32_t c = 0; c < 3; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                tile.At(r, x, c) = static_cast<uint8_t>(seed >> 24);
+            }
+    const VRect area{0, 0, 203, 37};
+    CHistogramHSLBIF whole;
+    ASSERT_EQ(whole.FilterTile(&tile.rect, nullptr, &area, nullptr), 0);
+    const auto& one = *static_cast<const THistogramHSLB*>(whole.GetParameters());
+
     SetStripWorkerCountForTesting(4);
-    TestImage tile(16, 40, 3);
-    tile.Fill(5);
     CHistogramHSLBIF filter;
-    EXPECT_FALSE(filter.CanFilterInBands());
-    const VRect area{0, 0, 40, 16};
+    EXPECT_TRUE(filter.CanFilterInBands());
     EXPECT_EQ(RunFilterInStrips(filter, &tile.rect, &tile.rect, &area, &area), 0);
+    const auto& h = *static_cast<const THistogramHSLB*>(filter.GetParameters());
+    EXPECT_EQ(std::memcmp(&h, &one, sizeof h), 0);
     EXPECT_EQ(RunFilterInStrips(filter, &tile.rect, &tile.rect, &area, &area), 0);
     SetStripWorkerCountForTesting(0);
-    const auto& h = *static_cast<const THistogramHSLB*>(filter.GetParameters());
-    EXPECT_EQ(h.count, 1280);
-    EXPECT_EQ(Sum(h.lightness), 1280);
-    EXPECT_EQ(Sum(h.brightness), 1280);
+    EXPECT_EQ(h.count, 2 * 203 * 37);
+    for (size_t i = 0; i < 256; ++i) {
+        EXPECT_EQ(h.hue[i], 2 * one.hue[i]) << i;
+        EXPECT_EQ(h.lightness[i], 2 * one.lightness[i]) << i;
+    }
+    EXPECT_EQ(Sum(h.brightness), 2 * 203 * 37);
     filter.Reset();
     EXPECT_EQ(h.count, 0);
     EXPECT_EQ(Sum(h.saturation), 0);

@@ -3,6 +3,7 @@
 #include "framework/filters/StripRunners.h"
 
 #include "framework/filters/tests/TestImages.h"
+#include "platform/base/tests/BoundCores.h"
 
 #include <gtest/gtest.h>
 
@@ -549,11 +550,21 @@ TEST(RunEachOnWorkers, AsManyTasksAtOnceAsWorkersEachOnceFirstFailureInOrder)
     }
 }
 
-TEST(StripWorkerCount, HalfTheHardwareThreadsUnlessOverridden)
+TEST(StripWorkerCount, HalfTheHardwareThreadsOrTheBoundCoresUnlessOverridden)
 {
-    EXPECT_EQ(StripWorkerCount(), static_cast<int32_t>(std::thread::hardware_concurrency() / 2));
-    Workers fixed(3);
-    EXPECT_EQ(StripWorkerCount(), 3);
+    const auto half = static_cast<int32_t>(std::thread::hardware_concurrency() / 2);
+    EXPECT_EQ(StripWorkerCount(), std::min(half, tvrk::base::CoresNow()));
+    {
+        Workers fixed(3);
+        EXPECT_EQ(StripWorkerCount(), 3);
+    }
+    int32_t bound = 0;
+    {
+        const tvrk::base::BoundToOneCore one;
+        ASSERT_TRUE(one.Bound());
+        bound = StripWorkerCount();
+    }
+    EXPECT_EQ(bound, std::min(half, 1));
 }
 
 } // namespace

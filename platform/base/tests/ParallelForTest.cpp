@@ -1,7 +1,9 @@
 #include "platform/base/ParallelFor.h"
+#include "platform/base/tests/BoundCores.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -75,6 +77,31 @@ TEST(ParallelFor, TheFirstFailureInOrderIsThrown)
             EXPECT_EQ(started, 38u);
         }
     }
+}
+
+// A process bound to fewer cores than the machine has (taskset, a container's CPU set)
+// takes as many threads as it may run on; a binding made while it runs counts at once.
+TEST(ParallelFor, TakesTheCoresTheThreadIsBoundTo)
+{
+    const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
+    EXPECT_EQ(UsableCoreCount(), std::min<unsigned>(machine, unsigned(CoresNow())));
+    std::set<std::thread::id> threads;
+    unsigned bound = 0, workers = 0;
+    {
+        const BoundToOneCore one;
+        ASSERT_TRUE(one.Bound());
+        bound = UsableCoreCount();
+        workers = DefaultWorkerCount();
+        std::mutex lock;
+        ParallelFor(50, 0, [&](size_t) {
+            const std::lock_guard<std::mutex> hold(lock);
+            threads.insert(std::this_thread::get_id());
+        });
+    }
+    EXPECT_EQ(bound, 1u);
+    EXPECT_EQ(workers, 1u);
+    EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(UsableCoreCount(), std::min<unsigned>(machine, unsigned(CoresNow())));
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 // the bundled fabric's separation. Three sources of side state.range(0): the fabric's
 // design tiled, a photograph-like image and noise (platform/base/bench/InputKinds.h).
 // Beside it, on the same pixels in the same run, libvips converting them from sRGB to
-// CMYK (icc_transform) on as many threads as the run's band workers. peak_MiB and
+// CMYK (icc_transform). state.range(3): the threads of both sides; the whole process is
+// bound to that many of the cores it started on (the host's and the plug-ins' workers
+// count the cores they may run on), and libvips runs as many workers. peak_MiB and
 // anchor_peak_MiB: the most memory each side added; digest: a checksum of the result
 // document's channels, the same from one version to the next.
 #include "platform/base/bench/InputKinds.h"
@@ -26,6 +28,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <memory>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -77,6 +80,33 @@ RunHost& Shared()
     return *shared;
 }
 
+// Binds every thread of the process, and with them the threads they start later, to the
+// first `threads` of the cores the process started on; answers how many that is.
+int BindToCores(int threads)
+{
+    static const std::vector<int> started = [] {
+        std::vector<int> cores;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0)
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &set))
+                    cores.push_back(c);
+        return cores;
+    }();
+    if (started.empty())
+        return std::max(1, int(std::thread::hardware_concurrency()));
+    const size_t count = std::clamp<size_t>(size_t(std::max(threads, 1)), 1, started.size());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (size_t i = 0; i < count; ++i)
+        CPU_SET(started[i], &set);
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored))
+        sched_setaffinity(pid_t(std::stol(task.path().filename().string())), sizeof set, &set);
+    return int(count);
+}
+
 psapi::ActionDescriptor Parameters(const char* file)
 {
     std::ifstream in(std::string(KALIDOR_EXAMPLES) + "/" + file);
@@ -120,7 +150,7 @@ int32_t MakeSource(tvrk::host::Host& host, tvrk::bench::InputKind kind, int32_t 
 }
 
 // state.range(1): the input kind; state.range(2): 0 the separation document ('MSep'),
-// 1 the coloration document ('MCol').
+// 1 the coloration document ('MCol'); state.range(3): the threads.
 void CombinationRunBesideVipsCmyk(benchmark::State& state)
 {
     static const bool vipsStarted = VIPS_INIT("tvrk_kalidor_bench") == 0 && (vips_cache_set_max(0), true);
@@ -138,8 +168,7 @@ void CombinationRunBesideVipsCmyk(benchmark::State& state)
     const int32_t source = MakeSource(host, kind, side, rgb);
     const psapi::ActionDescriptor parameters = Parameters(coloration ? "mcol.json" : "msep.json");
     const DescriptorEventID event = host.Modules().EventOf(*run.module);
-    // The run's band workers, as the filters count them: half the machine's threads.
-    const int threads = std::max(1, int(std::thread::hardware_concurrency() / 2));
+    const int threads = BindToCores(int(state.range(3)));
     vips_concurrency_set(threads);
     SPErr failed = 0;
     double peak = 0, anchorPeak = 0;
@@ -191,6 +220,7 @@ void CombinationRunBesideVipsCmyk(benchmark::State& state)
         closeMade);
     closeMade();
     host.CloseDocument(source);
+    BindToCores(CPU_SETSIZE); // the benchmarks after this one run on every core again
     if (failed != 0)
         state.SkipWithError(("the run failed: " + std::to_string(failed) + " " + host.LastError()).c_str());
     state.counters["threads"] = threads;
@@ -201,8 +231,8 @@ void CombinationRunBesideVipsCmyk(benchmark::State& state)
                                                     benchmark::Counter::kIsRate);
 }
 BENCHMARK(CombinationRunBesideVipsCmyk)
-    ->ArgNames({"side", "input", "mcol"})
-    ->ArgsProduct({{256, 4096, 8192}, {0, 1, 2}, {0, 1}})
+    ->ArgNames({"side", "input", "mcol", "threads"})
+    ->ArgsProduct({{256, 4096, 8192}, {0, 1, 2}, {0, 1}, {8, 1, 2, 4}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

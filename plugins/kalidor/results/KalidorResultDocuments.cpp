@@ -217,16 +217,16 @@ void KalidorResultDocuments::RunPass(int32_t mode, int32_t end)
                             std::max<int64_t>(itemReach, static_cast<CSepFilterMedian*>(filter)->GetRadius());
     }
     const int32_t readerAt = m_in.reader ? m_in.chain->IndexOfStage(m_in.reader) : -1;
-    CHECK_STEP(ProcessInTileRows(*m_in.chain, *rowsOf, whole, defaults, &computed, &done, &total, m_view,
-                                 [&](const VRect&) -> int16_t {
-                                     if (const int16_t result = analysis->ReleaseViewTiles(m_view))
-                                         return result;
-                                     if (const int16_t result = releaseAbove(m_in.reader, readerAt, 0))
-                                         return result;
-                                     return colored
-                                                ? releaseAbove(m_in.combination, m_in.kalidorStage, itemReach)
-                                                : int16_t{0};
-                                 }));
+    CHECK_STEP(ProcessInTileRows(
+        *m_in.chain, *rowsOf, whole, defaults, &computed, &done, &total, m_view,
+        [&](const VRect&) -> int16_t {
+            if (const int16_t result = analysis->ReleaseViewTiles(m_view))
+                return result;
+            if (const int16_t result = releaseAbove(m_in.reader, readerAt, 0))
+                return result;
+            return colored ? releaseAbove(m_in.combination, m_in.kalidorStage, itemReach) : int16_t{0};
+        },
+        TilesPerStepForWorkers()));
 }
 
 void KalidorResultDocuments::ReleaseSources()

@@ -41,7 +41,8 @@ class TileRowPassTest : public ::testing::Test
 {
 protected:
     // Runs the pass over [top, bottom) x [3, 17) and records the rows it hands over.
-    int16_t Run(int32_t originV, int32_t tileV, int32_t top, int32_t bottom, Rows& rows, int16_t stopAt = -1)
+    int16_t Run(int32_t originV, int32_t tileV, int32_t top, int32_t bottom, Rows& rows, int16_t stopAt = -1,
+                int64_t leastTiles = 1)
     {
         GridView view(&m_controller, VPoint{originV, 5}, VPoint{tileV, 64});
         CPILayerFilterCTNR chain(nullptr, &m_controller, nullptr);
@@ -50,12 +51,14 @@ protected:
         double done = 0, total = 0;
         const VRect whole{top, 3, bottom, 17};
         const int16_t result = ProcessInTileRows(
-            chain, view, whole, defaults, &computed, &done, &total, 0, [&](const VRect& row) -> int16_t {
+            chain, view, whole, defaults, &computed, &done, &total, 0,
+            [&](const VRect& row) -> int16_t {
                 EXPECT_EQ(row.left, 3);
                 EXPECT_EQ(row.right, 17);
                 rows.emplace_back(row.top, row.bottom);
                 return int32_t(rows.size()) == stopAt ? int16_t{-128} : int16_t{0};
-            });
+            },
+            leastTiles);
         return result;
     }
 
@@ -83,6 +86,32 @@ TEST_F(TileRowPassTest, RowsCoverTheAreaOnceAlongTheGrid)
         SCOPED_TRACE(c.name);
         Rows rows;
         EXPECT_EQ(Run(c.originV, c.tileV, c.top, c.bottom, rows), 0);
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+// The area [3, 17) meets one tile of 64 across from the grid at 5 (a tile from -59 to 5
+// and one from 5 to 69): two a row. Rows go together, whole, until a step holds the
+// tiles asked for; the first and last steps keep the area's own edges.
+TEST_F(TileRowPassTest, RowsGoTogetherUntilAStepHoldsTheTilesAsked)
+{
+    const struct
+    {
+        const char* name;
+        int64_t leastTiles;
+        int32_t top, bottom;
+        Rows rows;
+    } cases[] = {
+        {"one tile asked: a row a step", 1, 0, 30, {{0, 10}, {10, 20}, {20, 30}}},
+        {"two tiles: a row holds them", 2, 0, 30, {{0, 10}, {10, 20}, {20, 30}}},
+        {"four tiles: two rows", 4, 4, 45, {{4, 20}, {20, 40}, {40, 45}}},
+        {"five tiles: three rows", 5, 0, 30, {{0, 30}}},
+        {"more than the area holds: one step", 100, 7, 23, {{7, 23}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows rows;
+        EXPECT_EQ(Run(0, 10, c.top, c.bottom, rows, -1, c.leastTiles), 0);
         EXPECT_EQ(rows, c.rows);
     }
 }
