@@ -461,6 +461,11 @@ void GrowLayerIfNeeded(PIChannelPortRec& port, const VRect& rect)
 // writing with the samples lock held shared in `shared`; settle() settles the call's
 // look-ups again once the lock was let go and answers the port's plane anew. Answers the
 // plane to write.
+// Holding the lock alone waits for every copy in flight and holds up every copy after
+// it, and a pass over an image writes its tiles a row at a time from left to right, one
+// write a tile: so the tiles still without memory from rect to the end of its tile rows
+// get theirs in the same hold, which a write of a whole row would need anyway. A tile
+// so made that nobody writes reads as the fill value, as before.
 template <class Settle>
 Resolved ReadyForWrite(PIChannelPortRec& port, const VRect& rect, Resolved r,
                        std::shared_lock<SamplesLock>& shared, const Settle& settle)
@@ -469,8 +474,9 @@ Resolved ReadyForWrite(PIChannelPortRec& port, const VRect& rect, Resolved r,
     const int32_t h = rect.bottom - rect.top;
     while (!port.scratch &&
            !r.read->AreaWritable(rect.top - r.planeOrigin.v, rect.left - r.planeOrigin.h, h, w)) {
+        const int32_t left = rect.left - r.planeOrigin.h;
         TiledPlane::FreshTiles fresh =
-            r.read->MakeFreshTiles(rect.top - r.planeOrigin.v, rect.left - r.planeOrigin.h, h, w);
+            r.read->MakeFreshTiles(rect.top - r.planeOrigin.v, left, h, std::max(w, r.read->Width() - left));
         const TiledPlane* made = r.read;
         const VPoint origin = r.planeOrigin;
         shared.unlock();
