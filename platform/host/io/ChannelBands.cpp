@@ -1,6 +1,7 @@
 #include "platform/host/io/ChannelBands.h"
 
 #include "platform/base/PackBits.h"
+#include "platform/base/ParallelFor.h"
 #include "platform/host/io/PsdChannelCodec.h"
 
 #include <algorithm>
@@ -41,8 +42,10 @@ ChannelBands::ChannelBands(std::vector<ChannelBand> bands, int depth, unsigned w
     : m_bands(std::move(bands)), m_coded(m_bands.size()), m_pieces(m_bands.size()), m_done(m_bands.size(), 0),
       m_depth(depth)
 {
+    // The cores the process may run on, not the machine's: a save under taskset or in a
+    // container's CPU set would otherwise start threads that only take turns.
     if (workers == 0)
-        workers = std::max(1u, std::thread::hardware_concurrency());
+        workers = tvrk::base::DefaultWorkerCount();
     workers = unsigned(std::min<size_t>(workers, m_bands.size()));
     // Two bands per worker: one being coded, one waiting to be written.
     m_window = std::max<size_t>(2, size_t(workers) * 2);
