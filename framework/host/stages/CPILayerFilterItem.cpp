@@ -39,6 +39,30 @@ CPILayerViewPlus* AsPlus(CPILayerView* view)
                                                                       : nullptr;
 }
 
+// The dirty tiles a walk whose tiles are computed at once hands over together, per
+// worker: every worker waits for the last tile of a hand-over before its tiles are
+// committed and the walk goes on, so the more tiles each takes, the less of its time is
+// that wait (at two a worker it was about a quarter, at eight under a tenth).
+constexpr size_t kTilesAtOncePerWorker = 8;
+
+// The tiles per worker of the walk running on this thread. A filter that takes its
+// tiles in turn keeps what each turn gathers until the turn is committed, so its walks
+// take one a worker and hold no more of it than before.
+thread_local size_t t_tilesPerWorker = kTilesAtOncePerWorker;
+
+// One tile a worker for the walks of its lifetime on this thread.
+class OneTileAWorker
+{
+public:
+    OneTileAWorker() { t_tilesPerWorker = 1; }
+    ~OneTileAWorker() { t_tilesPerWorker = m_was; }
+    OneTileAWorker(const OneTileAWorker&) = delete;
+    OneTileAWorker& operator=(const OneTileAWorker&) = delete;
+
+private:
+    size_t m_was = t_tilesPerWorker;
+};
+
 double Area(const VRect& r)
 {
     return VRectIsEmpty(r) ? 0.0 : double(r.bottom - r.top) * double(r.right - r.left);
@@ -415,6 +439,7 @@ int16_t CPILayerFilterItem::WalkTilesInTurn(CPILayerView& view, int32_t id, CPIL
                                             bool* computed, double* progressCount, double* progressTotal)
 {
     CImageFilter& filter = *m_filter;
+    const OneTileAWorker inTurns;
     int64_t tickets = 0;
     // A commit that fails leaves its tile and every later one dirty and ends the walk
     // with its code, as that tile's failing transfer would have.
@@ -567,9 +592,9 @@ int16_t CPILayerFilterItem::WalkDirtyTilesAtOnce(CPILayerView& view, const VRect
         bool dirty;
         TileWork work;
     };
-    // Whole rows of tiles go at once until they hold at least as many dirty tiles as
-    // there are workers: a row of a narrow view holds fewer tiles than the workers.
-    const size_t enough = static_cast<size_t>(std::max(StripWorkerCount(), int32_t{1}));
+    // Whole rows of tiles go at once until they hold at least the dirty tiles a hand-over
+    // gives the workers: a row of a narrow view holds fewer tiles than the workers.
+    const size_t enough = static_cast<size_t>(std::max(StripWorkerCount(), int32_t{1})) * t_tilesPerWorker;
     std::vector<Entry> rowOfTiles;
     std::vector<int32_t> dirtyOnes;
     VRect tile{};

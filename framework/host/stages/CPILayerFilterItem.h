@@ -175,7 +175,7 @@ protected:
         std::function<int16_t(CPILayerViewPlus& view, CPILayerPort& source, const VRect& tile, int32_t column,
                               int32_t row, TileWork& work)>;
     // WalkChannelRecordTiles with the dirty tiles of each row of tiles (of as many whole
-    // rows as it takes to hold as many dirty tiles as there are workers) computed
+    // rows as it takes to hold eight dirty tiles a worker, one in turns) computed
     // at once on the band threads (RunEachOnWorkers), then, in walk order on this thread,
     // committed with progress after each tile and a cancel ending the walk with -108, as
     // one tile at a time does. A failing tile ends the walk with its code, every tile before it

@@ -41,7 +41,8 @@ int16_t ProcessInTileRows(CPILayerFilterCTNR& chain, const CPILayerView& rowsOf,
 
 int64_t TilesPerStepForWorkers()
 {
-    constexpr int64_t kTilesPerWorker = 4;
+    // As many as a walk of tiles computed at once hands the workers together.
+    constexpr int64_t kTilesPerWorker = 8;
     const int32_t workers = std::min(StripWorkerCount(), kMaxStripWorkers);
     return workers > 1 ? kTilesPerWorker * workers : 1;
 }

@@ -28,6 +28,6 @@ int16_t ProcessInTileRows(CPILayerFilterCTNR& chain, const CPILayerView& rowsOf,
                           double* progressTotal, int32_t view,
                           const std::function<int16_t(const VRect& row)>& afterRow, int64_t leastTiles = 1);
 
-// The tiles a step of ProcessInTileRows holds for the strip workers: four each (one row
+// The tiles a step of ProcessInTileRows holds for the strip workers: eight each (one row
 // at a time with a single worker).
 int64_t TilesPerStepForWorkers();
