@@ -383,6 +383,65 @@ TEST_F(LayerFilterTest, TilesInTurnReachTheFilterInWalkOrder)
     SetStripWorkerCountForTesting(0);
 }
 
+// A reader whose tiles are computed at once: its filter writes the pattern in bands
+// from any thread and fails on the tile at one document position.
+class BandPatternFilter : public CImageFilter
+{
+public:
+    VPoint failAt{-1, -1}; // the failing tile's top-left (v, h)
+
+    bool CanFilterInBands() override { return true; }
+    int16_t FilterTile(const TImageRect*, const TImageRect* destination, const VRect*,
+                       const VRect* area) override
+    {
+        const VRect& b = destination->Bounds;
+        if (b.top + area->top == failAt.v && b.left + area->left == failAt.h)
+            return -4321;
+        PaintPattern(*destination, *area);
+        return 0;
+    }
+};
+
+class AtOnceReaderStage : public InPlaceSourceStage
+{
+public:
+    using InPlaceSourceStage::InPlaceSourceStage;
+
+protected:
+    bool TransfersTilesAtOnce() const override { return true; }
+};
+
+// The dirty tiles of several rows go to the workers together; a failing tile anywhere in
+// them ends the walk with its code, the tiles before it in walk order valid and it and
+// every later one dirty, to be made on the next walk, as one tile at a time leaves them.
+TEST_F(LayerFilterTest, TilesAtOnceEndAtAFailingTileInWalkOrder)
+{
+    // 5 x 3 tiles of 128, the last column and row short.
+    const VRect document{0, 0, 300, 520};
+    const int32_t across = 5, tiles = 15;
+    for (const int32_t workers : {1, 2, 8}) {
+        for (const int32_t failing : {0, 3, 7, 14}) {
+            SCOPED_TRACE(testing::Message() << workers << " workers, tile " << failing << " fails");
+            SetStripWorkerCountForTesting(workers);
+            BandPatternFilter filter;
+            filter.failAt = VPoint{(failing / across) * 128, (failing % across) * 128};
+            AtOnceReaderStage stage(m_suite, &m_controller, &filter);
+            bool computed = false;
+            const int32_t id = Prepare(stage, document);
+            EXPECT_EQ(stage.ProcessViewRect(nullptr, document, nullptr, &computed, nullptr, nullptr, id),
+                      -4321);
+            for (int32_t i = 0; i < tiles; ++i)
+                EXPECT_EQ(stage.IsViewTileDirty(i % across, i / across, id), i >= failing) << "tile " << i;
+            EXPECT_FALSE(stage.IsBusy());
+            filter.failAt = VPoint{-1, -1};
+            ASSERT_EQ(stage.ProcessViewRect(nullptr, document, nullptr, &computed, nullptr, nullptr, id), 0);
+            EXPECT_TRUE(computed);
+            EXPECT_EQ(Dump(*stage.GetViewPort(id), m_rgb, document), Expected(document, 0));
+        }
+    }
+    SetStripWorkerCountForTesting(0);
+}
+
 TEST_F(LayerFilterTest, OneTileWalksEndWithAZeroCursor)
 {
     TileFilter pattern(TileFilter::kPattern);
