@@ -25,6 +25,7 @@
 #include "framework/host/module/SampleUtilities.h"
 #include "framework/host/preview/CPIEyedropperComponent.h"
 #include "framework/host/preview/CPIPreviewComponentCTNR.h"
+#include "framework/host/stages/CPILayerBandFilterItem.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/stages/CPILayerFilterItem.h"
 #include "framework/host/stages/CPILayerKalidor.h"
@@ -721,7 +722,8 @@ void KalidorRun::BuildChains()
     sepColorationIndex = AddStage(*mainChain, sepColorationStage.get(), false);
 
     histogramFilter = std::make_unique<CHistogramHSLBIF>();
-    histogramStage = std::make_unique<CPILayerFilterItem>(ports, controller, histogramFilter.get());
+    // The histogram adds each tile's counts in, in any order: its tiles go at once.
+    histogramStage = std::make_unique<CPILayerBandFilterItem>(ports, controller, histogramFilter.get());
     AddStage(*histogramChain, reader.get(), true);
     AddStage(*histogramChain, histogramStage.get(), true);
 

@@ -8,6 +8,7 @@
 #include "framework/filters/CImageFilter.h"
 #include "framework/filters/StripRunners.h"
 #include "framework/host/ports/CPILayerPort.h"
+#include "framework/host/stages/CPILayerBandFilterItem.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
 #include "framework/host/stages/CPILayerFilterItem.h"
 #include "framework/host/stages/tests/InPlaceSourceStage.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -584,6 +586,66 @@ TEST_F(ChainTest, WholeDocumentRenderOfTwoStages)
 
     m_chain.DeleteView(id);
     EXPECT_FALSE(m_chain.HasView(id));
+}
+
+// An inversion that may take several tiles at once as it takes bands: it counts its calls
+// and adds up what it writes, in any order.
+class CountingInvertFilter : public CImageFilter
+{
+public:
+    std::atomic<int> calls{0};
+    std::atomic<uint64_t> sum{0};
+
+    bool CanFilterInBands() override { return true; }
+    int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect*,
+                       const VRect* area) override
+    {
+        ++calls;
+        uint64_t added = 0;
+        for (int32_t r = area->top; r < area->bottom; ++r)
+            for (int32_t c = area->left; c < area->right; ++c)
+                for (int32_t k = 0; k <= destination->LastChannel; ++k) {
+                    const auto value = uint8_t(~*At(*source, r, c, k));
+                    *At(*destination, r, c, k) = value;
+                    added += value;
+                }
+        sum += added;
+        return 0;
+    }
+};
+
+// A stage for such a filter computes its dirty tiles at once, each whole on one worker
+// (no bands, where a tile at a time cuts each tile into a band a worker), with the pixels
+// and the filter's totals of one worker.
+TEST_F(ChainTest, ABandFilterStageComputesItsTilesAtOnce)
+{
+    // 5 x 3 tiles of 128 in the view, the last column and row short.
+    const VRect document{0, 0, 600, 1040};
+    uint64_t first = 0;
+    for (const int32_t workers : {1, 2, 8}) {
+        SCOPED_TRACE(workers);
+        SetStripWorkerCountForTesting(workers);
+        CountingInvertFilter filter;
+        CPILayerBandFilterItem invert(m_suite, &m_controller, &filter);
+        CPILayerFilterCTNR chain(m_suite, &m_controller, nullptr);
+        ASSERT_EQ(chain.AddStage(&m_reader), 0);
+        ASSERT_EQ(chain.AddStage(&invert), 1);
+        const int32_t id = chain.AddView(nullptr, -2);
+        bool changed = false, computed = false;
+        ASSERT_EQ(chain.PullPixels(document, document, Request(), kRgb, 0.5, &m_rgb, 8, &changed, id), 0);
+        double count = 0, total = 0;
+        ASSERT_EQ(chain.ProcessViewRect(nullptr, document, &m_rgb, &computed, &count, &total, id), 0);
+        const VRect view{0, 0, 300, 520};
+        EXPECT_EQ(Dump(*chain.GetViewPort(id), m_rgb, view), Expected(view, 1));
+        EXPECT_EQ(filter.calls, 15 * 3); // a call a plane of each tile
+        if (workers == 1)
+            first = filter.sum;
+        EXPECT_EQ(filter.sum, first);
+        chain.DeleteView(id);
+        chain.RemoveStage(1);
+        chain.RemoveStage(0);
+    }
+    SetStripWorkerCountForTesting(0);
 }
 
 TEST_F(ChainTest, InactiveStageIsBypassed)
