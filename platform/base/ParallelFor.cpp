@@ -11,7 +11,10 @@ namespace tvrk::base {
 
 unsigned UsableCoreCount()
 {
-    const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
+    // The machine's count is read from a file each time it is asked (an open, a read and
+    // a close that the threads of a parallel pass would queue on): once is enough. The
+    // binding is asked of the scheduler every time, as it may change while we run.
+    static const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
     cpu_set_t cores;
     CPU_ZERO(&cores);
     if (sched_getaffinity(0, sizeof cores, &cores) != 0)

@@ -1023,8 +1023,12 @@ int32_t KalidorRun::Execute()
     indexedIndex = AddStage(*mainChain, indexedStage.get(), false);
     BuildPaletteLists();
     BuildPreviews();
-    LoadPictures();
-    BuildLayouts();
+    // The pictures and the list layouts are the main dialog's alone: decoding and parsing
+    // them is left out of a run without it.
+    if (m_plugin.PlayOption() == KalidorAutoPlugin::kPlayWithDialog) {
+        LoadPictures();
+        BuildLayouts();
+    }
     MakeResultNames();
     return Finish();
 }

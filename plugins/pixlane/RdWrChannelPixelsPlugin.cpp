@@ -433,12 +433,11 @@ const PSChannelPortsSuite3& RdWrChannelPixelsPlugin::ChannelPorts()
     return **m_channelPorts;
 }
 
-int16_t RdWrChannelPixelsPlugin::ReadChannel(const PSChannelPortsSuite3& ports, const CRepeater& repeater,
-                                             const VRapport& repeat, PIChannelPort source,
-                                             PIChannelPort destination, const std::function<bool()>& aborted,
-                                             const Rows* rows) const
+int16_t RdWrChannelPixelsPlugin::EachPiece(
+    const CRepeater& repeater, const VRapport& repeat,
+    const std::function<int16_t(const VRect& from, const VRect& target)>& piece,
+    const std::function<bool()>& aborted) const
 {
-    CNewDataController controller;
     const CProportionalVRects mapping(m_from, m_to);
     const int32_t th = repeat.tileBottom - repeat.tileTop;
     const int32_t tw = repeat.tileRight - repeat.tileLeft;
@@ -452,10 +451,10 @@ int16_t RdWrChannelPixelsPlugin::ReadChannel(const PSChannelPortsSuite3& ports, 
         const int32_t n =
             RepeatChannelTransfer::RollPieces(tilePart, repeat.originV, repeat.originH, th, tw, pieces);
         for (int32_t i = 0; i < n; ++i) {
-            const VRect& piece = pieces[i].source;
+            const VRect& from = pieces[i].source;
             const VRect part{placed.top + pieces[i].place.v, placed.left + pieces[i].place.h,
-                             placed.top + pieces[i].place.v + (piece.bottom - piece.top),
-                             placed.left + pieces[i].place.h + (piece.right - piece.left)};
+                             placed.top + pieces[i].place.v + (from.bottom - from.top),
+                             placed.left + pieces[i].place.h + (from.right - from.left)};
             VRect target{};
             mapping.MapRect(target, part);
             target.top += m_offset.v;
@@ -464,27 +463,7 @@ int16_t RdWrChannelPixelsPlugin::ReadChannel(const PSChannelPortsSuite3& ports, 
             target.right += m_offset.h;
             if (target.bottom <= target.top || target.right <= target.left)
                 continue;
-            VRect from = piece;
-            if (rows) {
-                // At 1:1 a piece's rows land on as many rows; a scaled piece is read
-                // whole by the rows holding its top.
-                const bool unscaled = target.bottom - target.top == from.bottom - from.top &&
-                                      target.right - target.left == from.right - from.left;
-                if (unscaled) {
-                    const int32_t top = std::max(target.top, rows->top);
-                    const int32_t bottom = std::min(target.bottom, rows->bottom);
-                    if (top >= bottom)
-                        continue;
-                    from.top += top - target.top;
-                    from.bottom = from.top + (bottom - top);
-                    target.top = top;
-                    target.bottom = bottom;
-                } else if (target.top < rows->top || target.top >= rows->bottom) {
-                    continue;
-                }
-            }
-            if (const int16_t err = CPSChannelProcs::CopyChannelRectScaled(
-                    &ports, &controller, source, destination, from, target, nullptr))
+            if (const int16_t err = piece(from, target))
                 return err;
         }
         if (aborted())
@@ -493,15 +472,80 @@ int16_t RdWrChannelPixelsPlugin::ReadChannel(const PSChannelPortsSuite3& ports, 
     return 0;
 }
 
+namespace {
+
+bool Unscaled(const VRect& from, const VRect& target)
+{
+    return target.bottom - target.top == from.bottom - from.top &&
+           target.right - target.left == from.right - from.left;
+}
+
+} // namespace
+
+bool RdWrChannelPixelsPlugin::ScaledReadComesApart(const PSChannelPortsSuite3& ports,
+                                                   const CRepeater& repeater, const VRapport& repeat,
+                                                   PIChannelPort source) const
+{
+    bool apart = true;
+    EachPiece(
+        repeater, repeat,
+        [&](const VRect& from, const VRect& target) -> int16_t {
+            apart = apart && (Unscaled(from, target) ||
+                              CPSChannelProcs::ScaledCopyComesApart(&ports, source, from, target));
+            return apart ? 0 : 1;
+        },
+        [] { return false; });
+    return apart;
+}
+
+int16_t RdWrChannelPixelsPlugin::ReadChannel(const PSChannelPortsSuite3& ports, const CRepeater& repeater,
+                                             const VRapport& repeat, PIChannelPort source,
+                                             PIChannelPort destination, const std::function<bool()>& aborted,
+                                             const Rows* rows) const
+{
+    CNewDataController controller;
+    return EachPiece(
+        repeater, repeat,
+        [&](const VRect& piece, const VRect& place) -> int16_t {
+            VRect from = piece;
+            VRect target = place;
+            if (rows && Unscaled(from, target)) {
+                // At 1:1 a piece's rows land on as many rows.
+                const int32_t top = std::max(target.top, rows->top);
+                const int32_t bottom = std::min(target.bottom, rows->bottom);
+                if (top >= bottom)
+                    return 0;
+                from.top += top - target.top;
+                from.bottom = from.top + (bottom - top);
+                target.top = top;
+                target.bottom = bottom;
+            } else if (rows) {
+                // A scaled piece: the rows of the places of its source tiles.
+                bool parted = false;
+                const int16_t err = CPSChannelProcs::CopyChannelRectScaledPart(
+                    &ports, &controller, source, destination, from, target, rows->top, rows->bottom, &parted,
+                    nullptr);
+                return err != 0 ? err : parted ? int16_t{0} : int16_t{psapi::kPSParamErr};
+            }
+            return CPSChannelProcs::CopyChannelRectScaled(&ports, &controller, source, destination, from,
+                                                          target, nullptr);
+        },
+        aborted);
+}
+
 bool RdWrChannelPixelsPlugin::ReadInRows(const PSChannelPortsSuite3& ports, const CRepeater& repeater,
                                          const VRapport& repeat, const std::vector<ChannelJob>& jobs,
                                          const std::function<bool()>& aborted, int32_t total)
 {
-    // Rows of the caller's tiles, read at once across the channels: only at 1:1, where a
-    // row's pixels are those of the whole read, and with more than one band thread.
-    if (m_from.bottom - m_from.top != m_to.bottom - m_to.top ||
-        m_from.right - m_from.left != m_to.right - m_to.left || StripWorkerCount() < 2 || jobs.empty())
+    // Rows of the caller's tiles, read at once across the channels, with more than one
+    // band thread: every row gets the pixels the whole read gives it, also when scaled,
+    // unless a reduction maps a row of the document's tiles onto less than a row.
+    if (StripWorkerCount() < 2 || jobs.empty())
         return false;
+    if (!Unscaled(m_from, m_to))
+        for (const ChannelJob& job : jobs)
+            if (!ScaledReadComesApart(ports, repeater, repeat, job.source))
+                return false;
     struct Task
     {
         size_t job;

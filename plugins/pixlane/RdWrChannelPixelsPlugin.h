@@ -54,8 +54,9 @@ private:
     // document, scaled onto 'T   ' and moved by 'DOff', into the caller's host port.
     // aborted is asked after every repeat step; true ends the read as cancelled. May run
     // on a band thread: it touches nothing but the two ports and its own buffers. With
-    // rows (top, bottom of the caller's port) and 'From' the size of 'T   ', only the
-    // part landing in those rows is read, so that rows of one channel read at once.
+    // rows (top, bottom of the caller's port), only the part landing in those rows is
+    // read, so that rows of one channel read at once; a scaled read must come apart
+    // (ScaledReadComesApart).
     struct Rows
     {
         int32_t top, bottom;
@@ -63,6 +64,14 @@ private:
     int16_t ReadChannel(const PSChannelPortsSuite3& ports, const CRepeater& repeater, const VRapport& repeat,
                         PIChannelPort source, PIChannelPort destination, const std::function<bool()>& aborted,
                         const Rows* rows = nullptr) const;
+    // Calls piece(source part, its place in the caller's port) for each piece of the read
+    // along the repeat, then aborted(); stops at the first non-zero answer.
+    int16_t EachPiece(const CRepeater& repeater, const VRapport& repeat,
+                      const std::function<int16_t(const VRect& from, const VRect& target)>& piece,
+                      const std::function<bool()>& aborted) const;
+    // Every scaled piece of the read of source can be read in rows, each sample once.
+    bool ScaledReadComesApart(const PSChannelPortsSuite3& ports, const CRepeater& repeater,
+                              const VRapport& repeat, PIChannelPort source) const;
     // A document channel and the caller's port it is read into.
     struct ChannelJob
     {

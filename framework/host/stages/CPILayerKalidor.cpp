@@ -1,5 +1,6 @@
 #include "framework/host/stages/CPILayerKalidor.h"
 
+#include "framework/filters/StripRunners.h"
 #include "framework/host/ports/CPILayerPort.h"
 #include "framework/host/stages/CPILayerViewPlus.h"
 #include "framework/host/stages/StageMessages.h"
@@ -454,14 +455,21 @@ bool CPILayerKalidor::PrepareTilesAtOnce(CPILayerViewPlus& view, int32_t id)
                 return false;
             if (CSeparationIF* kernel = filter->GetImageFilter(); kernel && !kernel->CanFilterInBands())
                 return false;
-            used.push_back(filter);
+            if (std::find(used.begin(), used.end(), filter) == used.end())
+                used.push_back(filter);
         }
     }
     // A filter that cannot be prepared leaves the walk to one tile at a time, which
-    // meets the failure where it always did.
+    // meets the failure where it always did. Each filter makes tables of its own (its
+    // curves sampled): they are made at once on the band threads, which would otherwise
+    // wait for this thread at the start of every step.
     const int32_t value = GetViewValue(id);
-    return std::all_of(used.begin(), used.end(),
-                       [value](CSeparationFilter* filter) { return filter->PrepareFilter(&value) == 0; });
+    std::vector<int16_t> codes(used.size(), 0);
+    const int16_t status = RunEachOnWorkers(int32_t(used.size()), [&](int32_t i) -> int16_t {
+        codes[size_t(i)] = used[size_t(i)]->PrepareFilter(&value);
+        return codes[size_t(i)];
+    });
+    return status == 0 && std::all_of(codes.begin(), codes.end(), [](int16_t code) { return code == 0; });
 }
 
 int16_t CPILayerKalidor::ProcessViewRect(CPILayerPort* source, const VRect& rect, const ChannelSelection*,

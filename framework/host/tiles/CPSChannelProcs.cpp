@@ -384,16 +384,45 @@ int16_t CPSChannelProcs::CopyChannelRect(const PSChannelPortsSuite3* suite, CNew
     });
 }
 
-int16_t CPSChannelProcs::CopyChannelRectScaled(const PSChannelPortsSuite3* suite,
-                                               CNewDataController* controller, PIChannelPort source,
-                                               PIChannelPort destination, const VRect& sourceRect,
-                                               const VRect& destinationRect, CPSLocalChannelProcs* provider)
+namespace {
+
+// The places of the rows of source tiles do not overlap: each row's place starts at or
+// below where the place of the row above ended (a reduction that maps a tile onto less
+// than a row moves a place up onto the row above).
+bool PlacesApart(const HostTileGrid& grid, const VRect& sourceRect, const CProportionalVRects& mapping)
+{
+    bool apart = true, first = true;
+    int32_t above = 0, end = 0;
+    grid.Walk(sourceRect, [&](const VRect& tile) {
+        if (first || tile.top != above) {
+            VRect mapped{};
+            mapping.MapRect(mapped, tile);
+            apart = apart && (first || mapped.top >= end);
+            above = tile.top;
+            end = mapped.bottom;
+            first = false;
+        }
+        return int16_t{0};
+    });
+    return apart;
+}
+
+// Each source tile of sourceRect resampled onto its place in destinationRect and
+// written there; with rows, only the rows of the places in [rows[0], rows[1]).
+int16_t CopyScaled(const PSChannelPortsSuite3* suite, CNewDataController* controller, PIChannelPort source,
+                   PIChannelPort destination, const VRect& sourceRect, const VRect& destinationRect,
+                   const std::array<int32_t, 2>* rows, bool* parted, CPSLocalChannelProcs* provider)
 {
     HostTileGrid grid({}, {});
     int32_t depth = 0;
     if (const int16_t status = Prepare(suite, false, nullptr, source, &grid, &depth))
         return status;
     const CProportionalVRects mapping(sourceRect, destinationRect);
+    if (rows) {
+        *parted = PlacesApart(grid, sourceRect, mapping);
+        if (!*parted)
+            return 0;
+    }
     return Operate(controller, provider, sourceRect, [&](OperationBuffers& buffers) -> int16_t {
         // The buffer holds the largest mapped tile: an enlarging copy maps a tile onto
         // more than a tile.
@@ -401,15 +430,63 @@ int16_t CPSChannelProcs::CopyChannelRectScaled(const PSChannelPortsSuite3* suite
         return grid.Walk(sourceRect, [&](const VRect& tile) {
             VRect mapped{};
             mapping.MapRect(mapped, tile);
+            VRect written = mapped;
+            if (rows) {
+                written.top = std::max(mapped.top, (*rows)[0]);
+                written.bottom = std::min(mapped.bottom, (*rows)[1]);
+                if (written.top >= written.bottom)
+                    return int16_t{0};
+            }
+            // The host resamples the whole place; only the rows asked for are written.
             PSScaling scaling{tile, mapped};
             VRect delivered = mapped;
             int16_t status =
                 SuiteStatus(suite->ReadScaledPixels(source, &delivered, &scaling, &b.descriptor));
-            if (!status)
-                status = Write(suite, destination, mapped, b);
+            if (!status) {
+                PixelMemoryDesc from = b.descriptor;
+                from.data = b.data + int64_t(written.top - mapped.top) * b.buffer->GetRowBytes();
+                status = SuiteStatus(suite->WritePixelsToBaseLevel(destination, &written, &from));
+            }
             return status;
         });
     });
+}
+
+} // namespace
+
+int16_t CPSChannelProcs::CopyChannelRectScaled(const PSChannelPortsSuite3* suite,
+                                               CNewDataController* controller, PIChannelPort source,
+                                               PIChannelPort destination, const VRect& sourceRect,
+                                               const VRect& destinationRect, CPSLocalChannelProcs* provider)
+{
+    return CopyScaled(suite, controller, source, destination, sourceRect, destinationRect, nullptr, nullptr,
+                      provider);
+}
+
+bool CPSChannelProcs::ScaledCopyComesApart(const PSChannelPortsSuite3* suite, PIChannelPort source,
+                                           const VRect& sourceRect, const VRect& destinationRect)
+{
+    HostTileGrid grid({}, {});
+    int32_t depth = 0;
+    if (Prepare(suite, false, nullptr, source, &grid, &depth) != 0)
+        return false;
+    return PlacesApart(grid, sourceRect, CProportionalVRects(sourceRect, destinationRect));
+}
+
+int16_t CPSChannelProcs::CopyChannelRectScaledPart(const PSChannelPortsSuite3* suite,
+                                                   CNewDataController* controller, PIChannelPort source,
+                                                   PIChannelPort destination, const VRect& sourceRect,
+                                                   const VRect& destinationRect, int32_t rowsTop,
+                                                   int32_t rowsBottom, bool* parted,
+                                                   CPSLocalChannelProcs* provider)
+{
+    bool apart = false;
+    const std::array<int32_t, 2> rows{rowsTop, rowsBottom};
+    const int16_t status = CopyScaled(suite, controller, source, destination, sourceRect, destinationRect,
+                                      &rows, &apart, provider);
+    if (parted)
+        *parted = apart;
+    return status;
 }
 
 int16_t CPSChannelProcs::FillChannelRect(const PSChannelPortsSuite3* suite, CNewDataController* controller,

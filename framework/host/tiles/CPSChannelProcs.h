@@ -94,6 +94,23 @@ public:
                                          PIChannelPort source, PIChannelPort destination,
                                          const VRect& sourceRect, const VRect& destinationRect,
                                          CPSLocalChannelProcs* provider);
+    // Part of that copy, so that several threads can make it: only the rows in
+    // [rowsTop, rowsBottom) of the places of the source tiles (each place resampled whole,
+    // as by the whole copy). Parts whose rows cover the destination once write each
+    // sample once, with the value the whole copy gives it; parts on rows of the
+    // destination's tiles share no tile. Where the places of two rows of source tiles
+    // overlap (ScaledCopyComesApart false) only the whole copy writes them in its order:
+    // nothing is copied and *parted is false.
+    static int16_t CopyChannelRectScaledPart(const PSChannelPortsSuite3* suite,
+                                             CNewDataController* controller, PIChannelPort source,
+                                             PIChannelPort destination, const VRect& sourceRect,
+                                             const VRect& destinationRect, int32_t rowsTop,
+                                             int32_t rowsBottom, bool* parted,
+                                             CPSLocalChannelProcs* provider);
+    // False where a reduction maps a row of the source's tiles onto less than a row, so
+    // that its place overlaps the one above (or the source's grid cannot be had).
+    static bool ScaledCopyComesApart(const PSChannelPortsSuite3* suite, PIChannelPort source,
+                                     const VRect& sourceRect, const VRect& destinationRect);
     // Every sample byte of rect becomes value, along the channel's own grid.
     static int16_t FillChannelRect(const PSChannelPortsSuite3* suite, CNewDataController* controller,
                                    PIChannelPort channel, uint8_t value, const VRect& rect,

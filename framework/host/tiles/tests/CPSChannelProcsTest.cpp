@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tvrk::porttest {
@@ -414,6 +415,63 @@ TEST_F(ChannelProcsTest, ScaledCopiesEnlargeAndReduce)
             for (int32_t x = 0; x < side; ++x)
                 wrong += out[size_t(y) * size_t(side) + size_t(x)] != Pattern(under(x), under(y), 5);
         EXPECT_EQ(wrong, 0u);
+    }
+}
+
+TEST_F(ChannelProcsTest, ScaledCopiesInPartsOfRowsWriteWhatTheWholeCopyWrites)
+{
+    // Parts on rows of the destination's tiles, made at once on threads of their own,
+    // against the whole copy: reducing with places inside a part and places the parts cut,
+    // from a rectangle off the grid, enlarging (a place over several parts). A reduction
+    // that maps a tile onto less than a row makes its places overlap: no part copies.
+    struct Case
+    {
+        const char* what;
+        VRect from, to;
+        int32_t rows;
+        bool parted;
+    };
+    const Case cases[] = {
+        {"a quarter", {0, 0, 256, 256}, {0, 0, 64, 64}, 64, true},
+        {"places the parts cut", {0, 0, 300, 256}, {0, 0, 130, 101}, 64, true},
+        {"reduced off the grid", {10, 3, 250, 201}, {5, 2, 46, 90}, 64, true},
+        {"enlarged, two rows of tiles a part", {20, 0, 120, 100}, {0, 0, 250, 170}, 128, true},
+        {"a tile onto less than a row", {0, 0, 640, 64}, {0, 0, 5, 40}, 64, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const VRect canvas{0, 0, 260, 260};
+        PIChannelPort source = NewPort(VRect{0, 0, 640, 260}, 8, 3);
+        PIChannelPort whole = NewPort(canvas), parts = NewPort(canvas);
+        ASSERT_EQ(CPSChannelProcs::CopyChannelRectScaled(m_suite, &m_controller, source, whole, c.from, c.to,
+                                                         nullptr),
+                  0);
+        EXPECT_EQ(CPSChannelProcs::ScaledCopyComesApart(m_suite, source, c.from, c.to), c.parted);
+        std::vector<int32_t> tops;
+        for (int32_t top = c.to.top / c.rows * c.rows; top < c.to.bottom; top += c.rows)
+            tops.push_back(top);
+        std::vector<int16_t> results(tops.size(), -1);
+        std::vector<char> parted(tops.size(), 0);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < tops.size(); ++i)
+            threads.emplace_back([&, i] {
+                CNewDataController controller;
+                bool apart = false;
+                results[i] = CPSChannelProcs::CopyChannelRectScaledPart(m_suite, &controller, source, parts,
+                                                                        c.from, c.to, tops[i],
+                                                                        tops[i] + c.rows, &apart, nullptr);
+                parted[i] = apart ? 1 : 0;
+            });
+        for (std::thread& t : threads)
+            t.join();
+        for (size_t i = 0; i < tops.size(); ++i) {
+            EXPECT_EQ(results[i], 0) << i;
+            EXPECT_EQ(parted[i] != 0, c.parted) << i;
+        }
+        if (c.parted)
+            EXPECT_EQ(Dump(parts, canvas), Dump(whole, canvas));
+        else
+            EXPECT_EQ(Dump(parts, canvas), std::vector<uint8_t>(size_t(260) * 260, 0));
     }
 }
 
