@@ -123,7 +123,7 @@ SPErr AutoPluginMain(const char* caller, const char* selector, void* message)
     if (!m || !caller || !selector)
         return psapi::kErrPARM;
     sSPBasic = m->d.basic;
-    const ModuleFailureReport report;
+    const ModuleFailureReport report(sSPBasic);
     SPErr result = psapi::kNoErr;
     bool tearDown = false;
     try {

@@ -598,7 +598,7 @@ int16_t CLayoutFilterRectItem::ReadViewPixels(const VRect& rect, const VRect& ta
 {
     if (const int16_t bound = BindStageSource())
         return bound;
-    try {
+    return tvrk::AtBoundary("CLayoutFilterRectItem::ReadViewPixels", -108, [&]() -> int16_t {
         const ChannelSelection selection = ViewSelection();
         bool changed = false, computed = false;
         if (const int16_t pulled =
@@ -606,12 +606,7 @@ int16_t CLayoutFilterRectItem::ReadViewPixels(const VRect& rect, const VRect& ta
                                     nullptr, depth, &changed, viewID))
             return pulled;
         return m_chain->ProcessViewRect(nullptr, target, nullptr, &computed, nullptr, nullptr, viewID);
-    } catch (int16_t code) {
-        return code;
-    } catch (...) {
-        tvrk::TellCurrentFailure("CLayoutFilterRectItem::ReadViewPixels");
-        return -108;
-    }
+    });
 }
 
 int16_t CLayoutFilterRectItem::CopyViewPixels(CPILayerPort& port, const VRect& request,
@@ -740,7 +735,7 @@ int16_t CLayoutFilterRectItem::RenderToOutput(const LayoutRenderPass& pass)
     const auto* destination = static_cast<const TImageRect*>(pass.destination);
     if (!destination)
         return 0;
-    try {
+    return tvrk::AtBoundary("CLayoutFilterRectItem::RenderToOutput", -108, [&]() -> int16_t {
         const int16_t depth = destination->Kind > 2 ? destination->Depth : 8;
         int32_t border = 0;
         const VRect box = ElementBox(pass.scale, &border);
@@ -772,10 +767,5 @@ int16_t CLayoutFilterRectItem::RenderToOutput(const LayoutRenderPass& pass)
             return 0;
         return CopyViewPixels(*port, request, *destination, pass.mode, pass.profileName, depth,
                               clipped.left - destination->Bounds.left, clipped.top - destination->Bounds.top);
-    } catch (int16_t code) {
-        return code;
-    } catch (...) {
-        tvrk::TellCurrentFailure("CLayoutFilterRectItem::RenderToOutput");
-        return -108;
-    }
+    });
 }

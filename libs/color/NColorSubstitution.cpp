@@ -116,11 +116,8 @@ int NGradient::ColorSubstitution(ColorSubstitutionProc callback, uint64_t userVa
             CopyFrom(asked);
         }
         return 0;
-    } catch (int code) {
-        return code;
     } catch (...) {
-        tvrk::TellCurrentFailure(__func__);
-        return -1;
+        return tvrk::StatusOfFailure(std::current_exception(), __func__, -1);
     }
 }
 
@@ -164,10 +161,7 @@ int NColoration::ColorSubstitution(ColorSubstitutionProc callback, uint64_t user
             item->SetGradient(substituted);
         }
         return 0;
-    } catch (int code) {
-        return code;
     } catch (...) {
-        tvrk::TellCurrentFailure(__func__);
-        return -1;
+        return tvrk::StatusOfFailure(std::current_exception(), __func__, -1);
     }
 }

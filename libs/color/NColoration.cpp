@@ -322,11 +322,8 @@ int NColoration::WriteXML(NXML& out) const
                 return kErrPut;
         }
         return 0;
-    } catch (int code) {
-        return code;
     } catch (...) {
-        tvrk::TellCurrentFailure(__func__);
-        return -1;
+        return tvrk::StatusOfFailure(std::current_exception(), __func__, -1);
     }
 }
 
@@ -566,11 +563,8 @@ int NColoration::ConvertToProfile(NProfile& profile, bool assign, int32_t target
         m_inkSetting.SetCString("Name", "");
         m_inkSetting.SetCString("Enable", "N");
         return 0;
-    } catch (int code) {
-        return code;
     } catch (...) {
-        tvrk::TellCurrentFailure(__func__);
-        return -1;
+        return tvrk::StatusOfFailure(std::current_exception(), __func__, -1);
     }
 }
 
@@ -707,11 +701,8 @@ int NColoration::ResolveWithHost(HostCallback callback, void* userData)
         m_hostCallback = callback;
         m_hostUser = userData;
         return result;
-    } catch (int code) {
-        return code;
     } catch (...) {
-        tvrk::TellCurrentFailure(__func__);
-        return -1;
+        return tvrk::StatusOfFailure(std::current_exception(), __func__, -1);
     }
 }
 
@@ -732,8 +723,8 @@ int NColoration::ResolveItemProfiles(NProfile& rgb, NProfile& cmyk)
             item->SetGradient(copy);
         }
         return 0;
-    } catch (int code) {
-        return code;
+    } catch (...) {
+        return tvrk::StatusOfFailure(std::current_exception(), __func__, -1);
     }
 }
 

@@ -251,11 +251,8 @@ int NColorationItem::WriteXML(NXML& out)
                 return kErrPut;
         }
         return 0;
-    } catch (int code) {
-        return code;
     } catch (...) {
-        tvrk::TellCurrentFailure(__func__);
-        return -1;
+        return tvrk::StatusOfFailure(std::current_exception(), __func__, -1);
     }
 }
 
@@ -357,11 +354,8 @@ int NColorationItem::ConvertToProfile(NProfile& profile, bool assign, int32_t ta
         m_gradient.SetUseProfile(false);
         m_libData.Clear();
         return result;
-    } catch (int code) {
-        return code;
     } catch (...) {
-        tvrk::TellCurrentFailure(__func__);
-        return -1;
+        return tvrk::StatusOfFailure(std::current_exception(), __func__, -1);
     }
 }
 

@@ -246,11 +246,8 @@ int NColorations::WriteXMLDocument(NXML& out, int index, int flags)
         if (!out.AppendChildren(root, children))
             return NColoration::kErrPut;
         return 0;
-    } catch (int code) {
-        return code;
     } catch (...) {
-        tvrk::TellCurrentFailure(__func__);
-        return -1;
+        return tvrk::StatusOfFailure(std::current_exception(), __func__, -1);
     }
 }
 
@@ -502,8 +499,8 @@ int NColorations::ResolveProfiles()
                 return status;
         }
         return 0;
-    } catch (int code) {
-        return code;
+    } catch (...) {
+        return tvrk::StatusOfFailure(std::current_exception(), __func__, -1);
     }
 }
 

@@ -13,17 +13,14 @@ namespace {
 
 constexpr int kUnset = -1;
 
-// Callers of the whole-gradient conversions get a status, never an exception: an integer
-// thrown inside is its own status, anything else the fallback.
+// Callers of the whole-gradient conversions get a status, never an exception: a failure
+// thrown inside gives its own code (the fallback when it carries none) and is told once.
 template <typename Body> int Guarded(int fallback, Body body)
 {
     try {
         return body();
-    } catch (int code) {
-        return code;
     } catch (...) {
-        tvrk::TellCurrentFailure("gradient conversion");
-        return fallback;
+        return tvrk::StatusOfFailure(std::current_exception(), "gradient conversion", fallback);
     }
 }
 

@@ -165,10 +165,7 @@ int NGradient::ConvertWithColorEngine(const NInkScheme* scheme)
         TakeInkValues(static_cast<uint32_t>(channels), bits == 8 ? bytesOut.data() : nullptr,
                       bits == 8 ? nullptr : wordsOut.data());
         return 0;
-    } catch (int code) {
-        return code;
     } catch (...) {
-        tvrk::TellCurrentFailure(__func__);
-        return -999;
+        return tvrk::StatusOfFailure(std::current_exception(), __func__, -999);
     }
 }

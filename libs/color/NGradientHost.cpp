@@ -97,10 +97,7 @@ int NGradient::ConvertThroughHost(const NString& name, int32_t requestedFormat, 
         CopyXML(converted);
         CopyFrom(converted);
         return 0;
-    } catch (int code) {
-        return code;
     } catch (...) {
-        tvrk::TellCurrentFailure(__func__);
-        return -1;
+        return tvrk::StatusOfFailure(std::current_exception(), __func__, -1);
     }
 }

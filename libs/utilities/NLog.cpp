@@ -115,7 +115,14 @@ NLog::NLog() : m_folder(DefaultFolder()), m_rotation("10 M"), m_archive("number"
     NFile(m_folder.GetAbsolute()).CreateDirectory();
 }
 
-NLog::~NLog() = default;
+NLog::~NLog()
+{
+    // The current log is a pointer the caller's object lends: one that goes away takes
+    // itself out, so that later messages are dropped as before any was set instead of
+    // written through a dangling pointer. Messages of other threads must not outlive it.
+    NLog* self = this;
+    Current().compare_exchange_strong(self, nullptr);
+}
 
 void NLog::SetName(const NString& name)
 {

@@ -60,7 +60,8 @@ public:
     int32_t GetLevel() const { return m_level; }
 
     // Installs the current log and returns the previous one; null is refused
-    // (Poco::NullPointerException) and changes nothing. The caller keeps ownership.
+    // (Poco::NullPointerException) and changes nothing. The caller keeps ownership; a
+    // log destroyed while current is no longer current (none is then, until the next Set).
     static NLog* Set(NLog* log);
     static NLog* Get();
     // One log per deliverable, made on first request; not installed by this call.

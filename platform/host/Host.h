@@ -124,6 +124,12 @@ public:
     // The program keeps its progress display alive while the host may call it.
     void SetProgress(HostProgress* progress) { m_progress = progress; }
     HostProgress* Progress() const { return m_progress; }
+    // Where the reasons of failures a plug-in caught go (the failure report suite); set
+    // before plug-ins run, called from any of their threads. None: each plug-in tells its
+    // own.
+    using FailureSink = std::function<void(const std::string& reason)>;
+    void SetFailureSink(FailureSink sink) { m_failureSink = std::move(sink); }
+    const FailureSink& GetFailureSink() const { return m_failureSink; }
 
     // ---- documents (the last made, opened or selected one is the target) ----------------
     // Takes the document in, gives it an ID and makes it the target; answers the ID.
@@ -237,6 +243,7 @@ private:
     HostSettings m_settings;
     std::unique_ptr<HostDialogs> m_dialogs;
     HostProgress* m_progress = nullptr;
+    FailureSink m_failureSink;
     std::vector<std::unique_ptr<HostDocument>> m_documents;
     int32_t m_targetId = 0;
     int32_t m_nextId = 1;

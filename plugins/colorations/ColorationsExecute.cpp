@@ -297,6 +297,7 @@ int32_t ColorationsPlugin::Execute()
     const tvrk::base::ScopeGuard finish(tearDown);
 
     run.selectionRectangleRead = false;
+    run.selectionStandIn.reset();
     try {
         RunSteps(world);
     } catch (const RunRefused&) {

@@ -240,6 +240,8 @@ int32_t ColorationsPlugin::WriteDocumentColorations()
 namespace {
 
 constexpr ResType kSelectionRectangleType = FourCC("cocf");
+// ReadResourceBytes' answer when the document has no such resource.
+constexpr int32_t kNoResource = -109;
 
 } // namespace
 
@@ -250,15 +252,28 @@ void ColorationsPlugin::DefaultSelectionRectangle()
 
 void ColorationsPlugin::ReadSelectionRectangle()
 {
+    m_run.selectionStandIn.reset();
     std::vector<uint8_t> bytes;
-    if (TvrkRdWrRsrcCaller::ReadResourceBytes(bytes, kSelectionRectangleType, 1) == 0 &&
-        ::ReadSelectionRectangle(bytes.data(), bytes.size(), m_run.selectionRectangle))
+    const int32_t found = TvrkRdWrRsrcCaller::ReadResourceBytes(bytes, kSelectionRectangleType, 1);
+    std::string why;
+    if (found == 0 && ::ReadSelectionRectangle(bytes.data(), bytes.size(), m_run.selectionRectangle, &why))
         return;
     DefaultSelectionRectangle();
+    if (found == kNoResource)
+        return;
+    // Another version's record, or one cut short, is not an empty one: what it holds is
+    // not this run's to drop.
+    if (found != 0)
+        why = "could not be read (" + std::to_string(found) + ")";
+    m_run.selectionStandIn = m_run.selectionRectangle;
+    tvrk::LogBoundaryReason("the selection rectangle ('cocf') stored in the document " + why +
+                            ": the run shows the whole document and keeps the stored record");
 }
 
 int32_t ColorationsPlugin::WriteSelectionRectangle()
 {
+    if (m_run.selectionStandIn && m_run.selectionRectangle == *m_run.selectionStandIn)
+        return 0;
     const std::vector<uint8_t> bytes = ::WriteSelectionRectangle(m_run.selectionRectangle);
     return TvrkRdWrRsrcCaller::WriteResource(bytes.data(), int32_t(bytes.size()), kSelectionRectangleType,
                                              true);

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,9 @@ struct ColorationsRunState
     // The rectangle the main window's tracker shows, kept in the document as 'cocf'.
     SelectionRectangle selectionRectangle;
     bool selectionRectangleRead = false;
+    // The defaults taken in place of a stored record this build could not read: the
+    // record stays in the document unless the rectangle is set anew (differs from these).
+    std::optional<SelectionRectangle> selectionStandIn;
     // The RIP monitor program of the run.
     std::string ripMonitorPath;
     // The run's RGB and CMYK working profiles, by name.
@@ -323,10 +327,12 @@ public:
     void RefreshRowSources();
 
     // The run's selection rectangle from the document's 'cocf' 1; the defaults (the whole
-    // document) when it is missing, unreadable, short or of another version.
+    // document) when it is missing, unreadable, short or of another version. A stored
+    // record it cannot read is told once, with why, and kept (see selectionStandIn).
     void ReadSelectionRectangle();
     // The run's selection rectangle stored as 'cocf' 1, replacing the old one: 0 or the
-    // helper's result.
+    // helper's result. A stored record the run could not read is left as it is (0) while
+    // the rectangle is still the defaults taken in its place.
     int32_t WriteSelectionRectangle();
     void DefaultSelectionRectangle();
 

@@ -139,7 +139,7 @@ SPErr RunAutomationPlugin(const char* caller, const char* selector, void* messag
     sSPBasic = m->d.basic;
     if (m->d.globals && g_noObject)
         return psapi::kErrPARM; // not ours: never looked at
-    const ModuleFailureReport report;
+    const ModuleFailureReport report(sSPBasic);
     SPErr result = 0;
     bool thrownObject = false;
     try {

@@ -15,10 +15,16 @@ thread_local int t_depth = 0;
 
 } // namespace
 
-ModuleFailureReport::ModuleFailureReport()
+ModuleFailureReport::ModuleFailureReport(const SPBasicSuite* basic)
 {
     if (t_depth++ != 0)
         return;
+    const void* suite = nullptr;
+    if (basic && basic->AcquireSuite &&
+        basic->AcquireSuite(kTvrkFailureReportSuite, kTvrkFailureReportSuiteVersion, &suite) == 0 && suite) {
+        m_basic = basic;
+        m_suite = static_cast<const TvrkFailureReportSuite1*>(suite);
+    }
     m_listener.emplace([this](const std::string& text) { Hear(text); });
     // A handler the module installed itself stays: it was asked to hear the failures.
     if (NErrorHandler::Get() == NErrorHandler::GetDefault())
@@ -31,6 +37,8 @@ ModuleFailureReport::~ModuleFailureReport()
     if (m_previous)
         NErrorHandler::Set(m_previous);
     m_listener.reset();
+    if (m_suite && m_basic->ReleaseSuite)
+        m_basic->ReleaseSuite(kTvrkFailureReportSuite, kTvrkFailureReportSuiteVersion);
 }
 
 void ModuleFailureReport::OnException()
@@ -58,7 +66,8 @@ void ModuleFailureReport::Hear(const std::string& text)
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     m_lastHeard = text;
-    std::cerr << "tvrk: " << text << std::endl;
+    if (!m_suite || !m_suite->Report || m_suite->Report(text.c_str()) != 0)
+        std::cerr << "tvrk: " << text << std::endl;
 }
 
 // A failure caught at a boundary is heard with its place first and then handed to the

@@ -1,10 +1,14 @@
 #pragma once
 // What a module tells while the host calls it reaches the person running the host: each
-// failure's reason once, as a line of standard error. A module has its own copy of the
-// utilities library, whose log writes nothing until one is set and whose listener the
-// host cannot reach, so the module's entry installs this for the length of a call.
+// failure's reason once, handed to the host's failure report suite (which tells it where
+// the host tells its own and keeps it for the command's report), or as a line of standard
+// error when the host offers none. A module has its own copy of the utilities library,
+// whose log writes nothing until one is set and whose listener the host cannot reach, so
+// the module's entry installs this for the length of a call.
 #include "libs/utilities/Boundary.h"
 #include "libs/utilities/NErrorHandler.h"
+#include "platform/psapi/FailureReportSuite.h"
+#include "platform/psapi/PSSuites.h"
 
 #include <mutex>
 #include <optional>
@@ -13,7 +17,8 @@
 class ModuleFailureReport : public NErrorHandler
 {
 public:
-    ModuleFailureReport();
+    // basic: the host's basic suite of the call (null: standard error only).
+    explicit ModuleFailureReport(const SPBasicSuite* basic);
     ~ModuleFailureReport() override;
     ModuleFailureReport(const ModuleFailureReport&) = delete;
     ModuleFailureReport& operator=(const ModuleFailureReport&) = delete;
@@ -29,6 +34,8 @@ private:
     std::mutex m_lock;
     std::string m_lastHeard;
     NErrorHandler* m_previous = nullptr;
+    const SPBasicSuite* m_basic = nullptr;
+    const TvrkFailureReportSuite1* m_suite = nullptr;
     // Last: installed once the rest is made, removed before it goes; none in a nested call.
     std::optional<tvrk::BoundaryListener> m_listener;
 };

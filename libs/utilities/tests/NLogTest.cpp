@@ -136,6 +136,26 @@ TEST(NLog, SilentUntilSetThenWritesBannerAndPattern)
     fs::remove_all(dir);
 }
 
+// The current log is the caller's object: one that goes away is no longer current, so a
+// later message is dropped instead of reaching it; one that was not current changes nothing.
+TEST(NLog, ALogThatGoesAwayIsNoLongerCurrent)
+{
+    const fs::path dir = FreshDir("gone");
+    {
+        NLog passing;
+        passing.SetFolder(NString(dir.string()));
+        NLog::Set(&passing);
+        {
+            NLog other;
+            other.SetFolder(NString(dir.string()));
+        }
+        EXPECT_EQ(NLog::Get(), &passing) << "a log that was not current leaves the current one";
+    }
+    EXPECT_EQ(NLog::Get(), nullptr);
+    NLog::Error("after the log went away"); // dropped, never written through the old log
+    fs::remove_all(dir);
+}
+
 // The first messages of several threads at once set the log up once: one banner,
 // every message in the one file.
 TEST(NLog, FirstMessagesFromSeveralThreadsSetUpOnce)

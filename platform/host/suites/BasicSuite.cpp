@@ -47,6 +47,8 @@ const SuiteEntry kSuites[] = {
     {kPSPropertySuite, kPSPropertySuiteVersion, [] { return static_cast<const void*>(GetPropertySuite()); }},
     {kTvrkProgressSuite, kTvrkProgressSuiteVersion,
      [] { return static_cast<const void*>(GetProgressSuite()); }},
+    {kTvrkFailureReportSuite, kTvrkFailureReportSuiteVersion,
+     [] { return static_cast<const void*>(GetFailureReportSuite()); }},
 };
 
 const SuiteEntry* Find(const char* name, int32_t version)

@@ -2,6 +2,7 @@
 // The suites the host implements itself (the descriptor, reference, list, string,
 // handle and alias suites are psapi's own and handed out as they are).
 
+#include "platform/psapi/FailureReportSuite.h"
 #include "platform/psapi/PSRecords.h"
 #include "platform/psapi/PSSuites.h"
 
@@ -16,6 +17,9 @@ const PSUIHooksSuite1* GetUIHooksSuite();
 const PSResourceSuite3* GetResourceSuite();
 // Progress reported to the program's HostProgress; without one it is dropped.
 const TvrkProgressSuite1* GetProgressSuite();
+// Reasons a plug-in tells, handed to the program's failure sink; without one the suite
+// refuses them and the plug-in tells them itself.
+const TvrkFailureReportSuite1* GetFailureReportSuite();
 // The filter record's property procedures: the host properties 'vers', 'wtch', 'rorH'
 // and 'rorV' of signature '8BIM'.
 const PropertyProcs* GetPropertyProcs();

@@ -40,6 +40,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -199,6 +200,13 @@ public:
         if (m_toolkitStarted && settings.dialogs)
             m_host->SetDialogs(std::make_unique<WxHostDialogs>());
         m_host->SetProgress(m_progress.get());
+        // A plug-in's reasons are told here as it tells them, and kept for the report of a
+        // command that fails.
+        m_host->SetFailureSink([this](const std::string& reason) {
+            const std::lock_guard<std::mutex> lock(m_toldLock);
+            m_err << "tvrk: " << reason << std::endl;
+            m_told.push_back(reason);
+        });
         for (const auto& folder : m_folders)
             m_host->LoadPluginFolder(folder);
         for (const auto& message : m_host->PluginMessages())
@@ -525,7 +533,20 @@ private:
         // A cancel is the user's answer, not a failure: the host's last error (a helper the
         // plug-in asked on its way) does not explain it.
         const bool cancelled = o.err == psapi::kPSUserCanceledErr;
-        const std::string error = o.err != 0 && !cancelled ? m_host->LastError() : std::string();
+        const bool failed = o.err != 0 && !cancelled;
+        const std::string hostError = failed ? m_host->LastError() : std::string();
+        // The JSON error says what the text lines said of the failure: the plug-in's
+        // reasons as it told them, then the host's.
+        std::string error;
+        {
+            const std::lock_guard<std::mutex> lock(m_toldLock);
+            if (failed)
+                for (const std::string& reason : m_told)
+                    error += (error.empty() ? "" : "\n") + reason;
+            m_told.clear();
+        }
+        if (!hostError.empty())
+            error += (error.empty() ? "" : "\n") + hostError;
         if (m_o.json) {
             Object::Ptr j = new Object(Poco::JSON_PRESERVE_KEY_ORDER);
             j->set("result", int32_t(o.err));
@@ -565,8 +586,8 @@ private:
             if (recorded)
                 m_out << "recorded parameters: " << resultFile << "\n";
         }
-        if (!error.empty())
-            m_err << "tvrk: " << error << "\n";
+        if (!hostError.empty())
+            m_err << "tvrk: " << hostError << "\n";
         if (!message.empty())
             m_err << "tvrk: message: " << message << "\n";
         if (dropped > 0)
@@ -637,6 +658,7 @@ private:
             WarnUndeclared(m, *params);
         const size_t mark = m_host->CreationMark();
         Outcome o;
+        ForgetTold();
         o.err =
             m_host->Play(m_host->Modules().EventOf(m), params ? &*params : nullptr, m_o.dialog, &o.result);
         EndProgress();
@@ -647,6 +669,13 @@ private:
             SaveCreated(mark, m_o.saveCreated, o);
         }
         return Report(o, m_o.resultFile);
+    }
+
+    // The reasons told before a command are not its own.
+    void ForgetTold()
+    {
+        const std::lock_guard<std::mutex> lock(m_toldLock);
+        m_told.clear();
     }
 
     // The progress line goes before anything else is printed.
@@ -676,6 +705,7 @@ private:
         if (!m_o.paramsFile.empty())
             params = ReadParams(ReadFile(m_o.paramsFile, "the parameters"), m_o.paramsFile);
         Outcome o;
+        ForgetTold();
         o.err = m_host->Play(event, &params, m_o.dialog, &o.result);
         EndProgress();
         if (o.err == 0 && !m_o.saveTo.empty())
@@ -708,6 +738,7 @@ private:
         l->Free(items);
         const size_t mark = m_host->CreationMark();
         Outcome o;
+        ForgetTold();
         o.err = m_host->Modules().Play(*m, request.get(), kDialogSilent, &o.result);
         PIActionList answer = nullptr;
         if (o.err == 0 && o.result && d->GetList(o.result.get(), FourCC("idxK"), &answer) == 0) {
@@ -813,6 +844,7 @@ private:
                 }
             }
             std::unique_ptr<psapi::ActionDescriptor> result;
+            ForgetTold();
             const SPErr err =
                 m_host->Play(event, params ? &*params : nullptr, int32_t(step.Number("dialog", 2)), &result);
             const double expected = step.Number("expect", 0);
@@ -887,6 +919,10 @@ private:
     // Before the host, which calls it, and the toolkit, which writes through it: it goes
     // after both.
     std::unique_ptr<TerminalProgress> m_progress;
+    // The reasons plug-ins told since the last report (from any of their threads); made
+    // before the host, whose sink they are, and gone after it.
+    std::mutex m_toldLock;
+    std::vector<std::string> m_told;
     std::unique_ptr<Host> m_host;
 };
 

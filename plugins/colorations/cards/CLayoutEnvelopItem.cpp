@@ -413,7 +413,7 @@ int16_t CLayoutEnvelopItem::RenderElements(const VRect& area, int32_t depth, int
     const int16_t code = LayerColorCode(mode);
     if (code < 0)
         return -36;
-    try {
+    return tvrk::AtBoundary("CLayoutEnvelopItem::RenderElements", -108, [&]() -> int16_t {
         CPILayerLayout* layer = Layer();
         CPILayerFilterCTNR* chain = Chain();
         if (layer == nullptr || chain == nullptr || m_viewId == -1)
@@ -448,12 +448,7 @@ int16_t CLayoutEnvelopItem::RenderElements(const VRect& area, int32_t depth, int
             return pulled;
         return chain->ProcessViewRect(nullptr, Clip(area, whole), nullptr, &computed, nullptr, nullptr,
                                       m_viewId);
-    } catch (int16_t status) {
-        return status;
-    } catch (...) {
-        tvrk::TellCurrentFailure("CLayoutEnvelopItem::RenderElements");
-        return -108;
-    }
+    });
 }
 
 int16_t CLayoutEnvelopItem::RenderToOutput(const LayoutRenderPass& pass)
@@ -473,7 +468,7 @@ int16_t CLayoutEnvelopItem::RenderToOutput(const LayoutRenderPass& pass)
     const auto* target = static_cast<const TImageRect*>(pass.destination);
     if (target == nullptr)
         return PrepareRender();
-    try {
+    return tvrk::AtBoundary("CLayoutEnvelopItem::RenderToOutput", -108, [&]() -> int16_t {
         const int32_t depth = target->Kind < 3 ? 8 : target->Depth;
         LayoutPixelBounds extent{};
         GetPixelExtent(extent, r, pass.scale);
@@ -498,10 +493,5 @@ int16_t CLayoutEnvelopItem::RenderToOutput(const LayoutRenderPass& pass)
         return CPSLayerProcs::ReadPortPixelsTiled(
             chain->GetPortsSuite(), chain->GetController(), *port, *view->GetSelection(), *target, inItem,
             visible.left - target->Bounds.left, visible.top - target->Bounds.top);
-    } catch (int16_t status) {
-        return status;
-    } catch (...) {
-        tvrk::TellCurrentFailure("CLayoutEnvelopItem::RenderToOutput");
-        return -108;
-    }
+    });
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "libs/utilities/CSerializer.h"
 
@@ -14,6 +16,13 @@ namespace {
 
 constexpr size_t kFieldsSize = 61;
 static_assert(kFieldsSize + SelectionRectangle::kReservedSize == SelectionRectangle::kRecordSize);
+
+std::string Hex(uint32_t value)
+{
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
 
 } // namespace
 
@@ -42,10 +51,14 @@ std::vector<uint8_t> WriteSelectionRectangle(const SelectionRectangle& r)
     return bytes;
 }
 
-bool ReadSelectionRectangle(const uint8_t* data, size_t size, SelectionRectangle& out)
+bool ReadSelectionRectangle(const uint8_t* data, size_t size, SelectionRectangle& out, std::string* why)
 {
-    if (!data || size < SelectionRectangle::kRecordSize)
+    if (!data || size < SelectionRectangle::kRecordSize) {
+        if (why)
+            *why = "is cut short: " + std::to_string(data ? size : 0) + " of " +
+                   std::to_string(SelectionRectangle::kRecordSize) + " bytes";
         return false;
+    }
     // The serializer reads through a cursor it may move: a copy of the fields only.
     std::vector<unsigned char> fields(data, data + kFieldsSize);
     unsigned char* cursor = fields.data();
@@ -53,8 +66,11 @@ bool ReadSelectionRectangle(const uint8_t* data, size_t size, SelectionRectangle
     SelectionRectangle r;
     unsigned int version = 0;
     in.ReadUInt32(version);
-    if (version != SelectionRectangle::kVersion)
+    if (version != SelectionRectangle::kVersion) {
+        if (why)
+            *why = "is of version " + Hex(version) + ", not " + Hex(SelectionRectangle::kVersion);
         return false;
+    }
     int leftUnit = 0, topUnit = 0, widthUnit = 0, heightUnit = 0;
     unsigned char swapped = 0;
     in.ReadDouble(r.scale)

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct SelectionRectangle
@@ -49,8 +50,11 @@ SelectionRectangle DefaultSelectionRectangle();
 // The 573 bytes of the record, reserved bytes zero.
 std::vector<uint8_t> WriteSelectionRectangle(const SelectionRectangle& rectangle);
 // False, out untouched, for a record shorter than 573 bytes or of another version (the
-// caller then takes the defaults); bytes after the record are ignored.
-bool ReadSelectionRectangle(const uint8_t* data, size_t size, SelectionRectangle& out);
+// caller then takes the defaults, and keeps the stored bytes); *why then says which
+// ("is cut short: 60 of 573 bytes", "is of version 0x00030000, not 0x00020000"). Bytes
+// after the record are ignored.
+bool ReadSelectionRectangle(const uint8_t* data, size_t size, SelectionRectangle& out,
+                            std::string* why = nullptr);
 
 // The rectangle in whole pixels of a document of the resolution (pixels per inch), width
 // and height: left and top converted with their units (a fraction against the document's

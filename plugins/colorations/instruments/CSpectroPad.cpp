@@ -348,18 +348,13 @@ int16_t CSpectroPad::MeasureSpot(int32_t, int16_t, float color[4], int16_t* type
     if (!m_bound)
         return -1;
     const Procedures procedures(m_lib);
-    try {
+    return tvrk::AtBoundary("CSpectroPad::MeasureSpot", 1, [&]() -> int16_t {
         if (m_line.IsEmpty())
             return -1;
         if (m_lib.errorState() != 0)
             return -1;
         return ReadLine(color);
-    } catch (int code) {
-        return static_cast<int16_t>(code);
-    } catch (...) {
-        tvrk::TellCurrentFailure("CSpectroPad::MeasureSpot");
-        return 1;
-    }
+    });
 }
 
 int16_t CSpectroPad::DefineTarget(const SpectroPadScan* scan)

@@ -366,22 +366,36 @@ TEST_F(ScrenovaEndToEnd, ChecksAlertAndEndWithoutError)
 }
 
 // A resolution the host's bitmap conversion refuses ends the run with the host's code,
-// and stderr says why, once: what the host refused and the plug-in's reason.
+// and stderr says why, once: what the host refused and the plug-in's reason. The JSON
+// report's error carries the same reasons.
 TEST_F(ScrenovaEndToEnd, ARefusedConversionTellsItsReasonOnce)
 {
     Params bad;
     bad.resolution = 200000;
     const std::string params = Write("bad.json", bad.Json());
-    EXPECT_EQ(Run("run examples/screnova/channels.psd" + std::string(kRun) + "--params '" + params +
-                  "' --dialog 2 --save-created out"),
-              1)
-        << err << out;
-    EXPECT_NE(out.find("result: -50"), std::string::npos) << out;
-    EXPECT_EQ(tvrk::test::CountOf(err, "the host refused the bitmap conversion at 200000 pixels per inch"),
-              1u)
-        << err;
-    EXPECT_EQ(tvrk::test::CountOf(err, "the output resolution runs from 1 to 100000"), 1u) << err;
-    EXPECT_FALSE(fs::exists(dir / "out") && !fs::is_empty(dir / "out"));
+    const char* const reasons[] = {"the host refused the bitmap conversion at 200000 pixels per inch",
+                                   "the output resolution runs from 1 to 100000"};
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "text");
+        EXPECT_EQ(Run("run examples/screnova/channels.psd" + std::string(kRun) + "--params '" + params +
+                      "' --dialog 2 --save-created out" + (json ? " --json" : "")),
+                  1)
+            << err << out;
+        for (const char* reason : reasons)
+            EXPECT_EQ(tvrk::test::CountOf(err, reason), 1u) << err;
+        if (json) {
+            Object::Ptr report;
+            ASSERT_NO_THROW(report = Poco::JSON::Parser().parse(out).extract<Object::Ptr>()) << out;
+            EXPECT_EQ(report->getValue<int>("result"), -50);
+            ASSERT_TRUE(report->has("error")) << out;
+            const std::string error = report->getValue<std::string>("error");
+            for (const char* reason : reasons)
+                EXPECT_EQ(tvrk::test::CountOf(error, reason), 1u) << error;
+        } else {
+            EXPECT_NE(out.find("result: -50"), std::string::npos) << out;
+        }
+        EXPECT_FALSE(fs::exists(dir / "out") && !fs::is_empty(dir / "out"));
+    }
 }
 
 // The run's own documents never mix with others: a document named like a split part of

@@ -7,6 +7,7 @@
 #include "framework/extensions/CPSProperties.h"
 #include "framework/extensions/SpotMeasurePrompt.h"
 #include "framework/host/docport/PSDocumentProperties.h"
+#include "libs/utilities/Boundary.h"
 #include "platform/host/doc/Document.h"
 #include "plugins/colorations/ColorationsPreview.h"
 #include "plugins/colorations/core/ColorationsMerge.h"
@@ -211,6 +212,57 @@ TEST_F(ColorationsExecute, RefusalsAndCancelsEndTheRunAndWriteOnlyWhatTheyMay)
     }
     g_control = false;
     m_plugin->SetPrompts(nullptr);
+}
+
+// A stored rectangle this build cannot read (another version, one cut short) is not taken
+// for an empty one: the run tells why once, shows the whole document, and leaves the
+// stored bytes as they were unless the rectangle is set anew in the window.
+TEST_F(ColorationsExecute, AStoredRectangleThisBuildCannotReadIsKept)
+{
+    std::vector<uint8_t> later = WriteSelectionRectangle(colorationstest::ExampleSelectionRectangle());
+    later[1] = 0x03; // version 0x00030000
+    const std::vector<uint8_t> whole = WriteSelectionRectangle(colorationstest::ExampleSelectionRectangle());
+    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + 60);
+    SelectionRectangle set = DefaultSelectionRectangle();
+    set.left = 12.5;
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> stored;
+        bool setInWindow;
+        const char* reason;
+    } cases[] = {
+        {"another version", later, false, "is of version 0x00030000, not 0x00020000"},
+        {"cut short", cut, false, "is cut short: 60 of 573 bytes"},
+        {"another version, a rectangle set in the window", later, true,
+         "is of version 0x00030000, not 0x00020000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document& doc = Design();
+        doc.Resources().Remove(FourCC("cocf"), 0);
+        doc.Resources().Add(FourCC("cocf"), c.stored);
+        bool defaultsShown = false;
+        m_world.duringWindow = [&](ColorationsPlugin& plugin) {
+            defaultsShown = plugin.Run().selectionRectangle == DefaultSelectionRectangle();
+            if (c.setInWindow)
+                plugin.Run().selectionRectangle = set;
+        };
+        std::vector<std::string> heard;
+        m_plugin->InitData();
+        {
+            const tvrk::BoundaryListener listener([&](const std::string& text) { heard.push_back(text); });
+            EXPECT_EQ(ColorationsPlugin::GuardedRun(m_plugin.get()), 0);
+        }
+        EXPECT_TRUE(defaultsShown);
+        size_t told = 0;
+        for (const std::string& text : heard)
+            told += text.find(c.reason) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(told, 1u) << testing::PrintToString(heard);
+        EXPECT_EQ(doc.Resources().Count(FourCC("cocf")), 1);
+        EXPECT_EQ(Payload(doc, "cocf"), c.setInWindow ? WriteSelectionRectangle(set) : c.stored);
+    }
+    m_world.duringWindow = nullptr;
 }
 
 TEST_F(ColorationsExecute, TheDocumentProfileFollowsTheModeClass)

@@ -242,6 +242,7 @@ TEST_F(ColorationsRun, TheCommandWritesBackTheColorationsAndTheRectangleItRead)
         const char* what;
         std::vector<uint8_t> cocf; // empty: none
         SelectionRectangle rectangle;
+        bool kept; // a record the run cannot read stays as it was stored
     };
     SelectionRectangle other = DefaultSelectionRectangle();
     other.version = 0x10000;
@@ -249,10 +250,10 @@ TEST_F(ColorationsRun, TheCommandWritesBackTheColorationsAndTheRectangleItRead)
     shortRecord.pop_back();
     const Case cases[] = {
         {"the design's rectangle", WriteSelectionRectangle(colorationstest::ExampleSelectionRectangle()),
-         colorationstest::ExampleSelectionRectangle()},
-        {"no rectangle", {}, DefaultSelectionRectangle()},
-        {"a short record", shortRecord, DefaultSelectionRectangle()},
-        {"another version", WriteSelectionRectangle(other), DefaultSelectionRectangle()},
+         colorationstest::ExampleSelectionRectangle(), false},
+        {"no rectangle", {}, DefaultSelectionRectangle(), false},
+        {"a short record", shortRecord, DefaultSelectionRectangle(), true},
+        {"another version", WriteSelectionRectangle(other), DefaultSelectionRectangle(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -270,7 +271,7 @@ TEST_F(ColorationsRun, TheCommandWritesBackTheColorationsAndTheRectangleItRead)
         const std::string text(xcm.begin(), xcm.end());
         EXPECT_NE(text.find("Name=\"Verano\""), std::string::npos);
         EXPECT_NE(text.find("Name=\"Invierno\""), std::string::npos);
-        EXPECT_EQ(Payload(doc, "cocf"), WriteSelectionRectangle(c.rectangle));
+        EXPECT_EQ(Payload(doc, "cocf"), c.kept ? c.cocf : WriteSelectionRectangle(c.rectangle));
         EXPECT_FALSE(Payload(doc, "IDuD").empty());
         EXPECT_EQ(doc.Resources().Count(FourCC("cocf")), 1);
     }

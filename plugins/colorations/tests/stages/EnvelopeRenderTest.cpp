@@ -11,7 +11,9 @@
 #include "libs/color/ColorSpaces.h"
 #include "libs/color/NColoration.h"
 #include "libs/color/NColorationItem.h"
+#include "libs/utilities/Boundary.h"
 #include "libs/utilities/NPath.h"
+#include "libs/utilities/StatusCheck.h"
 #include "plugins/colorations/cards/CCard.h"
 #include "plugins/colorations/cards/CLayoutEnvelopItem.h"
 #include "plugins/colorations/core/CPILayerLayout.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace tvrk::porttest {
@@ -78,11 +81,13 @@ protected:
             coloration.AddItem(new NColorationItem(kSpaceRGB, &coloration), false);
         elements[0] = &marked;
     }
-    // An envelope at (left 7, top 5) whose body is a 10 x 10 cell with a marker.
-    std::unique_ptr<CLayoutEnvelopItem> MakeEnvelope(int32_t index, bool withStage = true)
+    // An envelope at (left 7, top 5) whose body is a 10 x 10 cell with a marker, filled by
+    // the fixture's coloration stage, another or none.
+    std::unique_ptr<CLayoutEnvelopItem> MakeEnvelope(int32_t index, bool withStage = true,
+                                                     CLayoutFillData* stage = nullptr)
     {
         auto item = std::make_unique<CLayoutEnvelopItem>(&m_controller, nullptr, elements, &layer,
-                                                         withStage ? &filler : nullptr);
+                                                         withStage ? (stage ? stage : &filler) : nullptr);
         EXPECT_EQ(item->ParseTemplate("<BODY WIDTH=\"10\" HEIGHT=\"10\">", nullptr), 0);
         EXPECT_NE(item->GetBody(), nullptr);
         if (item->GetBody())
@@ -181,6 +186,36 @@ TEST_F(EnvelopeRenderTest, NothingToRenderLeavesTheTarget)
     Target away(VRect{100, 100, 120, 120});
     EXPECT_EQ(envelope->RenderToOutput(Pass(away, 3)), 0) << "the target misses the envelope";
     EXPECT_TRUE(away.AllUntouched());
+}
+
+// A coloration stage that fails as the envelope hands it its element ends the render with
+// the failure's own code, told once with its reason, and the target stays as it was.
+TEST_F(EnvelopeRenderTest, AStageFailingToTakeItsElementEndsTheRenderWithItsCode)
+{
+    constexpr int32_t kCode = -4711;
+    class FailingStage : public CLayoutFillFromNColoration
+    {
+    public:
+        bool armed = false;
+        void SetSource(void* source) override
+        {
+            if (armed)
+                tvrk::ThrowStatus(kCode, "the coloration's colours could not be converted");
+            CLayoutFillFromNColoration::SetSource(source);
+        }
+    } failing;
+    auto envelope = MakeEnvelope(0, true, &failing);
+    Target target(VRect{0, 0, 50, 40});
+    std::vector<std::string> heard;
+    failing.armed = true;
+    {
+        const tvrk::BoundaryListener listener([&](const std::string& text) { heard.push_back(text); });
+        EXPECT_EQ(envelope->RenderToOutput(Pass(target, 3)), kCode);
+    }
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NE(heard[0].find("the coloration's colours could not be converted"), std::string::npos)
+        << heard[0];
+    EXPECT_TRUE(target.AllUntouched());
 }
 
 // A card renders its envelope into the target through the same layer.
