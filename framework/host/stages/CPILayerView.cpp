@@ -76,12 +76,14 @@ void CPILayerView::Purge()
     if (!m_port)
         return;
     m_rect = VRect{};
+    m_releasedOf = VRect{};
     (void)m_port->SetSelectedRect(VRect{}, m_selection);
     m_tileMap->Fill(false);
 }
 
 int16_t CPILayerView::ReleaseTiles()
 {
+    m_releasedOf = VRect{};
     if (!m_port || VRectIsEmpty(m_rect))
         return 0;
     // Storage is made afresh over the rectangle, its tiles only when written.
@@ -96,6 +98,7 @@ int16_t CPILayerView::ReleaseTiles()
 
 int16_t CPILayerView::ReleaseChannel(int32_t list, int32_t position)
 {
+    m_releasedOf = VRect{};
     CPIChannelPort* channel = m_port && list >= 0 && list < kChannelListCount && position >= 0
                                   ? m_port->GetChannelList(list)
                                   : nullptr;
@@ -127,6 +130,29 @@ int16_t CPILayerView::ReleaseRowsAbove(int32_t bottom)
     if (end <= m_rect.top)
         return 0;
     const VRect rows{m_rect.top, m_rect.left, end, m_rect.right};
+    // Rows cleared before hold the fill unless a tile of theirs was made valid again since:
+    // clearing starts at the first such row, or where the last clearing ended.
+    int32_t from = m_rect.top;
+    if (VRectEquals(m_releasedOf, m_rect) && m_releasedBottom > m_rect.top) {
+        from = std::min(m_releasedBottom, end);
+        int32_t columns = 0, mapRows = 0;
+        MapSize(columns, mapRows);
+        const int64_t step = std::max<int32_t>(m_tileSize.v, 1);
+        for (int32_t r = 0; r < mapRows; ++r) {
+            const int64_t top = int64_t{m_tileOrigin.v} + (int64_t{m_firstRow} + r) * step;
+            if (top >= from)
+                break;
+            bool valid = false;
+            for (int32_t c = 0; c < columns && !valid; ++c)
+                valid = m_tileMap->GetBit(r, c);
+            if (valid) {
+                from = int32_t(std::max<int64_t>(top, m_rect.top));
+                break;
+            }
+        }
+    }
+    const VRect cleared{from, m_rect.left, end, m_rect.right};
+    m_releasedOf = VRect{};
     ChannelSelection held = EmptyChannelSelection();
     m_port->GetChannels(&held);
     std::vector<PIChannelPort> ports(size_t(kChannelListCount) * CPILayerPort::kMaxChannels);
@@ -135,11 +161,11 @@ int16_t CPILayerView::ReleaseRowsAbove(int32_t bottom)
         m_port->CollectHostPorts(held, ports.data(), int32_t(ports.size()), &count, &transparencyAt);
     // The channels at once on the band threads, each with buffers of its own: the host
     // takes writes of different planes together.
-    if (result == 0)
+    if (result == 0 && !VRectIsEmpty(cleared))
         result = RunEachOnWorkers(count, [&](int32_t i) -> int16_t {
             CNewDataController controller;
             return ports[size_t(i)] ? CPSChannelProcs::FillChannelRect(m_suite, &controller, ports[size_t(i)],
-                                                                       0, rows, nullptr)
+                                                                       0, cleared, nullptr)
                                     : int16_t{0};
         });
     if (result != 0) {
@@ -147,6 +173,8 @@ int16_t CPILayerView::ReleaseRowsAbove(int32_t bottom)
         return result;
     }
     SetRectDirty(true, &rows);
+    m_releasedOf = m_rect;
+    m_releasedBottom = end;
     return 0;
 }
 
@@ -262,6 +290,7 @@ bool CPILayerView::NeedsUpdate(const VRect* rect) const
 
 void CPILayerView::AddChannels(const ChannelSelection& selection)
 {
+    m_releasedOf = VRect{};
     if (!m_port)
         return;
     (void)m_port->AddChannels(selection);
@@ -292,6 +321,7 @@ void CPILayerView::CompactMasks(ChannelSelection& target, const ChannelSelection
 
 void CPILayerView::RemoveChannels(const ChannelSelection& selection)
 {
+    m_releasedOf = VRect{};
     if (!m_port)
         return;
     (void)m_port->RemoveChannels(selection);
@@ -437,6 +467,7 @@ int16_t CPILayerView::Update(const VRect& requestRect, const VRect& rect, const 
             return 0;
         }
         m_tileMap->Fill(false);
+        m_releasedOf = VRect{};
         if (changed)
             *changed = true;
         return 0;

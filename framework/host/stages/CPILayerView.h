@@ -63,6 +63,8 @@ public:
     // which the host keeps without memory, and marked dirty: a client that reads the view
     // from the top down lets the rows it is done with give their memory back while the
     // rows below stay valid. On a failure the view is purged and the host's code answered.
+    // Rows an earlier call cleared and that hold no valid tile since are not cleared again,
+    // so a pass that releases after every step clears each row once.
     int16_t ReleaseRowsAbove(int32_t bottom);
     virtual void BroadcastChanged(bool flag);
     virtual void SetTileDirty(bool dirty, int32_t column, int32_t row);
@@ -138,6 +140,10 @@ protected:
     VPoint m_tileSize{0, 0};
     bool m_tileSizeFixed = false;
     CPILayerViewCTNR* m_owner = nullptr;
+    // The rows [m_rect.top, m_releasedBottom) ReleaseRowsAbove cleared, while the view's
+    // rectangle is m_releasedOf: storage made afresh or a new rectangle forgets them.
+    VRect m_releasedOf{};
+    int32_t m_releasedBottom = 0;
     int32_t m_firstColumn = 0;
     int32_t m_firstRow = 0;
 };

@@ -315,6 +315,63 @@ TEST_F(LayerViewTest, RowsReleasedAboveARowGiveTheirMemoryBackAndLeaveTheRestVal
     EXPECT_EQ(view.ReleaseRowsAbove(128), 0) << "nothing left to release";
 }
 
+// A pass that releases after every step clears each row once: a later call clears only
+// the rows below the last one, unless a tile above was made valid again since (those rows
+// are cleared again) or the view's storage was made afresh.
+TEST_F(LayerViewTest, RowsReleasedStepByStepAreClearedOnceUntilMadeValidAgain)
+{
+    CPILayerView view(m_suite, &m_controller);
+    bool changed = false;
+    ASSERT_EQ(Update(view, kRect, Rgb(), 1.0, &changed), 0);
+    std::vector<uint8_t> image(300 * 500);
+    const auto write = [&](int32_t k, VRect rows, uint8_t value) {
+        std::fill(image.begin(), image.end(), value);
+        const PixelMemoryDesc m{image.data(), 500 * 8, 8, 0, 8};
+        ASSERT_EQ(m_suite->WritePixelsToBaseLevel(HostPortOf(view, kChannelListComposite, k), &rows, &m), 0);
+    };
+    for (int32_t k = 0; k < 3; ++k)
+        write(k, kRect, uint8_t(10 + k));
+    view.SetRectDirty(false, nullptr);
+    // Three channels, four tiles a row of tiles.
+    const auto writesOf = [&](int32_t bottom) {
+        const int before = Calls("WritePixelsToBaseLevel");
+        EXPECT_EQ(view.ReleaseRowsAbove(bottom), 0);
+        return (Calls("WritePixelsToBaseLevel") - before) / 12;
+    };
+    const auto reads = [&](int32_t k, int32_t top, int32_t bottom, uint8_t value) {
+        EXPECT_EQ(Samples(m_suite, HostPortOf(view, kChannelListComposite, k), VRect{top, 0, bottom, 500}),
+                  std::vector<uint8_t>(size_t(bottom - top) * 500, value));
+    };
+    EXPECT_EQ(writesOf(128), 1);
+    EXPECT_EQ(writesOf(200), 0) << "no new row of tiles lies above it";
+    EXPECT_EQ(writesOf(256), 1) << "only the row below the first";
+    reads(1, 0, 256, 0);
+    reads(1, 256, 300, 11);
+    EXPECT_EQ(ValidTiles(view), 4);
+
+    // A row of tiles made again and valid is cleared again, with every row below it.
+    const VRect second{128, 0, 256, 500};
+    write(2, second, 77);
+    view.SetRectDirty(false, &second);
+    reads(2, 128, 256, 77);
+    EXPECT_EQ(writesOf(256), 1);
+    reads(2, 0, 256, 0);
+    EXPECT_EQ(writesOf(1000), 1) << "the last row only";
+    EXPECT_EQ(ValidTiles(view), 0);
+    for (int32_t k = 0; k < 3; ++k)
+        reads(k, 0, 300, 0);
+
+    // Storage made afresh forgets what was cleared.
+    view.Purge();
+    ASSERT_EQ(Update(view, kRect, Rgb(), 1.0, &changed), 0);
+    for (int32_t k = 0; k < 3; ++k)
+        write(k, kRect, uint8_t(20 + k));
+    view.SetRectDirty(false, nullptr);
+    EXPECT_EQ(writesOf(256), 2);
+    reads(0, 0, 256, 0);
+    reads(0, 256, 300, 20);
+}
+
 // A channel released reads cleared and gives its memory back; the other channels keep
 // their samples for a reader of the port, but no tile counts as valid any more.
 TEST_F(LayerViewTest, AReleasedChannelLeavesTheOthersAndNoTileValid)
