@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -56,15 +58,27 @@ public:
     // The source taken mirrored across the tile's columns: wrong when run on the
     // source's own memory.
     bool mirrored = false;
+    // Each call waits (a few seconds at most) until a second thread has called too, so
+    // that a busy machine, where the calling thread could finish every tile before a
+    // worker wakes, cannot hide whether the tiles were handed out at all.
+    bool awaitSecondThread = false;
+    std::condition_variable another;
 
     int16_t FilterTile(const TImageRect* source, const TImageRect* destination, const VRect*,
                        const VRect* area) override
     {
         ++calls;
         {
-            std::lock_guard<std::mutex> hold(mutex);
+            std::unique_lock<std::mutex> hold(mutex);
             threads.insert(std::this_thread::get_id());
             areas.push_back(*area);
+            if (awaitSecondThread) {
+                another.notify_all();
+                // Waited for once: a walk that stays on one thread fails without waiting
+                // on every tile.
+                if (!another.wait_for(hold, std::chrono::seconds(5), [&] { return threads.size() > 1; }))
+                    awaitSecondThread = false;
+            }
         }
         const TImageRect& d = *destination;
         if (d.Bounds.top == failAt.v && d.Bounds.left == failAt.h) {
@@ -454,6 +468,7 @@ TEST_F(LayerTransferLanesTest, TilesRunWholeOnSeveralThreads)
 {
     CPSLayerProcs service(&m_controller);
     PositionFilter filter;
+    filter.awaitSecondThread = true;
     Run(8, [&] {
         return CPSLayerProcs::FilterLayerToLayer(m_suite, &m_controller, *m_source, Composite(0b111),
                                                  *m_destination, Composite(0b111), kArea, 0, 0, false, false,
