@@ -39,16 +39,10 @@ CPILayerViewPlus* AsPlus(CPILayerView* view)
                                                                       : nullptr;
 }
 
-// The dirty tiles a walk whose tiles are computed at once hands over together, per
-// worker: every worker waits for the last tile of a hand-over before its tiles are
-// committed and the walk goes on, so the more tiles each takes, the less of its time is
-// that wait (at two a worker it was about a quarter, at eight under a tenth).
-constexpr size_t kTilesAtOncePerWorker = 8;
-
 // The tiles per worker of the walk running on this thread. A filter that takes its
 // tiles in turn keeps what each turn gathers until the turn is committed, so its walks
 // take one a worker and hold no more of it than before.
-thread_local size_t t_tilesPerWorker = kTilesAtOncePerWorker;
+thread_local size_t t_tilesPerWorker = size_t(CPILayerFilterItem::kTilesAtOncePerWorker);
 
 // One tile a worker for the walks of its lifetime on this thread.
 class OneTileAWorker

@@ -22,6 +22,12 @@ class CPILayerFilterItem : public CPILayerFilter
 {
 public:
     static constexpr int32_t kFilterType = 0x4C79466C; // 'LyFl'
+    // The dirty tiles a walk whose tiles are computed at once hands over together, per
+    // worker: every worker waits for the last tile of a hand-over before its tiles are
+    // committed and the walk goes on, so the more tiles each takes, the less of its time is
+    // that wait (at two a worker it was about a quarter, at eight under a tenth). Passes
+    // that step over an image a few rows at a time step by as many.
+    static constexpr int64_t kTilesAtOncePerWorker = 8;
 
     // The image filter (may be null) stays the caller's.
     CPILayerFilterItem(const PSChannelPortsSuite3* suite, CNewDataController* controller,

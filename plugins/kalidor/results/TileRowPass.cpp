@@ -2,6 +2,7 @@
 
 #include "framework/filters/StripRunners.h"
 #include "framework/host/stages/CPILayerFilterCTNR.h"
+#include "framework/host/stages/CPILayerFilterItem.h"
 #include "framework/host/stages/CPILayerView.h"
 
 #include <algorithm>
@@ -42,7 +43,6 @@ int16_t ProcessInTileRows(CPILayerFilterCTNR& chain, const CPILayerView& rowsOf,
 int64_t TilesPerStepForWorkers()
 {
     // As many as a walk of tiles computed at once hands the workers together.
-    constexpr int64_t kTilesPerWorker = 8;
     const int32_t workers = std::min(StripWorkerCount(), kMaxStripWorkers);
-    return workers > 1 ? kTilesPerWorker * workers : 1;
+    return workers > 1 ? CPILayerFilterItem::kTilesAtOncePerWorker * workers : 1;
 }
